@@ -1,0 +1,79 @@
+#pragma once
+
+#include "VLNotifier.h"
+#include "VLStep.h"
+#include "VLScale.h"
+#include <array>
+
+class VLDiceListener
+{
+public:
+    virtual ~VLDiceListener() = default;
+    virtual void lockPitchChanged (bool) {}
+    virtual void lockDurationChanged (bool) {}
+    virtual void lockVolumeChanged (bool) {}
+    virtual void lockDensityChanged (bool) {}
+    virtual void pitchChanged (const juce::Range<int>&) {}
+    virtual void durationChanged (const juce::Range<int>&) {}
+    virtual void volumeChanged (const juce::Range<int>&) {}
+    virtual void densityChanged (const juce::Range<int>&) {}
+    virtual void activeNotesChanged (u8) {}
+    virtual void rootNotesChanged (u8) {}
+    virtual void rootNotesOnChanged (bool) {}
+    virtual void densityStepsChanged (u8) {}
+};
+
+/**
+    The randomiser settings of one riff: ranges, lane locks and counts. The randomiser itself is
+    VLSequencer::randomizeAll, which reads these under the riff lock, then the dice lock.
+
+    The setters keep every value inside its lane's limits (pitch 0..127, duration and volume
+    0..100, density 1..8, counts 0..64).
+*/
+class VLDice : public VLNotifier<VLDiceListener>
+{
+public:
+    using Listener = VLDiceListener;
+
+    VLDice (VLStep* riffSteps, VLScale* riffScale);
+
+    void setLockPitch (bool on);
+    void setLockDuration (bool on);
+    void setLockVolume (bool on);
+    void setLockDensity (bool on);
+    void setPitch (const juce::Range<int>& range);
+    void setDuration (const juce::Range<int>& range);
+    void setVolume (const juce::Range<int>& range);
+    void setDensity (const juce::Range<int>& range);
+    void setActiveNotes (u8 count);
+    void setRootNotes (u8 count);
+    void setRootNotesOn (bool on);
+    void setDensitySteps (u8 count);
+
+    static constexpr int maxCount = 64;
+
+    juce::Random random;
+    VLStep* steps;
+    VLScale* scale;
+    std::array<VLStep, 64> workSteps {};
+    juce::Range<int> pitch { 60, 72 };
+    juce::Range<int> duration { 50, 100 };
+    juce::Range<int> volume { 60, 100 };
+    juce::Range<int> density { 1, 8 };
+    bool lockPitch = false;
+    bool lockDuration = false;
+    bool lockVolume = false;
+    bool lockDensity = false;
+    u8 activeNotes = 16;
+    u8 rootNotes = 4;
+    u8 densitySteps = 2;
+    bool rootNotesOn = true;
+    juce::CriticalSection lock;
+
+private:
+    template <typename T, typename Call>
+    void store (T& field, T value, Call call);
+
+    void storeRange (juce::Range<int>& field, juce::Range<int> value, int low, int high,
+                     void (Listener::*method) (const juce::Range<int>&));
+};

@@ -1,0 +1,109 @@
+#include "VLScale.h"
+#include "VLGlobal.h"
+#include "VLUserScales.h"
+#include <climits>
+
+VLScale::VLScale()
+    : state (pack (0, defaultTypeId, VLGlobal::factoryScales[defaultTypeId - 1].notesMask()))
+{
+}
+
+std::set<u8> VLScale::getNotes() const
+{
+    std::set<u8> notes;
+    const auto mask = getNotesMask();
+
+    for (u8 c = 0; c < 12; ++c)
+        if ((mask >> c) & 1u)
+            notes.insert (c);
+
+    return notes;
+}
+
+bool VLScale::contains (int pitchClass) const noexcept
+{
+    return pitchClass >= 0 && pitchClass < 12 && ((getNotesMask() >> pitchClass) & 1u) != 0;
+}
+
+bool VLScale::findMask (u16 id, u16& mask)
+{
+    if (id == 0)
+        return false;
+
+    if (id <= VLGlobal::numFactoryScales)
+    {
+        mask = VLGlobal::factoryScales[(size_t) id - 1].notesMask();
+        return true;
+    }
+
+    return VLUserScales::getInstance().findMask (id, mask);
+}
+
+bool VLScale::setType (u16 id, bool)
+{
+    u16 mask = 0;
+
+    if (! findMask (id, mask))
+        return false;
+
+    auto old = state.load();
+    while (! state.compare_exchange_weak (old, pack (unpackKey (old), id, mask))) {}
+
+    postRead ([this] { return (u8) (getTypeId() & 0xff); },
+              [] (Listener& l, u8 low) { l.scaleTypeChanged (low); });
+    return true;
+}
+
+void VLScale::setKey (u8 key)
+{
+    if (key > 11)
+        return;
+
+    auto old = state.load();
+
+    do
+    {
+        if (unpackKey (old) == key)
+            return;
+    }
+    while (! state.compare_exchange_weak (old, pack (key, unpackType (old), unpackMask (old))));
+
+    postRead ([this] { return getKey(); },
+              [] (Listener& l, u8 k) { l.scaleKeyChanged (k); });
+}
+
+int VLScale::fitPitch (int pitch, int low, int high, bool upFirst) const noexcept
+{
+    if (low > high)
+        std::swap (low, high);
+
+    const auto s = state.load();
+    const int key = unpackKey (s);
+    const u16 mask = unpackMask (s);
+    const auto clamp = [low, high] (int p) { return p < low ? low : (p > high ? high : p); };
+    const auto inScale = [key, mask] (int p) { return ((mask >> ((p % 12 + 24 - key) % 12)) & 1u) != 0; };
+
+    const int start = clamp (pitch);
+
+    if (mask == 0)
+        return start;
+
+    if (inScale (start))
+        return start;
+
+    // Every in-scale pitch of the bounds lies within this many steps of the start pitch.
+    const long long reach = (long long) high - (long long) low + std::abs ((long long) pitch - (long long) start) + 1;
+
+    for (long long d = 1; d <= reach; ++d)
+    {
+        const int first  = clamp ((int) juce::jlimit<long long> (INT_MIN, INT_MAX, pitch + (upFirst ? d : -d)));
+        if (inScale (first))
+            return first;
+
+        const int second = clamp ((int) juce::jlimit<long long> (INT_MIN, INT_MAX, pitch + (upFirst ? -d : d)));
+        if (inScale (second))
+            return second;
+    }
+
+    return start;
+}

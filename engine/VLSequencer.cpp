@@ -1,0 +1,600 @@
+#include "VLSequencer.h"
+#include <cmath>
+
+namespace
+{
+    template <typename T>
+    T limit (int low, int high, int value) noexcept { return (T) (value < low ? low : (value > high ? high : value)); }
+}
+
+VLSequencer::VLSequencer (VLPlayhead& playheadIn, VLMidiManager* midiManagerIn, u8 riffIndexIn)
+    : VLNotifier<VLSequencerListener> (&lock),
+      playhead (playheadIn),
+      midiManager (midiManagerIn),
+      riffIndex (riffIndexIn),
+      dice (steps, &scale)
+{
+}
+
+VLSequencer::~VLSequencer() = default;
+
+template <typename T, typename Call>
+void VLSequencer::postField (const T& field, Call call)
+{
+    postRead ([&field] { return field; }, call);
+}
+
+void VLSequencer::postPatternUpdated()
+{
+    post ([] (Listener& l) { l.patternUpdated(); });
+}
+
+//==============================================================================
+void VLSequencer::setMode (VLMode newMode)
+{
+    if ((int) newMode < 0 || (int) newMode > 3)
+        return;
+
+    const juce::ScopedLock sl (lock);
+
+    if (mode == newMode)
+        return;
+
+    mode = newMode;
+    const auto index = riffIndex;
+    postField (mode, [index] (Listener& l, VLMode m) { l.modeChanged (index, m); });
+}
+
+void VLSequencer::erase()
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto& s : steps)
+        s = VLStep();
+
+    // A sounding note ends at the next rendered sample.
+    noteLength = 0;
+    postPatternUpdated();
+}
+
+void VLSequencer::reverse()
+{
+    const juce::ScopedLock sl (lock);
+    const int n = range.end - range.start + 1;
+
+    for (int i = 0; i < n / 2; ++i)
+        std::swap (steps[range.start + i], steps[range.end - i]);
+
+    postPatternUpdated();
+}
+
+void VLSequencer::shift (i8 shiftDirection)
+{
+    const juce::ScopedLock sl (lock);
+    const int start = range.start, end = range.end;
+
+    if (shiftDirection < 1)
+    {
+        const auto first = steps[start];
+        for (int i = start; i < end; ++i)
+            steps[i] = steps[i + 1];
+        steps[end] = first;
+    }
+    else
+    {
+        const auto last = steps[end];
+        for (int i = end; i > start; --i)
+            steps[i] = steps[i - 1];
+        steps[start] = last;
+    }
+
+    postPatternUpdated();
+}
+
+void VLSequencer::transposeLocked (int semitones)
+{
+    for (int i = range.start; i <= range.end; ++i)
+    {
+        auto& s = steps[i];
+
+        if (s.initialized == 0)
+            continue;
+
+        s.pitch += semitones;
+
+        // A note pushed off the keyboard is lost; the step keeps the sum as its pitch.
+        if (s.pitch < 0 || s.pitch > VLLimits::maxPitch)
+            s.initialized = 0;
+    }
+}
+
+void VLSequencer::transpose (i8 semitones)
+{
+    if (semitones == 0)
+        return;
+
+    const juce::ScopedLock sl (lock);
+    transposeLocked (semitones);
+    postPatternUpdated();
+}
+
+void VLSequencer::fitToScale()
+{
+    const juce::ScopedLock sl (lock);
+
+    for (int i = range.start; i <= range.end; ++i)
+        if (steps[i].initialized != 0)
+            steps[i].pitch = scale.fitPitch (steps[i].pitch, 0, VLLimits::maxPitch, true);
+
+    postPatternUpdated();
+}
+
+void VLSequencer::setKey (u8 key)
+{
+    if (key > 11)
+        return;
+
+    const juce::ScopedLock sl (lock);
+    const int old = scale.getKey();
+
+    if (key == old)
+        return;
+
+    scale.setKey (key);
+
+    const int delta = (int) key - old;
+    const bool upFirst = (int) key > old;
+
+    for (int i = range.start; i <= range.end; ++i)
+    {
+        auto& s = steps[i];
+
+        if (s.initialized != 0)
+            s.pitch = scale.fitPitch (juce::jlimit (0, VLLimits::maxPitch, s.pitch + delta), 0, VLLimits::maxPitch, upFirst);
+    }
+
+    postPatternUpdated();
+}
+
+void VLSequencer::setStep (u8 index, const VLStep& step, bool)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (index >= stepsCount)
+        return;
+
+    const auto value = step.sanitised();
+
+    if (steps[index] == value)
+        return;
+
+    steps[index] = value;
+    post ([index] (Listener& l) { l.stepChanged (index); });
+}
+
+void VLSequencer::setPitchForAllSteps (u8 pitch, bool notify)
+{
+    pitch = limit<u8> (0, VLLimits::maxPitch, pitch);
+    const juce::ScopedLock sl (lock);
+    pitchForAllSteps = pitch;
+
+    for (auto& s : steps)
+    {
+        if (s.initialized == 0)
+        {
+            s = VLStep();
+            s.initialized = 1;
+        }
+
+        s.pitch = pitch;
+    }
+
+    postPatternUpdated();
+
+    if (notify)
+        post ([pitch] (Listener& l) { l.pitchChanged (pitch); });
+}
+
+void VLSequencer::setDurationForAllSteps (u8 percent, bool notify)
+{
+    percent = limit<u8> (0, VLLimits::maxPercent, percent);
+    const juce::ScopedLock sl (lock);
+    durationForAllSteps = percent;
+
+    for (auto& s : steps)
+        s.duration = percent;
+
+    postPatternUpdated();
+
+    if (notify)
+        post ([percent] (Listener& l) { l.durationChanged (percent); });
+}
+
+void VLSequencer::setVolumeForAllSteps (u8 percent, bool notify)
+{
+    percent = limit<u8> (0, VLLimits::maxPercent, percent);
+    const juce::ScopedLock sl (lock);
+    volumeForAllSteps = percent;
+
+    for (auto& s : steps)
+        s.volume = percent;
+
+    postPatternUpdated();
+
+    if (notify)
+        post ([percent] (Listener& l) { l.volumeChanged (percent); });
+}
+
+void VLSequencer::setDurationForOneStep (u8 step, u8 percent)
+{
+    if (step > VLLimits::lastStep)
+        return;
+
+    const juce::ScopedLock sl (lock);
+    steps[step].duration = limit<u8> (0, VLLimits::maxPercent, percent);
+    post ([step] (Listener& l) { l.stepChanged (step); });
+}
+
+void VLSequencer::setVolumeForOneStep (u8 step, u8 percent)
+{
+    if (step > VLLimits::lastStep)
+        return;
+
+    const juce::ScopedLock sl (lock);
+    steps[step].volume = limit<u8> (0, VLLimits::maxPercent, percent);
+    post ([step] (Listener& l) { l.stepChanged (step); });
+}
+
+void VLSequencer::setDensityForOneStep (u8 step, u8 density)
+{
+    if (step > VLLimits::lastStep)
+        return;
+
+    const juce::ScopedLock sl (lock);
+    steps[step].density = limit<u8> (VLLimits::minDensity, VLLimits::maxDensity, density);
+    post ([step] (Listener& l) { l.stepChanged (step); });
+}
+
+void VLSequencer::resetAllDensitySteps()
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto& s : steps)
+        s.density = 1;
+
+    dice.setDensitySteps (0);
+    postPatternUpdated();
+}
+
+void VLSequencer::resetLocks()
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto& s : steps)
+        s.lockPitch = s.lockDuration = s.lockVolume = s.lockDensity = 0;
+
+    postPatternUpdated();
+}
+
+void VLSequencer::setStepsCount (u8 count)
+{
+    count = limit<u8> (1, VLLimits::maxSteps, count);
+    const juce::ScopedLock sl (lock);
+
+    if (count == stepsCount)
+        return;
+
+    stepsCount = count;
+    postField (stepsCount, [] (Listener& l, u8 c) { l.stepsCountChanged (c); });
+
+    if (range.end >= count)
+        setRange ({ range.start < count ? range.start : (u8) (count - 1), (u8) (count - 1) });
+
+    if (dice.activeNotes > count)
+        dice.setActiveNotes (count);
+}
+
+void VLSequencer::pingPongFixUp (const VLSequencerRange& newRange, bool fixStart, bool fixEnd)
+{
+    if (motion != VLMotion::pingPong || direction != 0)
+        return;
+
+    if (fixStart && currentStep == (int) range.start && newRange.start < range.start)
+    {
+        pingPongPhase = 1;
+        direction = -1;
+    }
+    else if (fixEnd && currentStep == (int) range.end && newRange.end > range.end)
+    {
+        pingPongPhase = 0;
+        direction = 1;
+    }
+}
+
+void VLSequencer::storeRange (VLSequencerRange newRange, bool fixStart, bool fixEnd)
+{
+    pingPongFixUp (newRange, fixStart, fixEnd);
+    range = newRange;
+    postField (range, [] (Listener& l, const VLSequencerRange& r) { l.rangeChanged (r); });
+}
+
+void VLSequencer::setRange (const VLSequencerRange& newRange)
+{
+    VLSequencerRange r { newRange.start, (u8) juce::jmin ((int) newRange.end, VLLimits::lastStep) };
+
+    if (r.start > r.end)
+        return;
+
+    const juce::ScopedLock sl (lock);
+
+    if (r == range)
+        return;
+
+    storeRange (r, true, true);
+}
+
+void VLSequencer::setRangeStart (u8 start, bool)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (start == range.start || start > range.end)
+        return;
+
+    storeRange ({ start, range.end }, true, false);
+}
+
+void VLSequencer::setRangeEnd (u8 end, bool)
+{
+    end = (u8) juce::jmin ((int) end, VLLimits::lastStep);
+    const juce::ScopedLock sl (lock);
+
+    if (end == range.end || end < range.start)
+        return;
+
+    storeRange ({ range.start, end }, false, true);
+}
+
+void VLSequencer::setInfinity (bool on, bool notify)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (on == infinity)
+        return;
+
+    infinity = on;
+
+    if (on)
+        loopCounter = 0;
+
+    if (notify)
+        postField (infinity, [] (Listener& l, bool v) { l.infinityChanged (v); });
+}
+
+void VLSequencer::setInfinityTimes (u8 loops, bool)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (loops == infinityTimes)
+        return;
+
+    infinityTimes = loops;
+    postField (infinityTimes, [] (Listener& l, u8 v) { l.infinityTimesChanged (v); });
+}
+
+void VLSequencer::setQuantization (VLNoteLength length, bool notify)
+{
+    length = (VLNoteLength) juce::jlimit (0, (int) noteLengthCount - 1, (int) length);
+    const juce::ScopedLock sl (lock);
+
+    if (length == quantization)
+        return;
+
+    quantization = length;
+
+    if (notify)
+        postField (quantization, [] (Listener& l, VLNoteLength v) { l.quantizationChanged (v); });
+}
+
+void VLSequencer::setShuffle (double newShuffle, bool notify)
+{
+    if (! std::isfinite (newShuffle))
+        return;
+
+    newShuffle = juce::jlimit (0.0, (double) VLLimits::maxShuffle, newShuffle);
+    const juce::ScopedLock sl (lock);
+
+    if (newShuffle == shuffle)
+        return;
+
+    shuffle = newShuffle;
+    split = 0.5 + shuffle * 0.25 * 0.01;
+
+    if (notify)
+        postField (shuffle, [] (Listener& l, double v) { l.shuffleChanged (v); });
+}
+
+void VLSequencer::setMotion (VLMotion newMotion, bool)
+{
+    if ((int) newMotion < 0 || (int) newMotion > 2)
+        return;
+
+    const juce::ScopedLock sl (lock);
+
+    if (newMotion == motion)
+        return;
+
+    motion = newMotion;
+
+    if (motion == VLMotion::backwards)
+    {
+        pingPongPhase = 1;
+        direction = -1;
+    }
+    else if (motion == VLMotion::forward || ! playhead.isPlaying)
+    {
+        // Ping-pong keeps its way while the transport plays.
+        pingPongPhase = 0;
+        direction = 1;
+    }
+
+    postField (motion, [] (Listener& l, VLMotion v) { l.motionChanged (v); });
+}
+
+void VLSequencer::setSustain (bool on)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (on == sustain)
+        return;
+
+    sustain = on;
+
+    // The note sounding now is held.
+    if (on)
+        noteLength = -1;
+
+    postField (sustain, [] (Listener& l, bool v) { l.sustainChanged (v); });
+}
+
+void VLSequencer::setTie (bool on)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (on == tie)
+        return;
+
+    tie = on;
+    postField (tie, [] (Listener& l, bool v) { l.tieChanged (v); });
+}
+
+void VLSequencer::setOctaveState (u8 state, bool transposeNotes, bool)
+{
+    state = limit<u8> (0, VLLimits::maxOctaveState, state);
+    const juce::ScopedLock sl (lock);
+
+    if (state == octaveState)
+        return;
+
+    if (transposeNotes)
+    {
+        const int d = 12 * ((int) state - (int) octaveState);
+        transpose ((i8) d);
+
+        const juce::ScopedLock dl (dice.lock);
+        const int length = dice.pitch.getLength();
+        const int start = juce::jlimit (0, VLLimits::maxPitch - length, dice.pitch.getStart() + d);
+        dice.setPitch ({ start, start + length });
+    }
+
+    octaveState = state;
+    postField (octaveState, [] (Listener& l, u8 v) { l.octaveStateChanged (v); });
+}
+
+void VLSequencer::setActive (bool on)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (on == active)
+        return;
+
+    active = on;
+    postField (active, [] (Listener& l, bool v) { l.activeStateChanged (v); });
+}
+
+void VLSequencer::copyFromOther (const VLSequencer* other)
+{
+    if (other == nullptr || other == this)
+        return;
+
+    // Snapshot the other riff under its own lock, then release it before taking ours: two riff
+    // locks are never held at once.
+    struct Snapshot
+    {
+        VLStep steps[64];
+        u8 pitchForAll, durationForAll, volumeForAll;
+        bool lockPitch, lockDuration, lockVolume, lockDensity, rootNotesOn;
+        juce::Range<int> pitch, duration, volume, density;
+        u8 activeNotes, rootNotes, densitySteps;
+        u16 typeId;
+        u8 key, stepsCount, infinityTimes, octaveState;
+        VLSequencerRange range;
+        bool infinity, sustain, tie;
+        VLNoteLength quantization;
+        double shuffle;
+        VLMotion motion;
+    } o;
+
+    {
+        const juce::ScopedLock sl (other->lock);
+        const juce::ScopedLock dl (other->dice.lock);
+        std::copy (std::begin (other->steps), std::end (other->steps), o.steps);
+        o.pitchForAll = other->pitchForAllSteps;
+        o.durationForAll = other->durationForAllSteps;
+        o.volumeForAll = other->volumeForAllSteps;
+        const auto& d = other->dice;
+        o.lockPitch = d.lockPitch; o.lockDuration = d.lockDuration; o.lockVolume = d.lockVolume; o.lockDensity = d.lockDensity;
+        o.pitch = d.pitch; o.duration = d.duration; o.volume = d.volume; o.density = d.density;
+        o.activeNotes = d.activeNotes; o.rootNotes = d.rootNotes; o.rootNotesOn = d.rootNotesOn; o.densitySteps = d.densitySteps;
+        o.typeId = other->scale.getTypeId();
+        o.key = other->scale.getKey();
+        o.stepsCount = other->stepsCount;
+        o.range = other->range;
+        o.infinity = other->infinity;
+        o.infinityTimes = other->infinityTimes;
+        o.quantization = other->quantization;
+        o.shuffle = other->shuffle;
+        o.motion = other->motion;
+        o.octaveState = other->octaveState;
+        o.sustain = other->sustain;
+        o.tie = other->tie;
+    }
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        for (int i = 0; i < VLLimits::maxSteps; ++i)
+            steps[i] = o.steps[i].sanitised();
+
+        pitchForAllSteps = o.pitchForAll;
+        durationForAllSteps = o.durationForAll;
+        volumeForAllSteps = o.volumeForAll;
+
+        dice.setLockPitch (o.lockPitch);
+        dice.setLockDuration (o.lockDuration);
+        dice.setLockVolume (o.lockVolume);
+        dice.setLockDensity (o.lockDensity);
+        dice.setPitch (o.pitch);
+        dice.setDuration (o.duration);
+        dice.setVolume (o.volume);
+        dice.setDensity (o.density);
+        dice.setActiveNotes (o.activeNotes);
+        dice.setRootNotes (o.rootNotes);
+        dice.setRootNotesOn (o.rootNotesOn);
+        dice.setDensitySteps (o.densitySteps);
+
+        scale.setType (o.typeId, true);
+        scale.setKey (o.key);
+    }
+
+    setStepsCount (o.stepsCount);
+    setRange (o.range);
+    setInfinity (o.infinity, true);
+    setInfinityTimes (o.infinityTimes);
+    setQuantization (o.quantization, true);
+    setShuffle (o.shuffle, true);
+    setMotion (o.motion);
+    setOctaveState (o.octaveState, false);
+    setSustain (o.sustain);
+    setTie (o.tie);
+
+    postTo ([this] (auto& list)
+    {
+        list.call ([] (Listener& l) { l.patternUpdated(); });
+        const auto pitch = readLocked ([this] { return pitchForAllSteps; });
+        list.call ([pitch] (Listener& l) { l.pitchChanged (pitch); });
+        const auto volume = readLocked ([this] { return volumeForAllSteps; });
+        list.call ([volume] (Listener& l) { l.volumeChanged (volume); });
+        const auto duration = readLocked ([this] { return durationForAllSteps; });
+        list.call ([duration] (Listener& l) { l.durationChanged (duration); });
+    });
+}

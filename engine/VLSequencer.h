@@ -1,0 +1,135 @@
+#pragma once
+
+#include "VLDice.h"
+#include "VLPlayhead.h"
+#include <juce_audio_basics/juce_audio_basics.h>
+
+class VLMidiManager;
+
+class VLSequencerListener
+{
+public:
+    virtual ~VLSequencerListener() = default;
+    virtual void activeStateChanged (bool) {}
+    virtual void modeChanged (u8 /*riffIndex*/, VLMode) {}
+    virtual void patternUpdated() {}
+    virtual void stepChanged (u8 /*step*/) {}
+    virtual void stepsCountChanged (u8) {}
+    virtual void rangeChanged (const VLSequencerRange&) {}
+    virtual void quantizationChanged (VLNoteLength) {}
+    virtual void shuffleChanged (double) {}
+    virtual void motionChanged (VLMotion) {}
+    virtual void sustainChanged (bool) {}
+    virtual void tieChanged (bool) {}
+    virtual void infinityChanged (bool) {}
+    virtual void infinityTimesChanged (u8) {}
+    virtual void octaveStateChanged (u8) {}
+    virtual void pitchChanged (u8 /*pitchForAllSteps*/) {}
+    virtual void durationChanged (u8 /*durationForAllSteps*/) {}
+    virtual void volumeChanged (u8 /*volumeForAllSteps*/) {}
+};
+
+/**
+    One riff: 64 steps and the settings with which its clock plays them.
+
+    Fields are read directly; writes go through the setters, which take the riff lock (recursive)
+    and post their notifications. The setters never store an invalid riff: values outside their
+    ranges are clamped (counts, lengths, percentages, octave state, shuffle) or ignored (keys, modes,
+    motions, step indices beyond the riff, ranges with start above end).
+*/
+class VLSequencer : public VLNotifier<VLSequencerListener>
+{
+public:
+    using Listener = VLSequencerListener;
+
+    VLSequencer (VLPlayhead& playhead, VLMidiManager* midiManager, u8 riffIndex);
+    ~VLSequencer();
+
+    //==============================================================================
+    // Edits
+    void setMode (VLMode mode);
+    void erase();
+    void reverse();
+    void shift (i8 direction);
+    void transpose (i8 semitones);
+    void fitToScale();
+    void setKey (u8 key);
+    void setStep (u8 index, const VLStep& step, bool notify = true);
+    void setPitchForAllSteps (u8 pitch, bool notify = true);
+    void setDurationForAllSteps (u8 percent, bool notify = true);
+    void setVolumeForAllSteps (u8 percent, bool notify = true);
+    void setDurationForOneStep (u8 step, u8 percent);
+    void setVolumeForOneStep (u8 step, u8 percent);
+    void setDensityForOneStep (u8 step, u8 density);
+    void resetAllDensitySteps();
+    void resetLocks();
+    void setStepsCount (u8 count);
+    void setRange (const VLSequencerRange& range);
+    void setRangeStart (u8 start, bool notify = true);
+    void setRangeEnd (u8 end, bool notify = true);
+    void setInfinity (bool on, bool notify = true);
+    void setInfinityTimes (u8 loops, bool notify = true);
+    void setQuantization (VLNoteLength length, bool notify = true);
+    void setShuffle (double shuffle, bool notify = true);
+    void setMotion (VLMotion motion, bool notify = true);
+    void setSustain (bool on);
+    void setTie (bool on);
+    void setOctaveState (u8 state, bool transposeNotes, bool notify = true);
+    void setActive (bool active);
+    void copyFromOther (const VLSequencer* other);
+
+    //==============================================================================
+    VLMode mode = VLMode::pitch;
+    VLStep steps[64] {};
+    u8 pitchForAllSteps = 60;
+    u8 durationForAllSteps = 100;
+    u8 volumeForAllSteps = 80;
+    VLPlayhead& playhead;
+    VLMidiManager* midiManager;
+    const u8 riffIndex;
+    VLScale scale;
+    VLDice dice;
+    bool active = true;
+    bool editTarget = false;
+    bool running = false;
+    i32 samplesPerBlock = 0;
+    u8 stepsCount = 16;
+    VLSequencerRange range;
+    VLNoteLength quantization = noteLength1_16;
+    double shuffle = 0.0;
+    VLMotion motion = VLMotion::forward;
+    bool sustain = false;
+    bool tie = false;
+    bool noteOn = false;
+    juce::MidiMessage lastNoteOn;
+    i64 noteLength = 0;
+    u64 noteOffCounter = 0;
+    i32 pingPongPhase = 0;
+    i8 direction = 1;
+    bool infinity = false;
+    u8 infinityTimes = 1;
+    u8 loopCounter = 0;
+    u8 octaveState = 2;
+    i8 currentStep = 0;
+    u8 previousStep = 0;
+    double prevPosInStep = 0.0;
+    u64 prevStepIndex = 0;
+    u64 samplesIntoStep = 0;
+    double split = 0.5;
+    u8 uiStep = 0;
+    u8 notePitch = 60;
+    float noteVolume = 1.0f;
+    u8 ratchets = 1;
+    juce::CriticalSection lock;
+
+private:
+    void postPatternUpdated();
+    void transposeLocked (int semitones);
+    void pingPongFixUp (const VLSequencerRange& newRange, bool fixStart, bool fixEnd);
+    void storeRange (VLSequencerRange newRange, bool fixStart, bool fixEnd);
+
+    template <typename T, typename Call>
+    void postField (const T& field, Call call);
+
+    JUCE_DECLARE_NON_COPYABLE (VLSequencer)
+};

@@ -1,0 +1,25 @@
+#include "VLStep.h"
+
+namespace
+{
+    template <typename T>
+    T limit (int low, int high, int value) noexcept { return (T) (value < low ? low : (value > high ? high : value)); }
+}
+
+VLStep VLStep::sanitised() const noexcept
+{
+    VLStep s = *this;
+    s.initialized = initialized != 0 ? 1 : 0;
+    s.active = active != 0 ? 1 : 0;
+    // An empty step may keep an out-of-range pitch (a note transposed away); a note never does.
+    if (s.initialized != 0)
+        s.pitch = limit<i32> (0, VLLimits::maxPitch, pitch);
+    s.duration = limit<u8> (0, VLLimits::maxPercent, duration);
+    s.volume = limit<u8> (0, VLLimits::maxPercent, volume);
+    s.density = limit<u8> (VLLimits::minDensity, VLLimits::maxDensity, density);
+    s.lockPitch = lockPitch != 0 ? 1 : 0;
+    s.lockDuration = lockDuration != 0 ? 1 : 0;
+    s.lockVolume = lockVolume != 0 ? 1 : 0;
+    s.lockDensity = lockDensity != 0 ? 1 : 0;
+    return s;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "VLScaleType.h"
+#include <mutex>
+#include <vector>
+
+/**
+    The user scales, one list for the whole process, shared by every plug-in instance in it.
+
+    Instances on different message or loader threads may change it at once, so every access goes
+    through its own small lock; riffs keep a copy of their scale's pitch classes and only look here
+    when a scale type is selected.
+*/
+class VLUserScales
+{
+public:
+    static VLUserScales& getInstance();
+
+    /** Appends a scale and returns its id. Id 0 takes the last entry's id + 1 (58 for an empty list). */
+    static u16 addUserScale (const juce::String& name, const std::set<u8>& notes, u16 id);
+
+    /** A copy of the list, in the order the scales were added. */
+    std::vector<VLScaleType> getScales() const;
+
+    /** Replaces the whole list. */
+    void setScales (std::vector<VLScaleType> newScales);
+
+    /** Erases the first entry with this id; false when there is none. */
+    bool removeScale (u16 id);
+
+    bool findMask (u16 id, u16& mask) const;
+    bool contains (u16 id) const;
+
+private:
+    VLUserScales() = default;
+
+    mutable std::mutex mutex;
+    std::vector<VLScaleType> scales;
+};

@@ -1,0 +1,65 @@
+#include "Recorders.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+    struct Dice : ::testing::Test
+    {
+        VLPlayhead playhead;
+        VLSequencer riff { playhead, nullptr, 0 };
+        VLDice& dice = riff.dice;
+        zt::RiffRecorder rec { riff };
+    };
+
+    using E = zt::Events;
+}
+
+TEST_F (Dice, ActiveNotesPullsTheRootCountDown)
+{
+    dice.setActiveNotes (8);
+    EXPECT_EQ (rec.take(), E { "dice.activeNotes:8" });
+    dice.setActiveNotes (2);
+    EXPECT_EQ (dice.rootNotes, 2);
+    EXPECT_EQ (rec.take(), (E { "dice.activeNotes:2", "dice.rootNotes:2" }));
+}
+
+TEST_F (Dice, SettersPostOnlyOnChangeAndKeepLaneLimits)
+{
+    dice.setPitch ({ 60, 72 });
+    dice.setLockPitch (false);
+    dice.setActiveNotes (16);
+    dice.setDensitySteps (2);
+    dice.setRootNotesOn (true);
+    EXPECT_TRUE (rec.take().empty());
+
+    dice.setLockPitch (true);
+    dice.setLockDuration (true);
+    dice.setLockVolume (true);
+    dice.setLockDensity (true);
+    dice.setPitch ({ -5, 300 });
+    dice.setDuration ({ 0, 150 });
+    dice.setVolume ({ 10, 20 });
+    dice.setDensity ({ 0, 6 });
+    dice.setRootNotes (99);
+    dice.setRootNotesOn (false);
+    dice.setDensitySteps (5);
+
+    EXPECT_EQ (dice.pitch, juce::Range<int> (0, 127));
+    EXPECT_EQ (dice.duration, juce::Range<int> (0, 100));
+    EXPECT_EQ (dice.density, juce::Range<int> (1, 6));
+    EXPECT_EQ (dice.rootNotes, 64);
+    EXPECT_EQ (rec.take(), (E { "dice.lockPitch:1", "dice.lockDuration:1", "dice.lockVolume:1", "dice.lockDensity:1",
+                                "dice.pitch:0-127", "dice.duration:0-100", "dice.volume:10-20", "dice.density:1-6",
+                                "dice.rootNotes:64", "dice.rootNotesOn:0", "dice.densitySteps:5" }));
+}
+
+TEST (Step, EqualityCoversEveryField)
+{
+    VLStep a, b;
+    EXPECT_EQ (a, b);
+    b.lockDensity = 1;
+    EXPECT_NE (a, b);
+    b = a;
+    b.active = 0;
+    EXPECT_NE (a, b);
+}

@@ -1,0 +1,124 @@
+#include "Recorders.h"
+#include "VLUserScales.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+    struct ScaleRecorder : VLScale::Listener
+    {
+        explicit ScaleRecorder (VLScale& s) : scale (s) { scale.addListener (this); }
+        ~ScaleRecorder() override { scale.removeListener (this); }
+        void scaleKeyChanged (u8 k) override  { events.push_back ("key:" + std::to_string (k)); }
+        void scaleTypeChanged (u8 t) override { events.push_back ("type:" + std::to_string (t)); }
+        zt::Events take() { zt::drainMessages(); auto e = events; events.clear(); return e; }
+        VLScale& scale;
+        zt::Events events;
+    };
+
+    struct UserScalesGuard
+    {
+        UserScalesGuard()  { VLUserScales::getInstance().setScales ({}); }
+        ~UserScalesGuard() { VLUserScales::getInstance().setScales ({}); }
+    };
+}
+
+struct FitCase { int key; u16 type; int pitch, low, high; bool upFirst; int expected; };
+
+TEST (Scale, FitPitch)
+{
+    const FitCase cases[] {
+        { 0, 3, 61, 0, 127, true, 62 },      // nearest above first
+        { 0, 3, 61, 0, 127, false, 60 },     // nearest below first
+        { 0, 3, 60, 0, 127, true, 60 },      // already in the scale
+        { 0, 1, 61, 0, 127, true, 61 },      // chromatic keeps every pitch
+        { 2, 3, 0, 0, 127, true, 1 },        // key D: class 10 goes to 1 (class 11)
+        { 2, 3, 0, 0, 127, false, 1 },       // down clamps at 0 and comes back up
+        { 0, 56, 127, 0, 127, true, 124 },   // every upward candidate clamps to 127
+        { 0, 3, 200, 0, 127, true, 127 },    // start outside the bounds is clamped first
+        { 0, 3, -5, 0, 127, false, 0 },
+        { 0, 42, 61, 61, 63, true, 61 },     // no in-scale pitch within the bounds: clamped start
+        { 0, 42, 70, 61, 63, true, 63 },
+        { 0, 3, 66, 66, 66, true, 66 },      // one-pitch bounds off the scale
+        { 11, 3, 0, 0, 127, true, 1 },       // B major: 0 is class 1, 1 is class 2 (C#)
+    };
+
+    for (auto& c : cases)
+    {
+        VLScale scale;
+        ASSERT_TRUE (scale.setType (c.type));
+        scale.setKey ((u8) c.key);
+        EXPECT_EQ (scale.fitPitch (c.pitch, c.low, c.high, c.upFirst), c.expected)
+            << "key " << c.key << " type " << c.type << " pitch " << c.pitch;
+    }
+
+    zt::drainMessages();
+}
+
+TEST (Scale, DefaultsAndNotifications)
+{
+    UserScalesGuard guard;
+    VLScale scale;
+    ScaleRecorder rec (scale);
+
+    EXPECT_EQ (scale.getKey(), 0);
+    EXPECT_EQ (scale.getTypeId(), 4);
+    EXPECT_EQ (scale.getNotes(), VLGlobal::factoryScales[3].notes);
+
+    // Unknown ids change nothing and post nothing.
+    EXPECT_FALSE (scale.setType (58));
+    EXPECT_FALSE (scale.setType (0));
+    EXPECT_EQ (scale.getTypeId(), 4);
+    EXPECT_TRUE (rec.take().empty());
+
+    // The type in use posts again; a key equal to the stored one or out of range does not.
+    EXPECT_TRUE (scale.setType (4));
+    scale.setKey (0);
+    scale.setKey (12);
+    scale.setKey (5);
+    EXPECT_EQ (rec.take(), (zt::Events { "type:4", "key:5" }));
+
+    // The notification carries the value at delivery.
+    scale.setKey (6);
+    scale.setKey (7);
+    EXPECT_EQ (rec.take(), (zt::Events { "key:7", "key:7" }));
+}
+
+TEST (Scale, UserScaleIdsAndLowByte)
+{
+    UserScalesGuard guard;
+
+    EXPECT_EQ (VLUserScales::addUserScale ("a", { 0, 4 }, 0), 58);
+    VLUserScales::getInstance().setScales ({});
+    VLUserScales::addUserScale ("a", { 0 }, 58);
+    VLUserScales::addUserScale ("b", { 0 }, 60);
+    EXPECT_EQ (VLUserScales::addUserScale ("c", { 0 }, 0), 61);
+
+    VLUserScales::getInstance().setScales ({});
+    VLUserScales::addUserScale ("a", { 0 }, 60);
+    VLUserScales::addUserScale ("b", { 0 }, 58);
+    EXPECT_EQ (VLUserScales::addUserScale ("c", { 0 }, 0), 59);   // the last entry counts
+
+    VLUserScales::addUserScale ("wide", { 0, 1, 11 }, 300);
+    VLScale scale;
+    ScaleRecorder rec (scale);
+    ASSERT_TRUE (scale.setType (300));
+    EXPECT_EQ (scale.getTypeId(), 300);
+    EXPECT_EQ (scale.getNotes(), (std::set<u8> { 0, 1, 11 }));
+    EXPECT_EQ (rec.take(), (zt::Events { "type:44" }));
+}
+
+TEST (Scale, KeepsItsSetWhenTheUserScaleGoes)
+{
+    UserScalesGuard guard;
+    VLUserScales::addUserScale ("mine", { 0, 5 }, 58);
+
+    VLScale scale;
+    ASSERT_TRUE (scale.setType (58));
+    VLUserScales::getInstance().removeScale (58);
+    for (int i = 0; i < 50; ++i)
+        VLUserScales::addUserScale ("filler", { 0, 1 }, 0);
+
+    EXPECT_EQ (scale.getNotes(), (std::set<u8> { 0, 5 }));
+    EXPECT_EQ (scale.fitPitch (61, 0, 127, true), 60);
+    zt::drainMessages();
+}
