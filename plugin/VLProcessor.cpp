@@ -1,34 +1,295 @@
 #include "VLProcessor.h"
+#include <cmath>
 
-VLProcessor::VLProcessor()
-    : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+namespace
 {
+    bool isUsable (double value) noexcept { return std::isfinite (value) && value > 0.0; }
 }
 
-VLProcessor::~VLProcessor() = default;
+VLProcessor::VLProcessor()
+    : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      manager (*this, playhead),
+      midiManager (&manager.midiManager)
+{
+    // Host-less, the program brings its own transport and makes the riffs audible.
+    if (wrapperType == wrapperType_Standalone)
+    {
+        standalonePlayhead = std::make_unique<VLStandalonePlayhead>();
+        manager.undoManager.standalone = true;
+        setPlayHead (standalonePlayhead.get());
+    }
+}
 
-void VLProcessor::prepareToPlay (double, int) {}
+VLProcessor::~VLProcessor()
+{
+    if (standalonePlayhead != nullptr && getPlayHead() == standalonePlayhead.get())
+        setPlayHead (nullptr);
+}
+
+void VLProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    for (auto& riff : manager.sequencers)
+    {
+        const juce::ScopedLock sl (riff->lock);
+        riff->samplesPerBlock = samplesPerBlock;
+    }
+
+    // Room for a busy block of every riff, so steady playback never grows a buffer.
+    for (auto& buffer : riffBuffers)
+        buffer.ensureSize (4096);
+
+    if (isUsable (sampleRate))
+    {
+        standaloneSynth.setCurrentPlaybackSampleRate (sampleRate);
+
+        if (standalonePlayhead != nullptr)
+            standalonePlayhead->prepare (sampleRate);
+    }
+}
+
+void VLProcessor::releaseResources()
+{
+    for (auto& buffer : riffBuffers)
+        buffer.clear();
+}
 
 bool VLProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    return layouts.getMainInputChannelSet().isDisabled()
-        && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+    for (int i = 0; i < layouts.outputBuses.size(); ++i)
+    {
+        const auto& set = layouts.outputBuses.getReference (i);
+
+        if (set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo())
+            continue;
+
+        if (i == 0 || ! set.isDisabled())
+            return false;
+    }
+
+    return true;
+}
+
+//==============================================================================
+int VLProcessor::readHostPosition (int n)
+{
+    juce::Optional<juce::AudioPlayHead::PositionInfo> position;
+
+    if (auto* head = getPlayHead())
+        position = head->getPosition();
+
+    const bool hasTime = position.hasValue()
+                      && (position->getTimeInSamples().hasValue() || position->getPpqPosition().hasValue());
+
+    i64 t = 0;
+    double q = 0.0;
+
+    if (hasTime)
+    {
+        lastPlaying = position->getIsPlaying();
+
+        if (auto bpm = position->getBpm(); bpm.hasValue() && isUsable (*bpm))
+            lastBpm = *bpm;
+
+        t = position->getTimeInSamples().orFallback (0);
+        q = position->getPpqPosition().orFallback (0.0);
+    }
+    else
+    {
+        // No transport this block (LV2 sends one only when it changes): carry on from the last.
+        t = lastTime + (lastPlaying ? lastBlockLength : 0);
+        q = 0.0;
+    }
+
+    if (isUsable (getSampleRate()))
+        lastSampleRate = getSampleRate();
+
+    playhead.isPlaying = lastPlaying;
+    playhead.bpm.store (lastBpm);
+    playhead.setSamplesPerBar (4.0 * 60.0 / lastBpm * lastSampleRate);
+
+    const double quarter = playhead.noteLengths[3];
+
+    if (t == 0 && q != 0.0 && std::isfinite (q))
+        t = (i64) std::floor (q * quarter);
+
+    // Remember the block start for blocks that come without a position.
+    lastTime = t;
+    lastBlockLength = n;
+
+    if (t == 0)
+    {
+        playhead.timeInSamples = 0;
+        playhead.beatFraction = 0.0;
+        return 0;
+    }
+
+    playhead.timeInSamples = t;
+
+    if (playhead.isPlaying && t > 0)
+    {
+        playhead.beatFraction = std::fmod ((double) (t + n) / quarter, 1.0);
+        return 0;
+    }
+
+    playhead.beatFraction = 0.0;
+    return t < 0 ? (int) juce::jmin<i64> (-t, n) : 0;
+}
+
+void VLProcessor::handleIncomingMidi (const juce::MidiBuffer& midi)
+{
+    auto& mm = *midiManager;
+    auto& mapping = mm.mapping;
+    const int inputChannel = mm.inputChannel.load();
+
+    for (const auto metadata : midi)
+    {
+        const auto* data = metadata.data;
+
+        if (metadata.numBytes < 1)
+            continue;
+
+        const int status = data[0];
+
+        if (inputChannel != 0 && ((status & 0xf0) == 0xf0 || (status & 0x0f) != inputChannel - 1))
+            continue;
+
+        const auto message = metadata.getMessage();
+
+        if (message.isNoteOn())
+        {
+            mm.keyHeld = true;
+            mm.lastKey = (u8) message.getNoteNumber();
+        }
+        else if (message.isNoteOff())
+        {
+            if (message.getNoteNumber() == mm.lastKey.load())
+                mm.keyHeld = false;
+        }
+        else if (message.isController())
+        {
+            const auto cc = (u8) message.getControllerNumber();
+            const auto value = (u8) message.getControllerValue();
+            const auto learning = mapping.learnCommandId.load();
+
+            if (learning != VLMidiMapping::notLearning && mapping.setCCForCommandId (learning, cc))
+                continue;
+
+            const int command = mapping.getCommandForCC (cc);
+
+            if (command >= 0)
+                mapping.controllerValueChanged ((u8) command, value);
+        }
+    }
 }
 
 void VLProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
     buffer.clear();
-    midi.clear();
+
+    const int n = buffer.getNumSamples();
+
+    if (n <= 0)
+    {
+        midi.clear();
+        return;
+    }
+
+    const int offset = readHostPosition (n);
+
+    handleIncomingMidi (midi);
+    midiManager->takePendingHostMidi (midi);
+
+    const juce::AudioSourceChannelInfo info (&buffer, offset, n - offset);
+
+    for (int k = 0; k < 4; ++k)
+    {
+        auto& riffBuffer = riffBuffers[k];
+        riffBuffer.clear();
+        manager.sequencers[(size_t) k]->getNextAudioBlock (info, riffBuffer);
+
+        if (riffBuffer.isEmpty())
+            continue;
+
+        midiManager->sendBlock (k, riffBuffer, lastSampleRate);
+
+        if (midiManager->routesToHost (k))
+            midi.addEvents (riffBuffer, 0, -1, 0);
+    }
+
+    if (midiManager->panicRequested.exchange (false))
+        sendPanic (midi, n - 1);
+
+    if (standalonePlayhead != nullptr)
+    {
+        standaloneSynth.renderNextBlock (buffer, midi, 0, n);
+
+        if (buffer.getNumChannels() > 1)
+            buffer.copyFrom (1, 0, buffer, 0, 0, n);
+
+        standalonePlayhead->advance (n);
+    }
 }
 
+void VLProcessor::sendPanic (juce::MidiBuffer& midi, int lastSample)
+{
+    for (int k = 0; k < 4; ++k)
+    {
+        auto& riff = *manager.sequencers[(size_t) k];
+        const bool routed = midiManager->routesToHost (k);
+
+        juce::MidiMessage noteOff;
+        bool sounding = false;
+
+        {
+            const juce::ScopedLock sl (riff.lock);
+            sounding = riff.noteOn;
+
+            if (sounding)
+                noteOff = juce::MidiMessage::noteOff (riff.lastNoteOn.getChannel(), riff.lastNoteOn.getNoteNumber(), (juce::uint8) 0);
+        }
+
+        if (sounding)
+        {
+            if (routed)
+                midi.addEvent (noteOff, lastSample);
+
+            midiManager->sendMessageNow (k, noteOff);
+        }
+
+        const auto allNotesOff = juce::MidiMessage::allNotesOff (juce::jlimit (1, 16, midiManager->getOutputChannel (k)));
+
+        if (routed)
+            midi.addEvent (allNotesOff, lastSample);
+
+        midiManager->sendMessageNow (k, allNotesOff);
+    }
+}
+
+//==============================================================================
 juce::AudioProcessorEditor* VLProcessor::createEditor()
 {
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
-void VLProcessor::getStateInformation (juce::MemoryBlock&) {}
-void VLProcessor::setStateInformation (const void*, int) {}
+void VLProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::XmlElement root (stateTag);
+    manager.saveStateToXml (&root, false);
+    root.setAttribute ("v", stateVersion);
+    copyXmlToBinary (root, destData);
+}
+
+void VLProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml != nullptr && xml->getTagName().equalsIgnoreCase (stateTag))
+        manager.loadStateFromXml (xml.get(), false);
+}
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {

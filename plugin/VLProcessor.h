@@ -1,27 +1,40 @@
 #pragma once
 
+#include "VLManager.h"
+#include "VLStandalonePlayhead.h"
+#include "VLStandaloneSynth.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** The plug-in: one stereo output, MIDI in and out, silence on the audio bus. */
+/**
+    The plug-in: one stereo output that stays silent, MIDI in and out. Each block it reads the host
+    transport, handles the incoming notes and controllers, renders the four riffs and sends their
+    notes to the devices and the host.
+
+    The Standalone form has no host transport: it installs its own play head, which plays from
+    start-up, and sounds the riffs through the preview synthesiser.
+*/
 class VLProcessor : public juce::AudioProcessor
 {
 public:
+    static constexpr const char* stateTag = "KestravaZarvel_State";
+    static constexpr const char* stateVersion = "3.1.1";
+
     VLProcessor();
     ~VLProcessor() override;
 
-    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
-    void releaseResources() override {}
-    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
-
-    juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
-
     const juce::String getName() const override { return "Zarvel"; }
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return true; }
     bool isMidiEffect() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
 
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
@@ -32,6 +45,31 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** True when this instance runs host-less with its own play head and synthesiser. */
+    bool isStandalone() const noexcept { return standalonePlayhead != nullptr; }
+
+    VLPlayhead playhead;
+    VLManager manager;
+    juce::MidiBuffer riffBuffers[4];
+    VLMidiManager* midiManager;
+    VLStandaloneSynth standaloneSynth;
+    std::unique_ptr<VLStandalonePlayhead> standalonePlayhead;
+
 private:
+    /** Copies the host position into the playhead record; returns the first sample the riffs render. */
+    int readHostPosition (int numSamples);
+    void handleIncomingMidi (const juce::MidiBuffer& midi);
+    void sendPanic (juce::MidiBuffer& midi, int lastSample);
+
+    // The last usable transport, for blocks that come without one.
+    double lastBpm = 120.0;
+    double lastSampleRate = 44100.0;
+    i64 lastTime = 0;
+    double lastPpq = 0.0;
+    bool lastPlaying = false;
+    int lastBlockLength = 0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VLProcessor)
 };

@@ -1,0 +1,411 @@
+#include "VLManager.h"
+#include "VLStorage.h"
+
+namespace
+{
+    std::array<std::unique_ptr<VLSequencer>, 4> makeRiffs (VLPlayhead& playhead, VLMidiManager* midiManager)
+    {
+        std::array<std::unique_ptr<VLSequencer>, 4> riffs;
+
+        for (u8 i = 0; i < 4; ++i)
+            riffs[i] = std::make_unique<VLSequencer> (playhead, midiManager, i);
+
+        return riffs;
+    }
+}
+
+VLManager::VLManager (juce::AudioProcessor& processorIn, VLPlayhead& playheadIn)
+    : storageFolder (VLStorage::storage()),
+      processor (processorIn),
+      playhead (playheadIn),
+      sequencers (makeRiffs (playheadIn, &midiManager)),
+      undoManager (processorIn, { sequencers[0].get(), sequencers[1].get(), sequencers[2].get(), sequencers[3].get() }),
+      midiManager (this, &sequencers, processorIn.getCallbackLock()),
+      presetsFile (storageFolder.getChildFile ("presets.xml")),
+      presets (VLPresetStore::forFile (presetsFile)),
+      scalesFile (storageFolder.getChildFile ("scales.xml"))
+{
+    updateEditTargets();
+}
+
+VLManager::~VLManager()
+{
+    for (auto& riff : sequencers)
+        riff.reset();
+}
+
+//==============================================================================
+void VLManager::updateEditTargets()
+{
+    const auto selection = selectedRiff.load();
+    const bool all = allMode.load();
+
+    for (u8 i = 0; i < 4; ++i)
+    {
+        const juce::ScopedLock sl (sequencers[i]->lock);
+        sequencers[i]->editTarget = all || i == selection;
+    }
+}
+
+void VLManager::setSelectedRiff (u8 riff)
+{
+    if (riff > 3 || riff == selectedRiff.load())
+        return;
+
+    selectedRiff = riff;
+    updateEditTargets();
+    postRead ([this] { return selectedRiff.load(); }, [] (Listener& l, u8 r) { l.selectedRiffChanged (r); });
+}
+
+void VLManager::setAllMode (bool on)
+{
+    allMode = on;
+    updateEditTargets();
+    postRead ([this] { return allMode.load(); }, [] (Listener& l, bool v) { l.allModeChanged (v); });
+}
+
+void VLManager::setLockMode (VLLockMode mode)
+{
+    if ((int) mode < 0 || (int) mode > 2 || mode == lockMode.load())
+        return;
+
+    lockMode = mode;
+    postRead ([this] { return lockMode.load(); }, [] (Listener& l, VLLockMode m) { l.lockModeChanged (m); });
+}
+
+void VLManager::setEditorSize (int width, int height, bool)
+{
+    editorWidth = juce::jlimit (minEditorWidth, maxEditorWidth, width);
+    editorHeight = juce::jlimit (minEditorHeight, maxEditorHeight, height);
+    postRead ([this] { return std::make_pair (editorWidth.load(), editorHeight.load()); },
+              [] (Listener& l, std::pair<int, int> size) { l.editorSizeChanged (size.first, size.second); });
+}
+
+//==============================================================================
+juce::String VLManager::getLoadedPreset() const
+{
+    const juce::ScopedLock sl (loadedPresetLock);
+    return loadedPreset;
+}
+
+void VLManager::setLoadedPreset (const juce::String& name)
+{
+    const juce::ScopedLock sl (loadedPresetLock);
+    loadedPreset = name;
+}
+
+void VLManager::postLoadedPreset()
+{
+    postTo ([this] (auto& list)
+    {
+        const auto name = getLoadedPreset();
+        list.call ([&] (Listener& l) { l.loadedPresetChanged (name); });
+        const int slot = loadedFastPreset.load();
+        list.call ([slot] (Listener& l) { l.loadedFastPresetChanged (slot); });
+    });
+}
+
+//==============================================================================
+void VLManager::saveStateToXml (juce::XmlElement* element, bool presetOnly)
+{
+    if (element == nullptr)
+        return;
+
+    for (int i = 0; i < 4; ++i)
+        sequencers[(size_t) i]->saveToXml (element->createNewChildElement ("Sequencer" + juce::String (i)));
+
+    element->setAttribute ("allMode", allMode.load() ? 1 : 0);
+    element->setAttribute ("midiInMode", midiManager.midiKeyboardMode.load() ? 1 : 0);
+    element->setAttribute ("selectedRiff", (int) selectedRiff.load());
+
+    if (presetOnly)
+        return;
+
+    element->setAttribute ("editor-width", editorWidth.load());
+    element->setAttribute ("editor-height", editorHeight.load());
+    element->setAttribute ("lock-mode", (int) lockMode.load());
+    element->setAttribute ("loaded-preset", getLoadedPreset());
+    midiManager.saveToXml (element->createNewChildElement ("Midi"));
+}
+
+void VLManager::loadStateFromXml (juce::XmlElement* element, bool presetOnly)
+{
+    if (element == nullptr)
+        return;
+
+    if (auto* legacy = element->getChildByName ("Sequencer"))
+    {
+        sequencers[0]->loadFromXml (legacy);
+        setSelectedRiff (0);
+
+        for (int i = 1; i < 4; ++i)
+            sequencers[(size_t) i]->erase();
+    }
+    else
+    {
+        for (int i = 0; i < 4; ++i)
+            if (auto* riff = element->getChildByName ("Sequencer" + juce::String (i)))
+                sequencers[(size_t) i]->loadFromXml (riff);
+    }
+
+    // Values outside their ranges are ignored: the selection stays as it was.
+    const int selection = element->getIntAttribute ("selectedRiff", 0);
+    if (selection >= 0 && selection <= 3)
+        setSelectedRiff ((u8) selection);
+
+    setAllMode (element->getBoolAttribute ("allMode", false));
+    midiManager.setMidiKeyboardMode (element->getBoolAttribute ("midiInMode", false));
+
+    if (presetOnly)
+        return;
+
+    undoManager.clear();
+
+    if (auto* midi = element->getChildByName ("Midi"))
+        midiManager.loadFromXml (midi);
+
+    setEditorSize (element->getIntAttribute ("editor-width", defaultEditorWidth),
+                   element->getIntAttribute ("editor-height", defaultEditorHeight));
+
+    const int mode = element->getIntAttribute ("lock-mode", 0);
+    if (mode >= 0 && mode <= 2)
+        setLockMode ((VLLockMode) mode);
+
+    auto name = element->getStringAttribute ("loaded-preset");
+    int slot = -1;
+
+    {
+        const juce::ScopedLock sl (presets->lock);
+
+        if (name.isNotEmpty() && presets->findPreset (name) != nullptr)
+            slot = presets->slotOf (name);
+        else
+            name = {};
+    }
+
+    setLoadedPreset (name);
+    loadedFastPreset = slot;
+    postLoadedPreset();
+}
+
+//==============================================================================
+int VLManager::PresetComparator::compareElements (const juce::XmlElement* a, const juce::XmlElement* b)
+{
+    return a->getStringAttribute ("name").compare (b->getStringAttribute ("name"));
+}
+
+bool VLManager::savePresetsToStorage()
+{
+    const juce::ScopedLock sl (presets->lock);
+    return presets->save();
+}
+
+void VLManager::savePreset (juce::String name)
+{
+    {
+        const juce::ScopedLock sl (presets->lock);
+        auto* target = presets->findPreset (name);
+
+        if (target != nullptr)
+        {
+            target->deleteAllChildElements();
+        }
+        else
+        {
+            target = presets->xml->createNewChildElement ("Preset");
+            target->setAttribute ("name", name);
+        }
+
+        saveStateToXml (target, true);
+
+        PresetComparator comparator;
+        presets->xml->sortChildElements (comparator);
+        presets->save();
+
+        setLoadedPreset (name);
+        loadedFastPreset = presets->slotOf (name);
+    }
+
+    postLoadedPreset();
+}
+
+void VLManager::loadPreset (juce::String name)
+{
+    if (name.isEmpty())
+        return;
+
+    std::unique_ptr<juce::XmlElement> preset;
+
+    {
+        const juce::ScopedLock sl (presets->lock);
+
+        if (auto* e = presets->findPreset (name))
+            preset = std::make_unique<juce::XmlElement> (*e);
+    }
+
+    if (preset == nullptr)
+        return;
+
+    loadStateFromXml (preset.get(), true);
+
+    {
+        const juce::ScopedLock sl (presets->lock);
+        setLoadedPreset (name);
+        loadedFastPreset = presets->slotOf (name);
+    }
+
+    postLoadedPreset();
+}
+
+void VLManager::requestFastPresetLoad (int slot)
+{
+    if (slot < 0 || slot >= VLPresetStore::numFastPresets)
+        return;
+
+    postTo ([this, slot] (auto&)
+    {
+        juce::String name;
+
+        {
+            const juce::ScopedLock sl (presets->lock);
+            name = presets->fastPresetNames[slot];
+        }
+
+        loadPreset (name);
+    });
+}
+
+void VLManager::removePreset (juce::String name)
+{
+    const juce::ScopedLock sl (presets->lock);
+
+    if (getLoadedPreset() == name)
+    {
+        setLoadedPreset ({});
+        post ([] (Listener& l) { l.loadedPresetChanged ({}); });
+    }
+
+    const int slot = presets->slotOf (name);
+
+    if (slot >= 0)
+    {
+        presets->setSlot (slot, {});
+        post ([] (Listener& l) { l.assignedFastPresetChanged (-1, -1); });
+
+        if (loadedFastPreset.load() == slot)
+        {
+            loadedFastPreset = -1;
+            postRead ([this] { return loadedFastPreset.load(); }, [] (Listener& l, int s) { l.loadedFastPresetChanged (s); });
+        }
+    }
+
+    if (auto* e = presets->findPreset (name))
+        presets->xml->removeChildElement (e, true);
+
+    presets->save();
+}
+
+void VLManager::setAssignedFastPresetForPreset (int presetIndex, int slot)
+{
+    if (slot >= VLPresetStore::numFastPresets)
+        return;
+
+    slot = juce::jmax (-1, slot);
+    const juce::ScopedLock sl (presets->lock);
+
+    if (presetIndex < 0 || presetIndex >= presets->xml->getNumChildElements())
+        return;
+
+    const auto name = presets->getPresetName (presetIndex);
+
+    // A preset without a name cannot be told apart from a free slot.
+    if (name.isEmpty())
+        return;
+
+    const int old = presets->slotOf (name);
+
+    if (old == slot)
+        return;
+
+    const auto postLoadedSlot = [this]
+    {
+        postRead ([this] { return loadedFastPreset.load(); }, [] (Listener& l, int s) { l.loadedFastPresetChanged (s); });
+    };
+
+    if (slot >= 0 && presets->fastPresetNames[slot].isNotEmpty())
+    {
+        const int other = presets->indexOfPreset (presets->fastPresetNames[slot]);
+
+        if (other >= 0)
+            post ([other] (Listener& l) { l.assignedFastPresetChanged (other, -1); });
+
+        if (loadedFastPreset.load() == slot)
+        {
+            loadedFastPreset = -1;
+            postLoadedSlot();
+        }
+    }
+
+    if (old >= 0)
+    {
+        presets->setSlot (old, {});
+
+        if (loadedFastPreset.load() == old)
+        {
+            loadedFastPreset = slot;
+            postLoadedSlot();
+        }
+    }
+
+    if (slot >= 0)
+    {
+        presets->setSlot (slot, name);
+
+        if (name == getLoadedPreset())
+        {
+            loadedFastPreset = slot;
+            postLoadedSlot();
+        }
+    }
+
+    post ([presetIndex, slot] (Listener& l) { l.assignedFastPresetChanged (presetIndex, slot); });
+    presets->save();
+}
+
+juce::String VLManager::getPresetName (int index) const
+{
+    const juce::ScopedLock sl (presets->lock);
+    return presets->getPresetName (index);
+}
+
+int VLManager::getNumPresets() const
+{
+    const juce::ScopedLock sl (presets->lock);
+    return presets->xml->getNumChildElements();
+}
+
+void VLManager::saveFastPreset (u8 slot)
+{
+    if (slot >= VLPresetStore::numFastPresets)
+        return;
+
+    const juce::ScopedLock sl (presets->lock);
+    auto name = presets->fastPresetNames[slot];
+
+    if (name.isNotEmpty())
+    {
+        savePreset (name);
+        return;
+    }
+
+    int n = 1;
+    while (presets->findPreset ("Preset " + juce::String (n)) != nullptr)
+        ++n;
+
+    name = "Preset " + juce::String (n);
+    presets->setSlot (slot, name);
+    savePreset (name);
+
+    const int position = presets->indexOfPreset (name);
+    post ([position, slot] (Listener& l) { l.assignedFastPresetChanged (position, slot); });
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "VLMidiManager.h"
+#include "VLPresetStore.h"
+#include "VLSequencer.h"
+#include "VLUndoManager.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** The lock mode of the note grid. */
+enum class VLLockMode : i32
+{
+    none = 0,
+    lockNotes = 1,
+    lockSteps = 2
+};
+
+class VLManagerListener
+{
+public:
+    virtual ~VLManagerListener() = default;
+    virtual void selectedRiffChanged (u8) {}
+    virtual void lockModeChanged (VLLockMode) {}
+    virtual void assignedFastPresetChanged (int /*preset*/, int /*slot*/) {}
+    virtual void loadedPresetChanged (juce::String) {}
+    virtual void loadedFastPresetChanged (int) {}
+    virtual void collapsedChanged (bool) {}
+    virtual void allModeChanged (bool) {}
+    virtual void userScalesUpdated() {}
+    virtual void editorSizeChanged (int, int) {}
+};
+
+/**
+    The model of one plug-in instance: the four riffs, selection, modes, undo history, MIDI
+    manager, presets and user scales, and the plug-in state.
+*/
+class VLManager : public VLNotifier<VLManagerListener>
+{
+public:
+    using Listener = VLManagerListener;
+
+    static constexpr int defaultEditorWidth = 1024, defaultEditorHeight = 768;
+    static constexpr int minEditorWidth = 256, minEditorHeight = 144, maxEditorWidth = 4096, maxEditorHeight = 2304;
+
+    VLManager (juce::AudioProcessor& processor, VLPlayhead& playhead);
+    ~VLManager();
+
+    //==============================================================================
+    void setSelectedRiff (u8 riff);
+    void setAllMode (bool on);
+    void setLockMode (VLLockMode mode);
+    void setEditorSize (int width, int height, bool notify = true);
+
+    /** The selected riff. */
+    VLSequencer& selected() const { return *sequencers[selectedRiff.load()]; }
+
+    //==============================================================================
+    void saveStateToXml (juce::XmlElement* element, bool presetOnly);
+    void loadStateFromXml (juce::XmlElement* element, bool presetOnly);
+
+    //==============================================================================
+    // Presets and fast presets (message thread)
+    bool savePresetsToStorage();
+    void savePreset (juce::String name);
+    void loadPreset (juce::String name);
+    void removePreset (juce::String name);
+    void setAssignedFastPresetForPreset (int presetIndex, int slot);
+    juce::String getPresetName (int index) const;
+    int getNumPresets() const;
+    void saveFastPreset (u8 slot);
+
+    /** Any thread, the audio thread included: loads the preset of a fast-preset slot on the
+        message thread, so the audio thread never reads the presets document. */
+    void requestFastPresetLoad (int slot);
+
+    /** Orders presets by name, code point by code point. */
+    struct PresetComparator
+    {
+        static int compareElements (const juce::XmlElement* a, const juce::XmlElement* b);
+    };
+
+    //==============================================================================
+    juce::File storageFolder;
+    juce::AudioProcessor& processor;
+    VLPlayhead& playhead;
+    std::array<std::unique_ptr<VLSequencer>, 4> sequencers;
+    std::atomic<u8> selectedRiff { 0 };
+    VLUndoManager undoManager;
+    VLMidiManager midiManager;
+    juce::File presetsFile;
+    std::shared_ptr<VLPresetStore> presets;
+    juce::File scalesFile;
+    std::atomic<int> loadedFastPreset { -1 };
+    juce::String loadedPreset;
+    std::atomic<bool> allMode { false };
+    std::atomic<VLLockMode> lockMode { VLLockMode::none };
+    std::atomic<int> editorWidth { defaultEditorWidth };
+    std::atomic<int> editorHeight { defaultEditorHeight };
+
+private:
+    void updateEditTargets();
+    void postLoadedPreset();
+    juce::String getLoadedPreset() const;
+    void setLoadedPreset (const juce::String& name);
+
+    juce::CriticalSection loadedPresetLock;
+
+    JUCE_DECLARE_NON_COPYABLE (VLManager)
+};

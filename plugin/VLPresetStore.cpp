@@ -1,0 +1,114 @@
+#include "VLPresetStore.h"
+#include "VLStorage.h"
+#include <map>
+#include <mutex>
+
+std::shared_ptr<VLPresetStore> VLPresetStore::forFile (const juce::File& presetsFile)
+{
+    static std::mutex mutex;
+    static std::map<juce::String, std::weak_ptr<VLPresetStore>> stores;
+
+    const std::lock_guard<std::mutex> guard (mutex);
+    auto& slot = stores[presetsFile.getFullPathName()];
+
+    if (auto existing = slot.lock())
+        return existing;
+
+    auto store = std::make_shared<VLPresetStore> (presetsFile);
+    slot = store;
+    return store;
+}
+
+VLPresetStore::VLPresetStore (const juce::File& presetsFile)
+    : file (presetsFile)
+{
+    load();
+}
+
+void VLPresetStore::load()
+{
+    if (file.existsAsFile())
+    {
+        xml = juce::XmlDocument::parse (file);
+
+        // A file we cannot read is the user's data: keep it aside rather than overwrite it.
+        if (xml == nullptr)
+            unreadableFileInPlace = ! VLStorage::moveAside (file);
+    }
+
+    if (xml == nullptr)
+    {
+        xml = std::make_unique<juce::XmlElement> ("KestravaZarvel_Presets");
+
+        for (int s = 0; s < numFastPresets; ++s)
+            xml->setAttribute (slotAttribute (s), juce::String());
+
+        save();
+    }
+
+    fastPresetNames.clear();
+
+    for (int s = 0; s < numFastPresets; ++s)
+        fastPresetNames.add (xml->getStringAttribute (slotAttribute (s)));
+}
+
+bool VLPresetStore::save()
+{
+    // An unreadable file that could not be moved aside is never overwritten.
+    if (unreadableFileInPlace)
+    {
+        if (file.existsAsFile() && ! VLStorage::moveAside (file))
+            return false;
+
+        unreadableFileInPlace = false;
+    }
+
+    return VLStorage::writeXml (*xml, file);
+}
+
+juce::String VLPresetStore::getPresetName (int index) const
+{
+    if (auto* e = xml->getChildElement (index))
+        return e->getStringAttribute ("name");
+
+    return {};
+}
+
+juce::XmlElement* VLPresetStore::findPreset (const juce::String& name) const
+{
+    for (auto* e : xml->getChildIterator())
+        if (e->hasAttribute ("name") && e->getStringAttribute ("name") == name)
+            return e;
+
+    return nullptr;
+}
+
+int VLPresetStore::indexOfPreset (const juce::String& name) const
+{
+    int index = 0;
+
+    for (auto* e : xml->getChildIterator())
+    {
+        if (e->hasAttribute ("name") && e->getStringAttribute ("name") == name)
+            return index;
+
+        ++index;
+    }
+
+    return -1;
+}
+
+int VLPresetStore::slotOf (const juce::String& name) const
+{
+    // A free slot holds the empty name: it never matches.
+    return name.isEmpty() ? -1 : fastPresetNames.indexOf (name);
+}
+
+void VLPresetStore::setSlot (int slot, const juce::String& name)
+{
+    if (slot < 0 || slot >= numFastPresets)
+        return;
+
+    fastPresetNames.set (slot, name);
+    xml->setAttribute (slotAttribute (slot), name);
+}
