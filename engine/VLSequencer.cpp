@@ -608,8 +608,8 @@ namespace
 {
     constexpr int maxPlacementDraws = 401;
 
-    // A range with only roots among its in-scale pitches could never give a non-root; more redraws
-    // than this and the step keeps the last fitted pitch.
+    // The root redraw must end. Ranges whose in-scale pitches are all roots skip it; for any other
+    // range a non-root is likely within a few draws, and after this many the last fitted pitch stays.
     constexpr int maxRootRedraws = 100;
 
     // The most pitches of one class in 0..127.
