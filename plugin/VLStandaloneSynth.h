@@ -7,7 +7,7 @@
     A ten-voice sine synthesiser that lets the host-less program sound the riffs' notes.
 
     Voices share their loudness: each one aims at its velocity level divided by the square root of
-    the notes sounding, so a chord is no louder than a single note's level times sqrt of its size.
+    the number of notes sounding, so a chord grows with the root of its size, not the size itself.
     Gain moves in 10 ms linear ramps. No note stealing: an eleventh note is dropped.
     Everything the voices touch (activeNotes included) runs under the synthesiser's own lock.
 */
