@@ -598,3 +598,504 @@ void VLSequencer::copyFromOther (const VLSequencer* other)
         list.call ([duration] (Listener& l) { l.durationChanged (duration); });
     });
 }
+
+//==============================================================================
+// Randomiser
+
+#include <random>
+
+namespace
+{
+    constexpr int maxPlacementDraws = 401;
+
+    // The root redraw must end. Ranges whose in-scale pitches are all roots skip it; for any other
+    // range a non-root is likely within a few draws, and after this many the last fitted pitch stays.
+    constexpr int maxRootRedraws = 100;
+
+    // The most pitches of one class in 0..127.
+    constexpr int maxRoots = 11;
+
+    int pitchClass (int pitch) noexcept { return ((pitch % 12) + 12) % 12; }
+
+    /** A dice range limited to its lane, start <= end. */
+    juce::Range<int> laneRange (const juce::Range<int>& r, int low, int high) noexcept
+    {
+        const int start = juce::jlimit (low, high, r.getStart());
+        return { start, juce::jlimit (start, high, r.getEnd()) };
+    }
+
+    /** Uniform in low..high, both ends included. */
+    int drawBetween (juce::Random& random, int low, int high) noexcept
+    {
+        return high > low ? low + random.nextInt (high - low + 1) : low;
+    }
+
+    /** An index 0..count-1; 0 for an empty count, which never reaches the generator. */
+    int drawBelow (juce::Random& random, int count) noexcept
+    {
+        return count > 0 ? random.nextInt (count) : 0;
+    }
+
+    int countClasses (u16 mask) noexcept
+    {
+        int count = 0;
+
+        for (int c = 0; c < 12; ++c)
+            count += (mask >> c) & 1;
+
+        return count;
+    }
+
+    bool hasInScaleNonRoot (const VLScale& scale, int key, int low, int high) noexcept
+    {
+        for (int p = low; p <= high; ++p)
+            if (pitchClass (p) != key && scale.contains (pitchClass (p - key)))
+                return true;
+
+        return false;
+    }
+
+    void drawNotesAndPitches (VLDice& dice, VLStep* steps, const VLScale& scale, int n)
+    {
+        auto& random = dice.random;
+        auto& work = dice.workSteps;
+        const auto pitchRange = laneRange (dice.pitch, 0, VLLimits::maxPitch);
+        const int low = pitchRange.getStart(), high = pitchRange.getEnd();
+        const int key = scale.getKey();
+
+        int keptActive = 0, keptActiveRoots = 0;
+
+        for (int i = 0; i < n; ++i)
+        {
+            auto s = steps[i];
+
+            // Pitch-locked steps stay as they are, empty ones included: an empty step must not
+            // come out as a note without a pitch.
+            if (s.lockPitch == 0)
+            {
+                s.initialized = 1;
+                s.active = 0;
+                s.pitch = -1;
+            }
+            else if (s.initialized != 0 && s.active != 0)
+            {
+                ++keptActive;
+
+                if (pitchClass (s.pitch) == key)
+                    ++keptActiveRoots;
+            }
+
+            work[(size_t) i] = s;
+        }
+
+        std::array<int, maxRoots> roots {};
+        int rootCount = 0;
+
+        for (int p = low; p <= high && rootCount < maxRoots; ++p)
+            if (pitchClass (p) == key)
+                roots[(size_t) rootCount++] = p;
+
+        int toPlace = (int) dice.activeNotes - keptActive;
+        int rootsToPlace = 0;
+
+        if (dice.rootNotesOn)
+        {
+            rootsToPlace = (int) dice.rootNotes - keptActiveRoots;
+        }
+        else
+        {
+            juce::Random rootRandom;
+            rootRandom.setSeedRandomly();
+            rootsToPlace = drawBelow (rootRandom, toPlace / 2);
+        }
+
+        for (int draw = 0; draw < maxPlacementDraws && toPlace > 0; ++draw)
+        {
+            auto& s = work[(size_t) drawBelow (random, n)];
+
+            if (s.lockPitch != 0 || s.active != 0)
+                continue;
+
+            s.active = 1;
+
+            if (rootsToPlace > 0 && rootCount > 0)
+            {
+                s.pitch = roots[(size_t) drawBelow (random, rootCount)];
+                --rootsToPlace;
+            }
+
+            --toPlace;
+        }
+
+        // Notes that got no root, and silent notes, avoid the root class where the range offers
+        // another in-scale pitch.
+        const bool avoidRoots = countClasses (scale.getNotesMask()) > 1
+                             && rootCount < high - low + 1
+                             && hasInScaleNonRoot (scale, key, low, high);
+
+        for (int i = 0; i < n; ++i)
+        {
+            auto& s = work[(size_t) i];
+
+            if (s.lockPitch != 0 || s.pitch >= 0)
+                continue;
+
+            int pitch = scale.fitPitch (drawBetween (random, low, high), low, high, true);
+
+            for (int redraw = 0; avoidRoots && pitchClass (pitch) == key && redraw < maxRootRedraws; ++redraw)
+                pitch = scale.fitPitch (drawBetween (random, low, high), low, high, true);
+
+            s.pitch = pitch;
+        }
+
+        for (int i = 0; i < n; ++i)
+            steps[i] = work[(size_t) i];
+    }
+
+    template <typename Locked, typename Field>
+    void drawLane (juce::Random& random, VLStep* steps, int n, juce::Range<int> r, Locked locked, Field field)
+    {
+        for (int i = 0; i < n; ++i)
+            if (! locked (steps[i]))
+                field (steps[i]) = (u8) drawBetween (random, r.getStart(), r.getEnd());
+    }
+
+    void drawDensities (VLDice& dice, VLStep* steps, int n)
+    {
+        const int count = dice.densitySteps;
+
+        if (count == 1)
+            return;
+
+        auto& random = dice.random;
+        const auto r = laneRange (dice.density, VLLimits::minDensity, VLLimits::maxDensity);
+        std::array<bool, VLLimits::maxSteps> raised {};
+
+        if (count >= 2)
+        {
+            for (int i = 0; i < juce::jmin (count, n); ++i)
+                raised[(size_t) i] = true;
+
+            auto seed = (u32) random.nextInt() % 2147483647u;
+            std::minstd_rand shuffler (seed == 0 ? 1u : seed);
+
+            for (int i = n - 1; i > 0; --i)
+            {
+                std::uniform_int_distribution<int> pick (0, i);
+                std::swap (raised[(size_t) i], raised[(size_t) pick (shuffler)]);
+            }
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            auto& s = steps[i];
+
+            if (s.lockDensity != 0)
+                continue;
+
+            // With start == end there is nothing above the start inside the range: the start it is.
+            s.density = (u8) (raised[(size_t) i] && r.getEnd() > r.getStart()
+                                ? r.getStart() + 1 + random.nextInt (r.getEnd() - r.getStart())
+                                : r.getStart());
+        }
+    }
+}
+
+void VLSequencer::randomizeAll()
+{
+    const juce::ScopedLock sl (lock);
+
+    {
+        const juce::ScopedLock dl (dice.lock);
+        auto& random = dice.random;
+        random.setSeedRandomly();
+        const int n = juce::jlimit (1, VLLimits::maxSteps, (int) stepsCount);
+
+        if (! dice.lockPitch)
+            drawNotesAndPitches (dice, steps, scale, n);
+
+        if (! dice.lockDuration)
+            drawLane (random, steps, n, laneRange (dice.duration, 0, VLLimits::maxPercent),
+                      [] (const VLStep& s) { return s.lockDuration != 0; },
+                      [] (VLStep& s) -> u8& { return s.duration; });
+
+        if (! dice.lockVolume)
+            drawLane (random, steps, n, laneRange (dice.volume, 0, VLLimits::maxPercent),
+                      [] (const VLStep& s) { return s.lockVolume != 0; },
+                      [] (VLStep& s) -> u8& { return s.volume; });
+
+        if (! dice.lockDensity)
+            drawDensities (dice, steps, n);
+    }
+
+    postPatternUpdated();
+}
+
+//==============================================================================
+// XML element
+
+namespace
+{
+    /** The child with this tag, letter case ignored. */
+    const juce::XmlElement* findChild (const juce::XmlElement& parent, const char* tag)
+    {
+        for (auto* child : parent.getChildIterator())
+            if (child->getTagName().equalsIgnoreCase (tag))
+                return child;
+
+        return nullptr;
+    }
+
+    /** The leading decimal integer of an attribute (0 when the text has none), or the fallback
+        when it is missing. Saturates instead of wrapping, so a huge number stays huge. */
+    i64 readInt (const juce::XmlElement& e, const char* name, i64 fallback)
+    {
+        if (! e.hasAttribute (name))
+            return fallback;
+
+        auto text = e.getStringAttribute (name).getCharPointer().findEndOfWhitespace();
+        const bool negative = *text == '-';
+
+        if (negative)
+            ++text;
+
+        constexpr i64 saturation = (i64) 1 << 40;
+        i64 value = 0;
+
+        for (auto c = *text; c >= '0' && c <= '9'; c = *++text)
+            value = juce::jmin (saturation, value * 10 + (c - '0'));
+
+        return negative ? -value : value;
+    }
+
+    int readInt (const juce::XmlElement& e, const char* name, int fallback, int low, int high)
+    {
+        return (int) juce::jlimit<i64> (low, high, readInt (e, name, fallback));
+    }
+
+    juce::Range<int> readRange (const juce::XmlElement& e, const char* startName, const char* endName,
+                                int startFallback, int endFallback, int low, int high)
+    {
+        const int start = readInt (e, startName, startFallback, low, high);
+        return { start, readInt (e, endName, endFallback, start, high) };
+    }
+
+    VLStep readStep (const juce::XmlElement& e)
+    {
+        VLStep s;
+        s.initialized = readInt (e, "initialized", 0) == 1 ? 1 : 0;
+        s.active = readInt (e, "active", 0) == 1 ? 1 : 0;
+        s.pitch = readInt (e, "pitch", 60, 0, VLLimits::maxPitch);
+        s.duration = (u8) readInt (e, "duration", 100, 0, VLLimits::maxPercent);
+        s.volume = (u8) readInt (e, "volume", 100, 0, VLLimits::maxPercent);
+        s.density = (u8) readInt (e, "density", 1, VLLimits::minDensity, VLLimits::maxDensity);
+        s.lockPitch = e.getBoolAttribute ("lock-pitch", false) ? 1 : 0;
+        s.lockDuration = e.getBoolAttribute ("lock-duration", false) ? 1 : 0;
+        s.lockVolume = e.getBoolAttribute ("lock-volume", false) ? 1 : 0;
+        s.lockDensity = e.getBoolAttribute ("lock-density", false) ? 1 : 0;
+        return s;
+    }
+
+    void writeStep (juce::XmlElement& e, const VLStep& s)
+    {
+        e.setAttribute ("initialized", (int) s.initialized);
+        e.setAttribute ("active", (int) s.active);
+        e.setAttribute ("pitch", (int) s.pitch);
+        e.setAttribute ("duration", (int) s.duration);
+        e.setAttribute ("volume", (int) s.volume);
+        e.setAttribute ("density", (int) s.density);
+        e.setAttribute ("lock-pitch", (int) s.lockPitch);
+        e.setAttribute ("lock-duration", (int) s.lockDuration);
+        e.setAttribute ("lock-volume", (int) s.lockVolume);
+        e.setAttribute ("lock-density", (int) s.lockDensity);
+    }
+}
+
+void VLSequencer::saveToXml (juce::XmlElement* riffElement) const
+{
+    if (riffElement == nullptr)
+        return;
+
+    // A copy taken under the locks, so a save made while the audio thread edits the riff never
+    // writes half an edit (a range with its start above its end, say). The XML is built after
+    // the locks are released.
+    struct Copy
+    {
+        VLStep steps[VLLimits::maxSteps];
+        VLMode mode;
+        u8 stepsCount, pitchForAll, durationForAll, volumeForAll, infinityTimes, octaveState;
+        VLNoteLength quantization;
+        double shuffle;
+        bool infinity, tie, sustain, active;
+        VLMotion motion;
+        VLSequencerRange range;
+        juce::Range<int> pitch, duration, volume, density;
+        bool lockPitch, lockDuration, lockVolume, lockDensity, rootNotesOn;
+        u8 activeNotes, rootNotes, densitySteps;
+    } c;
+
+    {
+        const juce::ScopedLock sl (lock);
+        const juce::ScopedLock dl (dice.lock);
+        std::copy (std::begin (steps), std::end (steps), c.steps);
+        c.mode = mode;
+        c.stepsCount = stepsCount;
+        c.pitchForAll = pitchForAllSteps;
+        c.durationForAll = durationForAllSteps;
+        c.volumeForAll = volumeForAllSteps;
+        c.infinityTimes = infinityTimes;
+        c.octaveState = octaveState;
+        c.quantization = quantization;
+        c.shuffle = shuffle;
+        c.infinity = infinity;
+        c.tie = tie;
+        c.sustain = sustain;
+        c.active = active;
+        c.motion = motion;
+        c.range = range;
+        c.pitch = dice.pitch;
+        c.duration = dice.duration;
+        c.volume = dice.volume;
+        c.density = dice.density;
+        c.lockPitch = dice.lockPitch;
+        c.lockDuration = dice.lockDuration;
+        c.lockVolume = dice.lockVolume;
+        c.lockDensity = dice.lockDensity;
+        c.rootNotesOn = dice.rootNotesOn;
+        c.activeNotes = dice.activeNotes;
+        c.rootNotes = dice.rootNotes;
+        c.densitySteps = dice.densitySteps;
+    }
+
+    auto& e = *riffElement;
+    e.setAttribute ("mode", (int) c.mode);
+    e.setAttribute ("steps-count", (int) c.stepsCount);
+    e.setAttribute ("quantization", (int) c.quantization);
+    e.setAttribute ("shuffle", c.shuffle);
+    e.setAttribute ("infinity", (int) c.infinity);
+    e.setAttribute ("infinity-times", (int) c.infinityTimes);
+    e.setAttribute ("motion", (int) c.motion);
+    e.setAttribute ("pitch", (int) c.pitchForAll);
+    e.setAttribute ("duration", (int) c.durationForAll);
+    e.setAttribute ("volume", (int) c.volumeForAll);
+    e.setAttribute ("tie", (int) c.tie);
+    e.setAttribute ("sustain", (int) c.sustain);
+    e.setAttribute ("octave-state", (int) c.octaveState);
+    e.setAttribute ("sequencer-Active", (int) c.active);
+
+    auto* rangeElement = e.createNewChildElement ("Range");
+    rangeElement->setAttribute ("start", (int) c.range.start);
+    rangeElement->setAttribute ("end", (int) c.range.end);
+
+    auto* stepsElement = e.createNewChildElement ("Steps");
+
+    for (auto& s : c.steps)
+        writeStep (*stepsElement->createNewChildElement ("S"), s);
+
+    auto* diceElement = e.createNewChildElement ("Dice");
+    diceElement->setAttribute ("lock-pitch", (int) c.lockPitch);
+    diceElement->setAttribute ("lock-duration", (int) c.lockDuration);
+    diceElement->setAttribute ("lock-volume", (int) c.lockVolume);
+    diceElement->setAttribute ("lock-density", (int) c.lockDensity);
+    diceElement->setAttribute ("pitch-start", c.pitch.getStart());
+    diceElement->setAttribute ("pitch-end", c.pitch.getEnd());
+    diceElement->setAttribute ("duration-start", c.duration.getStart());
+    diceElement->setAttribute ("duration-end", c.duration.getEnd());
+    diceElement->setAttribute ("volume-start", c.volume.getStart());
+    diceElement->setAttribute ("volume-end", c.volume.getEnd());
+    diceElement->setAttribute ("density-start", c.density.getStart());
+    diceElement->setAttribute ("density-end", c.density.getEnd());
+    diceElement->setAttribute ("active-notes", (int) c.activeNotes);
+    diceElement->setAttribute ("root-notes", (int) c.rootNotes);
+    diceElement->setAttribute ("root-notes-on", (int) c.rootNotesOn);
+    diceElement->setAttribute ("density-steps", (int) c.densitySteps);
+
+    auto* scaleElement = e.createNewChildElement ("Scale");
+    scaleElement->setAttribute ("key", (int) scale.getKey());
+    // Stored one below the id, so factory scales read 0 to 56.
+    scaleElement->setAttribute ("type", (int) scale.getTypeId() - 1);
+}
+
+void VLSequencer::loadFromXml (const juce::XmlElement* riffElement)
+{
+    if (riffElement == nullptr)
+        return;
+
+    const auto& e = *riffElement;
+    const juce::ScopedLock sl (lock);
+
+    setMode ((VLMode) readInt (e, "mode", 0, 0, 3));
+
+    // Their notification comes last, with the others of the for-all controls.
+    pitchForAllSteps = (u8) readInt (e, "pitch", 60, 0, VLLimits::maxPitch);
+    durationForAllSteps = (u8) readInt (e, "duration", 100, 0, VLLimits::maxPercent);
+    volumeForAllSteps = (u8) readInt (e, "volume", 80, 0, VLLimits::maxPercent);
+
+    setStepsCount ((u8) readInt (e, "steps-count", 16, 1, VLLimits::maxSteps));
+
+    if (auto* r = findChild (e, "Range"))
+    {
+        const int start = readInt (*r, "start", 0, 0, VLLimits::lastStep);
+        setRange ({ (u8) start, (u8) readInt (*r, "end", VLLimits::lastStep, start, VLLimits::lastStep) });
+    }
+
+    if (auto* s = findChild (e, "Scale"))
+    {
+        setKey ((u8) readInt (*s, "key", 0, 0, 11));
+
+        // An id that no scale has leaves the scale as it is.
+        const auto id = readInt (*s, "type", 3) + 1;
+
+        if (id >= 1 && id <= 0xffff)
+            scale.setType ((u16) id, true);
+    }
+
+    if (auto* s = findChild (e, "Steps"); s != nullptr && s->getNumChildElements() == VLLimits::maxSteps)
+    {
+        int i = 0;
+
+        for (auto* child : s->getChildIterator())
+            steps[i++] = readStep (*child);
+
+        postPatternUpdated();
+    }
+
+    if (auto* d = findChild (e, "Dice"))
+    {
+        dice.setLockPitch (d->getBoolAttribute ("lock-pitch", false));
+        dice.setLockDuration (d->getBoolAttribute ("lock-duration", false));
+        dice.setLockVolume (d->getBoolAttribute ("lock-volume", false));
+        dice.setLockDensity (d->getBoolAttribute ("lock-density", false));
+        dice.setPitch (readRange (*d, "pitch-start", "pitch-end", 60, 72, 0, VLLimits::maxPitch));
+        dice.setDuration (readRange (*d, "duration-start", "duration-end", 50, 100, 0, VLLimits::maxPercent));
+        dice.setVolume (readRange (*d, "volume-start", "volume-end", 60, 100, 0, VLLimits::maxPercent));
+        dice.setDensity (readRange (*d, "density-start", "density-end", 1, 8, VLLimits::minDensity, VLLimits::maxDensity));
+        dice.setActiveNotes ((u8) readInt (*d, "active-notes", 16, 0, VLDice::maxCount));
+        dice.setRootNotes ((u8) readInt (*d, "root-notes", 4, 0, VLDice::maxCount));
+        dice.setRootNotesOn (d->getBoolAttribute ("root-notes-on", true));
+        dice.setDensitySteps ((u8) readInt (*d, "density-steps", 2, 0, VLDice::maxCount));
+    }
+
+    setQuantization ((VLNoteLength) readInt (e, "quantization", noteLength1_16, 0, noteLengthCount - 1), true);
+
+    auto newShuffle = e.getDoubleAttribute ("shuffle", 0.0);
+    setShuffle (std::isfinite (newShuffle) ? juce::jlimit (0.0, (double) VLLimits::maxShuffle, newShuffle) : 0.0, true);
+
+    setMotion ((VLMotion) readInt (e, "motion", 0, 0, 2));
+    setTie (e.getBoolAttribute ("tie", false));
+    setSustain (e.getBoolAttribute ("sustain", false));
+    setInfinity (e.getBoolAttribute ("infinity", false), true);
+    setInfinityTimes ((u8) readInt (e, "infinity-times", 1, 0, 255));
+    setOctaveState ((u8) readInt (e, "octave-state", 2, 0, VLLimits::maxOctaveState), false);
+    setActive (e.getBoolAttribute ("sequencer-Active", active));
+
+    postTo ([this] (auto& list)
+    {
+        const auto pitch = readLocked ([this] { return pitchForAllSteps; });
+        list.call ([pitch] (Listener& l) { l.pitchChanged (pitch); });
+        const auto volume = readLocked ([this] { return volumeForAllSteps; });
+        list.call ([volume] (Listener& l) { l.volumeChanged (volume); });
+        const auto duration = readLocked ([this] { return durationForAllSteps; });
+        list.call ([duration] (Listener& l) { l.durationChanged (duration); });
+    });
+}

@@ -84,8 +84,21 @@ public:
     //==============================================================================
     // Randomiser
 
+    /** Redraws steps 0 to stepsCount - 1 inside the dice's ranges, locks and counts, then posts
+        patternUpdated. Runs on the audio thread too: besides that post it allocates nothing, and
+        every loop in it is bounded. */
+    void randomizeAll();
+
     //==============================================================================
     // XML element
+
+    /** Writes the riff's attributes and its "Range", "Steps", "Dice" and "Scale" children into an
+        element the caller has created. Takes a consistent copy under the riff lock first. */
+    void saveToXml (juce::XmlElement* riffElement) const;
+
+    /** Applies an element written by saveToXml through the riff's setters, under the riff lock.
+        Every value read is brought into its range first; missing children leave their part as it is. */
+    void loadFromXml (const juce::XmlElement* riffElement);
 
     //==============================================================================
     // MIDI-file export

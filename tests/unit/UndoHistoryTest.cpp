@@ -1,0 +1,383 @@
+#include "Recorders.h"
+#include "VLUndoManager.h"
+#include "VLStandalonePlayhead.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <gtest/gtest.h>
+#include <atomic>
+#include <sstream>
+#include <thread>
+
+namespace
+{
+    /** Just enough processor to lend its callback lock and play head. */
+    struct BareProcessor : juce::AudioProcessor
+    {
+        const juce::String getName() const override { return "bare"; }
+        void prepareToPlay (double, int) override {}
+        void releaseResources() override {}
+        using juce::AudioProcessor::processBlock;
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        double getTailLengthSeconds() const override { return 0.0; }
+        bool acceptsMidi() const override { return true; }
+        bool producesMidi() const override { return true; }
+        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+        bool hasEditor() const override { return false; }
+        int getNumPrograms() override { return 1; }
+        int getCurrentProgram() override { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override {}
+    };
+
+    /** Every field an undo brings back, as one comparable string. */
+    std::string describe (const VLSequencer& r)
+    {
+        std::ostringstream o;
+        for (auto& s : r.steps)
+            o << (int) s.initialized << (int) s.active << ',' << s.pitch << ',' << (int) s.duration << ',' << (int) s.volume << ','
+              << (int) s.density << (int) s.lockPitch << (int) s.lockDuration << (int) s.lockVolume << (int) s.lockDensity << ' ';
+        const auto& d = r.dice;
+        o << "| count " << (int) r.stepsCount << " range " << (int) r.range.start << '-' << (int) r.range.end
+          << " q " << r.quantization << " shuffle " << r.shuffle << " motion " << (int) r.motion
+          << " tie " << r.tie << " sustain " << r.sustain << " inf " << r.infinity << '/' << (int) r.infinityTimes
+          << " active " << r.active
+          << " | dice " << d.pitch.getStart() << '-' << d.pitch.getEnd() << ' ' << d.duration.getStart() << '-' << d.duration.getEnd()
+          << ' ' << d.volume.getStart() << '-' << d.volume.getEnd() << ' ' << d.density.getStart() << '-' << d.density.getEnd()
+          << " locks " << d.lockPitch << d.lockDuration << d.lockVolume << d.lockDensity
+          << " notes " << (int) d.activeNotes << '/' << (int) d.rootNotes << '/' << d.rootNotesOn << '/' << (int) d.densitySteps
+          << " | scale " << r.scale.getTypeId() << " key " << (int) r.scale.getKey();
+        return o.str();
+    }
+
+    VLStep note (int pitch)
+    {
+        VLStep s;
+        s.initialized = 1;
+        s.pitch = pitch;
+        return s;
+    }
+
+    struct Undo : ::testing::Test
+    {
+        BareProcessor processor;
+        VLPlayhead playhead;
+        VLSequencer r0 { playhead, nullptr, 0 }, r1 { playhead, nullptr, 1 }, r2 { playhead, nullptr, 2 }, r3 { playhead, nullptr, 3 };
+        VLUndoManager history { processor, { &r0, &r1, &r2, &r3 } };
+
+        ~Undo() override { zt::drainMessages(); }
+
+        std::string all() const { return describe (r0) + "\n" + describe (r1) + "\n" + describe (r2) + "\n" + describe (r3); }
+
+        template <typename Change>
+        void edit (Change change)
+        {
+            history.startUndoableAction();
+            change();
+            history.endUndoableAction();
+        }
+    };
+
+    using E = zt::Events;
+}
+
+TEST_F (Undo, NothingToUndoChangesNothing)
+{
+    zt::RiffRecorder rec { r1 };
+    const auto before = all();
+
+    history.undo();
+
+    EXPECT_EQ (all(), before);
+    EXPECT_EQ (history.currentIndex, 0);
+    EXPECT_TRUE (rec.take().empty());
+}
+
+TEST_F (Undo, EveryRiffFieldComesBackAndOnlyThose)
+{
+    const auto before = all();
+
+    edit ([&]
+    {
+        for (int i = 0; i < 16; ++i)
+            r1.setStep ((u8) i, note (50 + i));
+        r1.steps[3].lockPitch = 1;
+        r1.setStepsCount (24);
+        r1.setRange ({ 2, 20 });
+        r1.setQuantization (noteLength1_8T);
+        r1.setShuffle (40.0);
+        r1.setMotion (VLMotion::pingPong);
+        r1.setTie (true);
+        r1.setSustain (true);
+        r1.setInfinity (true);
+        r1.setInfinityTimes (7);
+        r1.setActive (false);
+        r1.dice.setPitch ({ 30, 90 });
+        r1.dice.setDuration ({ 10, 20 });
+        r1.dice.setVolume ({ 5, 50 });
+        r1.dice.setDensity ({ 2, 3 });
+        r1.dice.setLockPitch (true);
+        r1.dice.setLockDuration (true);
+        r1.dice.setLockVolume (true);
+        r1.dice.setLockDensity (true);
+        r1.dice.setActiveNotes (9);
+        r1.dice.setRootNotes (2);
+        r1.dice.setRootNotesOn (false);
+        r1.dice.setDensitySteps (5);
+        r1.scale.setType (12);
+        r1.setKey (5);
+        r3.setPitchForAllSteps (40);
+
+        // Outside the snapshot: these stay as edited.
+        r1.setMode (VLMode::density);
+        r1.setOctaveState (3, false);
+    });
+
+    ASSERT_NE (all(), before);
+    history.undo();
+
+    EXPECT_EQ (all(), before);
+    EXPECT_EQ (r1.mode, VLMode::density);
+    EXPECT_EQ (r1.octaveState, 3);
+    EXPECT_EQ (r3.pitchForAllSteps, 40);
+}
+
+TEST_F (Undo, RestorePostsOnlyWhatChanged)
+{
+    zt::RiffRecorder rec { r0 };
+    edit ([&] { r0.setQuantization (noteLength1_8); r0.setStep (2, note (64)); });
+    rec.take();
+
+    history.undo();
+
+    // The scale setter has no change check: it always posts.
+    EXPECT_EQ (rec.take(), (E { "step:2", "quantization:7", "scaleType:4" }));
+}
+
+TEST_F (Undo, ChainsOfEditsAndUndosHaveNoRedo)
+{
+    const auto s0 = all();
+    edit ([&] { r0.setStep (0, note (60)); r2.setStepsCount (32); });
+    const auto s1 = all();
+    edit ([&] { r0.setStep (1, note (62)); r2.dice.setPitch ({ 40, 41 }); });
+
+    history.undo();
+    EXPECT_EQ (all(), s1);
+    history.undo();
+    EXPECT_EQ (all(), s0);
+    history.undo();
+    EXPECT_EQ (all(), s0);
+    EXPECT_EQ (history.currentIndex, 0);
+
+    // After an undo a new edit takes the undone entry's place: the undone edit never comes back.
+    edit ([&] { r0.setStep (0, note (60)); });
+    const auto s2 = all();
+    history.undo();
+    EXPECT_EQ (all(), s0);
+    edit ([&] { r1.setTie (true); });
+    history.undo();
+    EXPECT_EQ (all(), s0);
+    EXPECT_NE (all(), s2);
+}
+
+TEST_F (Undo, KeyChangeComesBackWithTheOriginalPitches)
+{
+    r0.scale.setType (1);
+    for (int i = 0; i < 8; ++i)
+        r0.setStep ((u8) i, note (60 + i));   // in and out of the scale
+    const auto before = all();
+
+    edit ([&] { r0.setKey (2); });
+    edit ([&] { r0.setKey (11); });
+    ASSERT_NE (all(), before);
+
+    history.undo();
+    history.undo();
+    EXPECT_EQ (all(), before);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ (r0.steps[i].pitch, 60 + i);
+}
+
+TEST_F (Undo, StepsBeyondTheCountComeBack)
+{
+    r1.setStepsCount (32);
+    for (int i = 0; i < 32; ++i)
+        r1.setStep ((u8) i, note (40 + i));
+    const auto full = all();
+
+    edit ([&] { r1.setStepsCount (8); });
+    const auto shortened = all();
+    edit ([&] { r1.erase(); });   // empties all 64 steps, also the hidden ones
+
+    // The snapshot of the erase holds steps 8 to 31 beyond its own count of 8.
+    history.undo();
+    EXPECT_EQ (all(), shortened);
+    EXPECT_EQ (r1.steps[20].pitch, 60);
+    EXPECT_EQ (r1.steps[20].initialized, 1);
+
+    history.undo();
+    EXPECT_EQ (all(), full);
+
+    // Steps at and beyond the count in force when the undo runs land too.
+    edit ([&] { r1.erase(); r1.setStepsCount (8); });
+    history.undo();
+    EXPECT_EQ (all(), full);
+}
+
+TEST_F (Undo, RingHoldsFortyEntries)
+{
+    std::vector<std::string> states { all() };
+
+    for (int i = 0; i < VLUndoManager::historySize + 1; ++i)
+    {
+        edit ([&] { r2.setStep (0, note (20 + i)); });
+        states.push_back (all());
+    }
+
+    EXPECT_EQ (history.currentIndex, 1);
+
+    // 41 edits: the first one's snapshot was overwritten, so the oldest reachable state is the one
+    // after edit 1.
+    for (int i = 0; i < VLUndoManager::historySize; ++i)
+    {
+        history.undo();
+        EXPECT_EQ (all(), states[(size_t) (VLUndoManager::historySize - i)]) << "undo " << i + 1;
+    }
+
+    history.undo();
+    EXPECT_EQ (all(), states[1]);
+    EXPECT_EQ (r2.steps[0].pitch, 20);
+}
+
+TEST_F (Undo, OpenActionIsOneStepAndEndedByUndo)
+{
+    const auto s0 = all();
+    edit ([&] { r0.setShuffle (10.0); });
+    const auto s1 = all();
+
+    // A drag: one action from mouse-down to mouse-up; the calls in between take no new snapshot.
+    history.startUndoableAction();
+    r0.setShuffle (20.0);
+    history.startUndoableAction();
+    r0.setShuffle (30.0);
+    history.startUndoableAction();
+    r3.setRange ({ 1, 2 });
+    EXPECT_EQ (history.currentIndex, 1);
+
+    // Undo during the gesture closes it and goes back to before the mouse-down.
+    history.undo();
+    EXPECT_FALSE (history.actionStarted);
+    EXPECT_EQ (all(), s1);
+    history.endUndoableAction();   // the late mouse-up changes nothing
+    EXPECT_EQ (history.currentIndex, 1);
+
+    history.undo();
+    EXPECT_EQ (all(), s0);
+}
+
+TEST_F (Undo, ClearEmptiesTheHistory)
+{
+    edit ([&] { r0.setTie (true); });
+    edit ([&] { r1.setTie (true); });
+    history.startUndoableAction();
+    r2.setTie (true);
+
+    history.clear();
+    EXPECT_EQ (history.currentIndex, 0);
+    EXPECT_FALSE (history.actionStarted);
+
+    const auto loaded = all();
+    history.endUndoableAction();
+    history.undo();
+    EXPECT_EQ (all(), loaded);
+    EXPECT_EQ (history.currentIndex, 0);
+
+    // A new edit after the clear is undone as usual; nothing older comes back.
+    edit ([&] { r3.setTie (true); });
+    history.undo();
+    EXPECT_EQ (all(), loaded);
+    history.undo();
+    EXPECT_EQ (all(), loaded);
+}
+
+TEST_F (Undo, StandaloneTempoComesBack)
+{
+    VLStandalonePlayhead transport;
+    std::vector<double> told;
+    transport.onBPMChanged = [&] (double bpm) { told.push_back (bpm); };
+    processor.setPlayHead (&transport);
+
+    // The plug-in form leaves the tempo alone.
+    edit ([&] { transport.setBPM (90.0, false); });
+    history.undo();
+    EXPECT_EQ (transport.bpm.load(), 90.0);
+
+    history.standalone = true;
+    edit ([&] { transport.setBPM (150.0, false); r0.setTie (true); });
+    history.undo();
+    EXPECT_EQ (transport.bpm.load(), 90.0);
+    EXPECT_FALSE (r0.tie);
+    zt::drainMessages();
+    EXPECT_EQ (told, std::vector<double> { 90.0 });
+
+    // A snapshot taken while no standalone play head was installed has no tempo to bring back.
+    transport.setBPM (100.0, false);
+    processor.setPlayHead (nullptr);
+    edit ([&] { r0.setTie (true); });
+    processor.setPlayHead (&transport);
+    history.undo();
+    EXPECT_EQ (transport.bpm.load(), 100.0);
+    processor.setPlayHead (nullptr);
+}
+
+TEST_F (Undo, SnapshotAndRestoreWaitForTheAudioThread)
+{
+    // A riff edited on another thread under its lock is snapshotted whole, never half-written.
+    std::atomic<bool> locked { false }, go { false };
+    std::thread writer ([&]
+    {
+        const juce::ScopedLock sl (r1.lock);
+        for (int i = 0; i < 8; ++i)
+            r1.steps[i] = note (100);
+        locked = true;
+        while (! go)
+            std::this_thread::yield();
+        for (int i = 8; i < 16; ++i)
+            r1.steps[i] = note (100);
+    });
+
+    while (! locked)
+        std::this_thread::yield();
+
+    std::thread editor ([&] { history.startUndoableAction(); });
+    std::this_thread::sleep_for (std::chrono::milliseconds (30));
+    go = true;
+    writer.join();
+    editor.join();
+    history.endUndoableAction();
+
+    r1.erase();
+    history.undo();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ (r1.steps[i].pitch, 100) << i;
+
+    // The restore waits for the block being rendered (the callback lock) before touching a riff.
+    edit ([&] { r2.setTie (true); });
+    std::atomic<bool> blockStarted { false }, restored { false };
+    std::thread audio ([&]
+    {
+        const juce::ScopedLock sl (processor.getCallbackLock());
+        blockStarted = true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (30));
+        restored = ! r2.tie;
+    });
+
+    while (! blockStarted)
+        std::this_thread::yield();
+
+    history.undo();
+    audio.join();
+    EXPECT_FALSE (restored);
+    EXPECT_FALSE (r2.tie);
+}
