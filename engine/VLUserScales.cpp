@@ -7,15 +7,55 @@ VLUserScales& VLUserScales::getInstance()
     return instance;
 }
 
+bool VLUserScales::isTaken (u16 id) const
+{
+    for (auto& s : scales)
+        if (s.id == id)
+            return true;
+
+    return false;
+}
+
+u16 VLUserScales::freshId() const
+{
+    constexpr int maxId = 0xffff;
+    const int first = VLGlobal::firstUserScaleId;
+
+    const int afterLast = scales.empty() ? first : scales.back().id + 1;
+    if (afterLast >= first && afterLast <= maxId && ! isTaken ((u16) afterLast))
+        return (u16) afterLast;
+
+    int largest = first - 1;
+    for (auto& s : scales)
+        largest = juce::jmax (largest, (int) s.id);
+
+    if (largest + 1 <= maxId)
+        return (u16) (largest + 1);
+
+    for (int id = first; id <= maxId; ++id)
+        if (! isTaken ((u16) id))
+            return (u16) id;
+
+    return 0;
+}
+
 u16 VLUserScales::addUserScale (const juce::String& name, const std::set<u8>& notes, u16 id)
 {
     auto& self = getInstance();
     const std::lock_guard<std::mutex> guard (self.mutex);
 
-    if (id == 0)
-        id = self.scales.empty() ? VLGlobal::firstUserScaleId : (u16) (self.scales.back().id + 1);
+    if (id < VLGlobal::firstUserScaleId || self.isTaken (id))
+        id = self.freshId();
 
-    self.scales.emplace_back (name, notes, id);
+    if (id == 0)
+        return 0;
+
+    std::set<u8> classes { 0 };
+    for (auto c : notes)
+        if (c < 12)
+            classes.insert (c);
+
+    self.scales.emplace_back (name, classes, id);
     return id;
 }
 

@@ -16,7 +16,11 @@ class VLUserScales
 public:
     static VLUserScales& getInstance();
 
-    /** Appends a scale and returns its id. Id 0 takes the last entry's id + 1 (58 for an empty list). */
+    /** Appends a scale and returns its id. Id 0 takes the last entry's id + 1 (58 for an empty list).
+        Ids stay unique and at least 58: an id below that, or one already taken, gets a fresh id
+        (the last entry's id + 1 when free, else the largest + 1, else the lowest free one; ids never
+        wrap). Pitch classes above 11 are dropped and class 0 is always kept. Returns 0, adding
+        nothing, only when no id is left. */
     static u16 addUserScale (const juce::String& name, const std::set<u8>& notes, u16 id);
 
     /** A copy of the list, in the order the scales were added. */
@@ -33,6 +37,9 @@ public:
 
 private:
     VLUserScales() = default;
+
+    bool isTaken (u16 id) const;
+    u16 freshId() const;
 
     mutable std::mutex mutex;
     std::vector<VLScaleType> scales;

@@ -1,5 +1,6 @@
 #include "VLManager.h"
 #include "VLStorage.h"
+#include "VLUserScales.h"
 
 namespace
 {
@@ -26,6 +27,7 @@ VLManager::VLManager (juce::AudioProcessor& processorIn, VLPlayhead& playheadIn)
       scalesFile (storageFolder.getChildFile ("scales.xml"))
 {
     updateEditTargets();
+    loadUserScales();
 }
 
 VLManager::~VLManager()
@@ -408,4 +410,194 @@ void VLManager::saveFastPreset (u8 slot)
 
     const int position = presets->indexOfPreset (name);
     post ([position, slot] (Listener& l) { l.assignedFastPresetChanged (position, slot); });
+}
+
+//==============================================================================
+void VLManager::loadUserScales()
+{
+    if (! scalesFile.existsAsFile())
+        return;
+
+    auto xml = juce::XmlDocument::parse (scalesFile);
+
+    if (xml == nullptr)
+    {
+        // The user's scales stay on disk under another name instead of being overwritten.
+        unreadableScalesInPlace = ! VLStorage::moveAside (scalesFile);
+        return;
+    }
+
+    const juce::ScopedLock sl (processor.getCallbackLock());
+    VLUserScales::getInstance().setScales ({});
+
+    for (auto* scale : xml->getChildIterator())
+    {
+        std::set<u8> notes;
+
+        for (auto* item : scale->getChildIterator())
+        {
+            const int value = item->getAllSubText().trim().getIntValue();
+
+            if (value >= 0 && value < 12)
+                notes.insert ((u8) value);
+        }
+
+        const auto idText = scale->getStringAttribute ("id").trim();
+        const auto id = idText.containsOnly ("0123456789") && idText.isNotEmpty() && idText.length() <= 5
+                          ? juce::jmin (idText.getIntValue(), 0xffff) : 0;
+
+        VLUserScales::addUserScale (scale->getStringAttribute ("name"), notes, (u16) id);
+    }
+}
+
+std::unique_ptr<juce::XmlElement> VLManager::createScalesXml() const
+{
+    auto xml = std::make_unique<juce::XmlElement> ("KestravaZarvel_Scales");
+
+    for (auto& scale : VLUserScales::getInstance().getScales())
+    {
+        auto* e = xml->createNewChildElement ("Scale");
+        e->setAttribute ("id", (int) scale.id);
+        e->setAttribute ("name", scale.name);
+
+        for (auto c : scale.notes)
+            e->createNewChildElement ("I")->addTextElement (juce::String ((int) c));
+    }
+
+    return xml;
+}
+
+bool VLManager::writeScalesXml (const juce::XmlElement& xml)
+{
+    if (unreadableScalesInPlace)
+    {
+        if (scalesFile.existsAsFile() && ! VLStorage::moveAside (scalesFile))
+            return false;
+
+        unreadableScalesInPlace = false;
+    }
+
+    return VLStorage::writeXml (xml, scalesFile);
+}
+
+bool VLManager::saveUserScalesToStorage()
+{
+    return writeScalesXml (*createScalesXml());
+}
+
+void VLManager::saveUserScale (juce::String name)
+{
+    if (name.isEmpty())
+        return;
+
+    std::unique_ptr<juce::XmlElement> xml;
+
+    {
+        const juce::ScopedLock sl (processor.getCallbackLock());
+        auto& riff = selected();
+        std::set<u8> notes { 0 };
+
+        {
+            const juce::ScopedLock rl (riff.lock);
+            const int key = riff.scale.getKey();
+
+            for (int i = riff.range.start; i <= riff.range.end; ++i)
+                if (riff.steps[i].isPlayingNote())
+                    notes.insert ((u8) (((riff.steps[i].pitch - key) % 12 + 12) % 12));
+        }
+
+        const auto id = VLUserScales::addUserScale (name, notes, 0);
+
+        if (id == 0)
+            return;
+
+        riff.scale.setType (id, false);
+        post ([] (Listener& l) { l.userScalesUpdated(); });
+        xml = createScalesXml();
+    }
+
+    // The disk write happens outside the callback lock, so no audio block waits for it.
+    writeScalesXml (*xml);
+}
+
+void VLManager::removeUserScale (u16 id)
+{
+    std::unique_ptr<juce::XmlElement> xml;
+
+    {
+        const juce::ScopedLock sl (processor.getCallbackLock());
+        VLUserScales::getInstance().removeScale (id);
+
+        for (auto& riff : sequencers)
+        {
+            const auto type = riff->scale.getTypeId();
+            riff->scale.setType (type == id ? (u16) 1 : type, false);
+        }
+
+        post ([] (Listener& l) { l.userScalesUpdated(); });
+        xml = createScalesXml();
+    }
+
+    writeScalesXml (*xml);
+}
+
+//==============================================================================
+bool VLManager::exportToMidiFile (const juce::File& file)
+{
+    constexpr int ticksPerQuarter = 960;
+    juce::MidiMessageSequence sequence;
+    bool allRiffs = false;
+
+    {
+        const juce::ScopedLock sl (processor.getCallbackLock());
+        allRiffs = allMode.load();
+
+        if (allRiffs)
+        {
+            for (auto& riff : sequencers)
+                if (riff->active)
+                    riff->getMidiMessageSequence (sequence);
+        }
+        else
+        {
+            auto bpm = playhead.bpm.load();
+
+            if (! (std::isfinite (bpm) && bpm > 0.0))
+                bpm = 120.0;
+
+            sequence.addEvent (juce::MidiMessage::tempoMetaEvent (juce::roundToInt (6.0e7 / bpm)), 0.0);
+
+            auto& riff = selected();
+            if (riff.active)
+                riff.getMidiMessageSequence (sequence);
+        }
+    }
+
+    sequence.updateMatchedPairs();
+
+    juce::MidiFile midiFile;
+    midiFile.setTicksPerQuarterNote (ticksPerQuarter);
+    midiFile.addTrack (sequence);
+
+    if (file.isDirectory() || file.getParentDirectory().createDirectory().failed())
+        return false;
+
+    juce::TemporaryFile temp (file);
+
+    {
+        juce::FileOutputStream out (temp.getFile(), 32768);
+
+        if (! out.openedOk())
+            return false;
+
+        if (! midiFile.writeTo (out, allRiffs ? 1 : 0))
+            return false;
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    return temp.overwriteTargetFileWithTemporary();
 }

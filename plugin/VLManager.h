@@ -79,6 +79,25 @@ public:
     };
 
     //==============================================================================
+    // User scales (message thread)
+
+    /** Adds the selected riff's sounding classes in its range (with the key) as a new user scale,
+        gives it to that riff and stores the scales file. An empty name does nothing. */
+    void saveUserScale (juce::String name);
+
+    /** Removes a user scale; riffs that used it fall back to "Chromatic". */
+    void removeUserScale (u16 id);
+
+    /** Writes the scales file from the process-wide table; false when it could not be written. */
+    bool saveUserScalesToStorage();
+
+    //==============================================================================
+    /** Writes the selected riff (format 0, with the tempo) or, in all mode, every active riff
+        (format 1) as a standard MIDI file. The old file is replaced only when the whole file was
+        written; false otherwise. */
+    bool exportToMidiFile (const juce::File& file);
+
+    //==============================================================================
     juce::File storageFolder;
     juce::AudioProcessor& processor;
     VLPlayhead& playhead;
@@ -98,6 +117,12 @@ public:
 
 private:
     void updateEditTargets();
+    void loadUserScales();
+    std::unique_ptr<juce::XmlElement> createScalesXml() const;
+    bool writeScalesXml (const juce::XmlElement& xml);
+
+    // A scales file we could not read and could not move aside: never overwritten.
+    bool unreadableScalesInPlace = false;
     void postLoadedPreset();
     juce::String getLoadedPreset() const;
     void setLoadedPreset (const juce::String& name);

@@ -222,11 +222,7 @@ void VLProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
 
     if (standalonePlayhead != nullptr)
     {
-        standaloneSynth.renderNextBlock (buffer, midi, 0, n);
-
-        if (buffer.getNumChannels() > 1)
-            buffer.copyFrom (1, 0, buffer, 0, 0, n);
-
+        standaloneSynth.render (buffer, midi);
         standalonePlayhead->advance (n);
     }
 }

@@ -332,7 +332,7 @@ TEST_F (Randomiser, DensitiesFollowTheDensitySteps)
 TEST_F (Randomiser, RangesWithoutNonRootChoicesStillEnd)
 {
     UserScalesGuard guard;
-    const auto emptyScale = VLUserScales::addUserScale ("Empty", {}, 0);
+    const auto keyOnly = VLUserScales::addUserScale ("Key only", {}, 0);
 
     // low, high, type, key, and the one pitch every free step must get (-1: any in the range)
     struct Case { int low, high; u16 type; int key; int only; };
@@ -342,7 +342,7 @@ TEST_F (Randomiser, RangesWithoutNonRootChoicesStillEnd)
         { 60, 63, 42, 0, 60 },           // major triad: 64 lies outside
         { 62, 64, 43, 2, 62 },           // key D, minor triad: 62 is the root, 65 outside
         { 61, 63, 42, 0, -1 },           // nothing in the scale at all: the clamped draw
-        { 60, 72, emptyScale, 0, -1 },   // a scale without classes leaves the draw unfitted
+        { 60, 72, keyOnly, 0, -1 },      // a scale of the key alone: every fitted pitch is a root
     };
 
     for (auto& c : cases)
