@@ -103,6 +103,11 @@ public:
     //==============================================================================
     // MIDI-file export
 
+    /** Adds one forward pass over the play range to the sequence, in ticks at 960 per quarter note
+        and on channel 1, after any events it already holds. Motion, octave state and keyboard mode
+        play no part. Runs on the message thread under the riff lock. */
+    void getMidiMessageSequence (juce::MidiMessageSequence& sequence) const;
+
     //==============================================================================
     VLMode mode = VLMode::pitch;
     VLStep steps[64] {};
