@@ -54,7 +54,8 @@ public:
 
     //==============================================================================
     /** Device 1..n opens entry n - 1 of midiOutputs; 0 or a number beyond the list disconnects.
-        The riff's sounding note is ended on the old device first. Posts nothing. */
+        The riff's sounding note is ended on the old device first. Posts nothing. Callers must not
+        hold the callback lock: the old device's thread is stopped outside it. */
     void setOutputConnectionDevice (u8 riff, u8 device);
 
     /** Channel 1 to 16 (clamped). The riff's sounding note is ended on its device and the host. */
@@ -100,6 +101,8 @@ public:
 
     //==============================================================================
     std::atomic<u8> inputChannel { 0 };
+
+    /** Note-offs waiting for the host output; read and written only under outputLock. */
     juce::MidiBuffer pendingHostMidi;
     std::atomic<bool> panicRequested { false };
     VLManager* manager;
