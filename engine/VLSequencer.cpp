@@ -1,4 +1,5 @@
 #include "VLSequencer.h"
+#include "VLMidiManager.h"
 #include <cmath>
 
 namespace
@@ -1098,4 +1099,445 @@ void VLSequencer::loadFromXml (const juce::XmlElement* riffElement)
         const auto duration = readLocked ([this] { return durationForAllSteps; });
         list.call ([duration] (Listener& l) { l.durationChanged (duration); });
     });
+}
+
+//==============================================================================
+// MIDI-file export
+
+void VLSequencer::getMidiMessageSequence (juce::MidiMessageSequence& sequence) const
+{
+    const juce::ScopedLock sl (lock);
+
+    // The fields are public: whatever was written around the setters still reads inside the tables.
+    const int first = range.start;
+    const int last = juce::jmin ((int) range.end, VLLimits::lastStep);
+
+    if (first > last)
+        return;
+
+    constexpr double ticksPerQuarterNote = 960.0;
+    constexpr int channel = 1;
+    const auto lengthIndex = (size_t) juce::jlimit (0, (int) noteLengthCount - 1, (int) quantization);
+    const double pairLength = 8.0 * ticksPerQuarterNote * VLGlobal::noteFactors[lengthIndex];
+    double fraction = std::isfinite (split) ? juce::jlimit (0.5, 0.75, split) : 0.5;
+
+    struct Note
+    {
+        int pitch = 0;
+        u8 velocity = 0;
+        int density = 1;
+        double offTime = 0.0;
+    } held;
+
+    bool holding = false;
+    bool extendedBySustain = false;
+    double stepStart = 0.0;
+
+    const auto addNoteOn = [&] (double time)
+    {
+        sequence.addEvent (juce::MidiMessage::noteOn (channel, held.pitch & 0x7f, held.velocity), time);
+    };
+
+    const auto addNoteOff = [&] (double time)
+    {
+        sequence.addEvent (juce::MidiMessage::noteOff (channel, held.pitch & 0x7f, (juce::uint8) 0), time);
+    };
+
+    // A note of density d is d evenly spaced notes that fill the step, each ended by the next.
+    const auto retrigger = [&] (int fromIndex, double length)
+    {
+        for (int k = fromIndex; k < held.density; ++k)
+        {
+            const double time = stepStart + k * length / held.density;
+            addNoteOff (time);
+            addNoteOn (time);
+        }
+    };
+
+    for (int i = first; i <= last; ++i)
+    {
+        const auto& step = steps[i];
+        const double length = fraction * pairLength;
+        const bool sounds = step.isPlayingNote();
+
+        if (holding)
+        {
+            const bool tied = tie && sounds && step.pitch == held.pitch && ! extendedBySustain;
+            const bool sustained = sustain && ! sounds;
+
+            if (tied || sustained)
+            {
+                if (held.density >= 2)
+                    retrigger (0, length);
+
+                held.offTime = stepStart + length;
+                extendedBySustain = sustained;
+            }
+            else
+            {
+                addNoteOff (held.offTime);
+                holding = false;
+            }
+        }
+
+        if (! holding && sounds)
+        {
+            held.pitch = step.pitch;
+            held.velocity = (u8) juce::jlimit (0, 127, ((int) step.volume * 127 + 50) / 100);
+            held.density = juce::jlimit (VLLimits::minDensity, VLLimits::maxDensity, (int) step.density);
+            holding = true;
+            extendedBySustain = false;
+            addNoteOn (stepStart);
+
+            if (held.density >= 2)
+            {
+                retrigger (1, length);
+                held.offTime = stepStart + length;
+            }
+            else if (sustain)
+            {
+                held.offTime = stepStart + length;
+            }
+            else
+            {
+                // Dividing by 100.0 first keeps a full-length note ending exactly where the next
+                // step starts, so its note-off stays ahead of that step's note-on. No note is
+                // shorter than a tick: the writer would round it to nothing.
+                const double share = juce::jmin ((int) step.duration, VLLimits::maxPercent) / 100.0;
+                held.offTime = stepStart + juce::jmax (1.0, length * share);
+            }
+        }
+
+        stepStart += length;
+        fraction = 1.0 - fraction;
+    }
+
+    if (holding)
+        addNoteOff (held.offTime);
+}
+
+//==============================================================================
+// Clock
+
+namespace
+{
+    int wrapInto (int value, int length) noexcept
+    {
+        const int r = value % length;
+        return r < 0 ? r + length : r;
+    }
+
+    // Beyond this many pairs the step index would no longer be exact in a double.
+    constexpr double maxPairs = 1.0e15;
+}
+
+bool VLSequencer::clockPositionAt (i64 t, double pairLength, ClockPosition& result) const noexcept
+{
+    if (t < 0)
+        return false;
+
+    const double x = (double) t / pairLength;
+
+    if (! (x < maxPairs))
+        return false;
+
+    const double pair = std::floor (x);
+    const double frac = x - pair;
+    const bool second = frac > split;
+
+    result.share = second ? 1.0 - split : split;
+    result.stepIndex = 2 * (u64) pair + (second ? 1u : 0u);
+    result.posInStep = (frac - (second ? split : 0.0)) / result.share;
+    return true;
+}
+
+void VLSequencer::placeAt (u64 stepIndex)
+{
+    const int start = range.start;
+    const int length = range.end - range.start + 1;
+    const int k = (int) (stepIndex % (u64) length);
+
+    if (motion == VLMotion::backwards)
+    {
+        currentStep = (i8) (range.end - k);
+    }
+    else
+    {
+        currentStep = (i8) (start + k);
+
+        if (motion == VLMotion::pingPong)
+        {
+            pingPongPhase = 0;
+            direction = 1;
+        }
+    }
+
+    previousStep = (u8) (start + wrapInto (currentStep - start - direction, length));
+}
+
+bool VLSequencer::advanceStep()
+{
+    const int start = range.start, end = range.end;
+    previousStep = (u8) currentStep;
+
+    switch (motion)
+    {
+        case VLMotion::backwards:
+        {
+            int next = currentStep - 1;
+            currentStep = (i8) (next < start || next > end ? end : next);
+            return currentStep == end;
+        }
+
+        case VLMotion::pingPong:
+        {
+            currentStep = (i8) juce::jlimit (start, end, currentStep + direction);
+
+            // A held end turns. (Held anywhere else, which the range setters never leave, it turns
+            // too rather than stay on one step for ever.)
+            if (direction == 0)
+            {
+                direction = pingPongPhase == 0 ? -1 : 1;
+                pingPongPhase = pingPongPhase == 0 ? 1 : 0;
+                postField (motion, [] (Listener& l, VLMotion m) { l.motionChanged (m); });
+                return true;
+            }
+
+            if (currentStep == start || currentStep == end)
+                direction = 0;
+
+            return false;
+        }
+
+        case VLMotion::forward:
+        default:
+        {
+            int next = currentStep + 1;
+            currentStep = (i8) (next < start || next > end ? start : next);
+            return currentStep == start;
+        }
+    }
+}
+
+bool VLSequencer::keyboardTransposes() const noexcept
+{
+    return midiManager != nullptr && editTarget && midiManager->midiKeyboardMode.load (std::memory_order_relaxed);
+}
+
+int VLSequencer::outputChannel() const noexcept
+{
+    return midiManager != nullptr ? midiManager->getOutputChannel (riffIndex) : riffIndex + 1;
+}
+
+int VLSequencer::soundingPitch() const noexcept
+{
+    if (! keyboardTransposes())
+        return notePitch;
+
+    const int key = midiManager->lastKey.load (std::memory_order_relaxed);
+    return scale.fitPitch (juce::jlimit (0, VLLimits::maxPitch, notePitch + key - 60), 0, VLLimits::maxPitch, true);
+}
+
+void VLSequencer::loadStep (const VLStep& c, double stepLength)
+{
+    notePitch = (u8) (c.pitch & 0xff);
+    ratchets = (u8) juce::jlimit (VLLimits::minDensity, VLLimits::maxDensity, (int) c.density);
+    noteVolume = juce::jlimit (0.0f, 1.0f, (float) c.volume * 0.01f);
+
+    const int start = range.start;
+    const int length = range.end - range.start + 1;
+    const auto& next = steps[start + wrapInto (currentStep - start + direction, length)];
+    const bool tiedToNext = tie && next.isPlayingNote() && (u8) (next.pitch & 0xff) == notePitch;
+
+    if (ratchets >= 2 || sustain || tiedToNext)
+        noteLength = -1;
+    else
+        noteLength = (i64) ((float) stepLength * ((float) c.duration * 0.01f));
+}
+
+void VLSequencer::startNote (juce::MidiBuffer& midi, int sample, int channel)
+{
+    noteOffCounter = 0;
+    noteOn = true;
+    lastNoteOn = juce::MidiMessage::noteOn (channel, soundingPitch(), noteVolume);
+    midi.addEvent (lastNoteOn, sample);
+}
+
+void VLSequencer::endNote (juce::MidiBuffer& midi, int sample)
+{
+    midi.addEvent (juce::MidiMessage::noteOff (lastNoteOn.getChannel(), lastNoteOn.getNoteNumber(), (juce::uint8) 0), sample);
+    noteOn = false;
+}
+
+void VLSequencer::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (info.numSamples <= 0)
+        return;
+
+    const double pairLength = playhead.noteLengths[12 + juce::jlimit (0, (int) noteLengthCount - 1, (int) quantization)];
+
+    // A tempo that gives no usable step length plays like a stopped transport.
+    const bool playing = playhead.isPlaying && std::isfinite (pairLength) && pairLength > 0.0;
+
+    // The held key is set before the riffs render, so it holds for the whole block.
+    const bool silence = keyboardTransposes() && ! midiManager->keyHeld.load (std::memory_order_relaxed);
+
+    const int first = info.startSample;
+    const i64 blockStart = playhead.timeInSamples + first;
+
+    for (int s = 0; s < info.numSamples; ++s)
+    {
+        const int sample = first + s;
+
+        if (noteOn)
+        {
+            ++noteOffCounter;
+
+            if ((noteLength >= 0 && noteOffCounter >= (u64) noteLength) || silence)
+                endNote (midi, sample);
+        }
+
+        if (! active || ! playing)
+            continue;
+
+        ClockPosition p;
+
+        if (! clockPositionAt (blockStart + s, pairLength, p))
+            continue;
+
+        if (! running || (p.stepIndex != prevStepIndex && p.posInStep < prevPosInStep))
+        {
+            bool loopComplete = false;
+            bool startsInsideStep = false;
+
+            if (! running)
+            {
+                placeAt (p.stepIndex);
+
+                // Started on a step's first sample, the step plays; started later, it waits for
+                // the next one.
+                ClockPosition before;
+                startsInsideStep = clockPositionAt (blockStart + s - 1, pairLength, before)
+                                   && before.stepIndex == p.stepIndex;
+            }
+            else
+            {
+                loopComplete = advanceStep();
+            }
+
+            if (infinity && loopComplete && ++loopCounter >= infinityTimes)
+            {
+                randomizeAll();
+                loopCounter = 0;
+            }
+
+            samplesIntoStep = (u64) (p.share * p.posInStep * pairLength);
+
+            const auto& c = steps[currentStep];
+            const auto& previous = steps[previousStep];
+
+            // Only a sounding note is held: with nothing sounding (transport start, after a stop
+            // or keyboard silence) a tied step starts its note and no ratchet carries on.
+            const bool sustainHold = noteOn && sustain && ! c.isPlayingNote() && noteLength != 0;
+            const bool tieHold = noteOn && tie && c.isPlayingNote() && previous.isPlayingNote() && c.pitch == previous.pitch;
+            const bool hold = sustainHold || tieHold;
+
+            if (noteOn && (! hold || ratchets >= 2))
+                endNote (midi, sample);
+
+            if (! hold)
+                ratchets = 1;
+
+            if (startsInsideStep || silence)
+            {
+                running = true;
+            }
+            else
+            {
+                const bool load = c.isPlayingNote() && ! tieHold;
+
+                if (load)
+                    loadStep (c, p.share * pairLength);
+
+                // A ratcheted note held by sustain or tie goes on with its pitch and volume.
+                if (load || ratchets >= 2)
+                    startNote (midi, sample, outputChannel());
+
+                running = true;
+            }
+        }
+        else if (running && ! silence && ratchets >= 2 && p.posInStep < 1.0)
+        {
+            // A ratchet boundary is never taken on a step's last sample (position exactly 1): the
+            // step change follows on the next sample.
+            const double r = 1.0 / ratchets;
+
+            if (std::fmod (p.posInStep, r) < std::fmod (prevPosInStep, r))
+            {
+                const int channel = lastNoteOn.getChannel() > 0 ? lastNoteOn.getChannel() : outputChannel();
+
+                if (noteOn)
+                    endNote (midi, sample);
+
+                noteLength = -1;
+                startNote (midi, sample, channel);
+            }
+        }
+
+        prevPosInStep = p.posInStep;
+        prevStepIndex = p.stepIndex;
+    }
+
+    if (! running)
+        return;
+
+    if (! active || ! playing)
+    {
+        if (noteOn)
+            endNote (midi, first + info.numSamples - 1);
+
+        if (! playing)
+        {
+            loopCounter = 0;
+            running = false;
+        }
+
+        return;
+    }
+
+    // The play-position band lags the audio by the host's buffering: show the step due two blocks on.
+    ClockPosition ahead;
+
+    if (! clockPositionAt (playhead.timeInSamples + 2 * (i64) samplesPerBlock, pairLength, ahead)
+        || ahead.stepIndex == prevStepIndex || ahead.posInStep >= prevPosInStep)
+    {
+        uiStep = (u8) currentStep;
+        return;
+    }
+
+    const int start = range.start, end = range.end;
+
+    switch (motion)
+    {
+        case VLMotion::backwards:
+        {
+            const int next = currentStep - 1;
+            uiStep = (u8) (next < start || next > end ? end : next);
+            break;
+        }
+
+        case VLMotion::pingPong:
+            uiStep = (u8) juce::jlimit (start, end, currentStep + direction);
+            break;
+
+        case VLMotion::forward:
+        default:
+        {
+            const int next = currentStep + 1;
+            uiStep = (u8) (next < start || next > end ? start : next);
+            break;
+        }
+    }
 }

@@ -81,6 +81,12 @@ public:
     //==============================================================================
     // Clock (audio thread)
 
+    /** Renders info.numSamples samples from info.startSample of the host timeline described by
+        playhead into note-ons and note-offs at their exact sample positions. Holds the riff lock
+        for the whole block; the audio buffer in info is not touched. */
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi);
+
+
     //==============================================================================
     // Randomiser
 
@@ -103,6 +109,11 @@ public:
     //==============================================================================
     // MIDI-file export
 
+    /** Adds one forward pass over the play range to the sequence, in ticks at 960 per quarter note
+        and on channel 1, after any events it already holds. Motion, octave state and keyboard mode
+        play no part. Runs on the message thread under the riff lock. */
+    void getMidiMessageSequence (juce::MidiMessageSequence& sequence) const;
+
     //==============================================================================
     VLMode mode = VLMode::pitch;
     VLStep steps[64] {};
@@ -115,7 +126,7 @@ public:
     VLScale scale;
     VLDice dice;
     bool active = true;
-    bool editTarget = false;
+    std::atomic<bool> editTarget { false };
     bool running = false;
     i32 samplesPerBlock = 0;
     u8 stepsCount = 16;
@@ -148,6 +159,24 @@ public:
     juce::CriticalSection lock;
 
 private:
+    // Clock
+    struct ClockPosition
+    {
+        u64 stepIndex = 0;
+        double posInStep = 0.0;
+        double share = 0.5;
+    };
+
+    bool clockPositionAt (i64 t, double pairLength, ClockPosition& result) const noexcept;
+    void placeAt (u64 stepIndex);
+    bool advanceStep();
+    bool keyboardTransposes() const noexcept;
+    int outputChannel() const noexcept;
+    int soundingPitch() const noexcept;
+    void loadStep (const VLStep& step, double stepLength);
+    void startNote (juce::MidiBuffer& midi, int sample, int channel);
+    void endNote (juce::MidiBuffer& midi, int sample);
+
     void postPatternUpdated();
     void transposeLocked (int semitones);
     void pingPongFixUp (const VLSequencerRange& newRange, bool fixStart, bool fixEnd);

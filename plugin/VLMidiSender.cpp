@@ -1,0 +1,113 @@
+#include "VLMidiSender.h"
+
+VLMidiSender::VLMidiSender (Sink sinkIn, int capacity)
+    : juce::Thread ("Zarvel midi out"),
+      sink (std::move (sinkIn)),
+      ring ((size_t) juce::jmax (2, capacity)),
+      fifo ((int) ring.size())
+{
+}
+
+VLMidiSender::~VLMidiSender()
+{
+    stop();
+}
+
+void VLMidiSender::start()
+{
+    startThread (juce::Thread::Priority::high);
+}
+
+void VLMidiSender::stop()
+{
+    stopThread (5000);
+
+    // No writer is left when the owner stops the sender, and the thread has ended: the rest of the
+    // queue is ours.
+    while (fifo.getNumReady() > 0)
+    {
+        int start1, size1, start2, size2;
+        fifo.prepareToRead (1, start1, size1, start2, size2);
+        const auto e = ring[(size_t) start1];
+        fifo.finishedRead (1);
+
+        const bool isNoteOn = e.size == 3 && (e.bytes[0] & 0xf0) == 0x90 && e.bytes[2] != 0;
+
+        if (! isNoteOn && sink)
+            sink (juce::MidiMessage (e.bytes, e.size));
+    }
+}
+
+void VLMidiSender::push (double dueMs, const juce::uint8* data, int numBytes) noexcept
+{
+    if (numBytes < 1 || numBytes > 3 || fifo.getFreeSpace() == 0)
+        return;
+
+    const auto write = fifo.write (1);
+    auto& e = ring[(size_t) write.startIndex1];
+    e.dueMs = dueMs;
+    e.size = (u8) numBytes;
+    std::copy (data, data + numBytes, e.bytes);
+}
+
+void VLMidiSender::queueBlock (const juce::MidiBuffer& block, double startMs, double sampleRate)
+{
+    if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
+        sampleRate = 44100.0;
+
+    const double msPerSample = 1000.0 / sampleRate;
+
+    for (const auto meta : block)
+        push (startMs + msPerSample * meta.samplePosition, meta.data, meta.numBytes);
+}
+
+void VLMidiSender::sendNow (const juce::MidiMessage& message)
+{
+    if (isThreadRunning())
+        push (0.0, message.getRawData(), message.getRawDataSize());
+    else if (sink)
+        sink (message);
+}
+
+void VLMidiSender::waitUntil (double dueMs)
+{
+    for (;;)
+    {
+        const double left = dueMs - juce::Time::getMillisecondCounterHiRes();
+
+        if (left <= 0.0 || threadShouldExit())
+            return;
+
+        if (left > 2.0)
+            wait ((int) (left - 1.0));
+        else
+            juce::Thread::yield();
+    }
+}
+
+void VLMidiSender::run()
+{
+    while (! threadShouldExit())
+    {
+        if (fifo.getNumReady() == 0)
+        {
+            wait (1);
+            continue;
+        }
+
+        int start1, size1, start2, size2;
+        fifo.prepareToRead (1, start1, size1, start2, size2);
+        const auto e = ring[(size_t) start1];
+
+        waitUntil (e.dueMs);
+
+        // A message still waiting when the thread is told to stop stays queued for stop().
+        if (threadShouldExit())
+            return;
+
+        fifo.finishedRead (1);
+
+        if (sink)
+            sink (juce::MidiMessage (e.bytes, e.size));
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "VLTypes.h"
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <functional>
+#include <vector>
+
+/**
+    The sender thread of one external MIDI output.
+
+    The audio thread queues each rendered block with its start time; the thread hands every message
+    to the sink at its time. Queueing neither allocates nor locks (a ring with one writer at a time:
+    the owner serialises writers), and the messages leave strictly in the order they were queued: a
+    message stamped earlier than one queued before it waits for it, so a note-off of one block can
+    never overtake the note-on of the next. Late messages are still sent, never dropped.
+
+    While the thread runs, only the thread calls the sink, so a device is never driven from two
+    threads at once.
+*/
+class VLMidiSender : private juce::Thread
+{
+public:
+    using Sink = std::function<void (const juce::MidiMessage&)>;
+
+    explicit VLMidiSender (Sink sink, int capacity = 4096);
+    ~VLMidiSender() override;
+
+    void start();
+
+    /** Stops the thread, waiting up to 5000 ms. Of the messages still queued, note-ons are dropped
+        and the rest (note-offs, controllers) go out at once, so no note is left hanging. */
+    void stop();
+
+    bool isRunning() const { return isThreadRunning(); }
+
+    /** Queues every message of block, due at startMs + position * 1000 / sampleRate on the
+        high-resolution millisecond counter. Messages longer than three bytes, which our blocks
+        never hold, and messages that find the ring full are dropped. */
+    void queueBlock (const juce::MidiBuffer& block, double startMs, double sampleRate);
+
+    /** Sends at once: queued ahead of nothing, behind what is already queued, while the thread
+        runs; straight through the sink on the calling thread otherwise. */
+    void sendNow (const juce::MidiMessage& message);
+
+    int getNumQueued() const noexcept { return fifo.getNumReady(); }
+
+private:
+    struct Event
+    {
+        double dueMs = 0.0;
+        u8 bytes[3] {};
+        u8 size = 0;
+    };
+
+    void run() override;
+    void push (double dueMs, const juce::uint8* data, int numBytes) noexcept;
+    void waitUntil (double dueMs);
+
+    Sink sink;
+    std::vector<Event> ring;
+    juce::AbstractFifo fifo;
+
+    JUCE_DECLARE_NON_COPYABLE (VLMidiSender)
+};

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "VLMidiDevices.h"
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zt
+{
+    /** "90 3c 66": a message's bytes in hex. */
+    inline std::string bytes (const juce::MidiMessage& m)
+    {
+        return juce::String::toHexString (m.getRawData(), m.getRawDataSize()).toStdString();
+    }
+
+    /** What every fake output saw, in order, kept after the outputs are gone. */
+    struct MidiDeviceLog
+    {
+        std::vector<std::string> events;
+
+        std::vector<std::string> take()
+        {
+            auto result = events;
+            events.clear();
+            return result;
+        }
+    };
+
+    /** Devices that exist only in the test: lists set by the test, outputs that record. */
+    struct FakeMidiDevices : VLMidiDevices
+    {
+        struct FakeOutput : Output
+        {
+            FakeOutput (std::string idIn, std::shared_ptr<MidiDeviceLog> logIn) : id (std::move (idIn)), log (std::move (logIn)) {}
+            ~FakeOutput() override { log->events.push_back ("close " + id); }
+
+            void startBackgroundThread() override { log->events.push_back ("start " + id); }
+            void stopBackgroundThread() override  { log->events.push_back ("stop " + id); }
+            void sendMessageNow (const juce::MidiMessage& m) override { log->events.push_back ("now " + id + ": " + bytes (m)); }
+
+            void sendBlockOfMessages (const juce::MidiBuffer& block, double, double samplesPerSecond) override
+            {
+                std::string text = "block " + id + " at " + std::to_string ((int) samplesPerSecond) + ":";
+
+                for (const auto meta : block)
+                    text += " " + bytes (meta.getMessage()) + "@" + std::to_string (meta.samplePosition);
+
+                log->events.push_back (text);
+            }
+
+            std::string id;
+            std::shared_ptr<MidiDeviceLog> log;
+        };
+
+        juce::Array<juce::MidiDeviceInfo> getAvailableInputs() override  { return inputs; }
+        juce::Array<juce::MidiDeviceInfo> getAvailableOutputs() override { return outputs; }
+
+        std::unique_ptr<Output> openOutput (const juce::String& identifier) override
+        {
+            if (refused.contains (identifier))
+            {
+                log->events.push_back ("refuse " + identifier.toStdString());
+                return {};
+            }
+
+            log->events.push_back ("open " + identifier.toStdString());
+            return std::make_unique<FakeOutput> (identifier.toStdString(), log);
+        }
+
+        juce::Array<juce::MidiDeviceInfo> inputs, outputs;
+        juce::StringArray refused;
+        std::shared_ptr<MidiDeviceLog> log = std::make_shared<MidiDeviceLog>();
+    };
+}

@@ -1,0 +1,619 @@
+#include "FakeMidiDevices.h"
+#include "Recorders.h"
+#include "VLMidiManager.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+    using E = zt::Events;
+
+    /** One riff on a timeline of 800 samples a bar (120 BPM at 400 samples a second): a "1/16"
+        pair lasts 100 samples. Events are written "time:on61" or "time:off61", time being the
+        timeline position. */
+    struct Clock : ::testing::Test
+    {
+        VLPlayhead playhead;
+        VLSequencer riff { playhead, nullptr, 0 };
+
+        Clock()
+        {
+            playhead.setSamplesPerBar (800.0);
+            playhead.isPlaying = true;
+        }
+
+        static VLStep note (int pitch, u8 density = 1, u8 duration = 100, u8 volume = 80)
+        {
+            VLStep s;
+            s.initialized = 1;
+            s.pitch = pitch;
+            s.density = density;
+            s.duration = duration;
+            s.volume = volume;
+            return s;
+        }
+
+        /** Gives every step of 0..63 a note whose pitch is 60 + its index. */
+        void numberedNotes()
+        {
+            for (int i = 0; i < 64; ++i)
+                riff.steps[i] = note (60 + i);
+        }
+
+        static std::string describe (const juce::MidiMessage& m, i64 at)
+        {
+            const bool on = (m.getRawData()[0] & 0xf0) == 0x90;
+            return std::to_string (at) + (on ? ":on" : ":off") + std::to_string (m.getNoteNumber());
+        }
+
+        /** Renders the timeline from..to (exclusive) in host blocks of blockSize samples, the riff
+            rendering each block from sample offset on. */
+        E render (VLSequencer& r, i64 from, i64 to, int blockSize = 64, int offset = 0)
+        {
+            E out;
+            juce::MidiBuffer midi;
+
+            for (i64 t = from; t < to; t += blockSize)
+            {
+                const int n = (int) std::min<i64> (blockSize, to - t);
+                playhead.timeInSamples = t - offset;
+                midi.clear();
+                r.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, offset, n), midi);
+
+                for (const auto meta : midi)
+                    out.push_back (describe (meta.getMessage(), t - offset + meta.samplePosition));
+            }
+
+            return out;
+        }
+
+        E render (i64 from, i64 to, int blockSize = 64, int offset = 0)
+        {
+            return render (riff, from, to, blockSize, offset);
+        }
+
+        /** The steps (pitch - 60) of the note-ons in events. */
+        static std::vector<int> stepsPlayed (const E& events)
+        {
+            std::vector<int> result;
+
+            for (auto& e : events)
+                if (auto p = e.find (":on"); p != std::string::npos)
+                    result.push_back (std::stoi (e.substr (p + 3)) - 60);
+
+            return result;
+        }
+
+        static std::vector<i64> times (const E& events, const std::string& kind)
+        {
+            std::vector<i64> result;
+
+            for (auto& e : events)
+                if (e.find (":" + kind) != std::string::npos)
+                    result.push_back (std::stoll (e.substr (0, e.find (':'))));
+
+            return result;
+        }
+    };
+}
+
+TEST_F (Clock, StepsAndNotesFallOnTheSamplesTheTimelineGives)
+{
+    // Every step holds a full-length note: its note-on marks the step change, and the note-off
+    // comes after share x pair samples truncated, or at the next step change.
+    struct Case
+    {
+        const char* name;
+        double samplesPerBar;
+        VLNoteLength length;
+        double shuffle;
+        i64 until;
+        std::vector<i64> ons, offs;
+    };
+
+    const Case cases[] = {
+        { "800/bar 1/16", 800.0, noteLength1_16, 0.0, 201, { 0, 51, 100, 151, 200 }, { 50, 100, 150, 200 } },
+        { "800/bar 1/16 shuffle 100", 800.0, noteLength1_16, 100.0, 201, { 0, 76, 100, 176, 200 }, { 75, 100, 175, 200 } },
+        { "44.1 kHz 120 BPM 1/16", 88200.0, noteLength1_16, 0.0, 22051, { 0, 5513, 11025, 16538, 22050 }, { 5512, 11025, 16537, 22050 } },
+        { "48 kHz 100 BPM 1/8T shuffle 25", 115200.0, noteLength1_8T, 25.0, 38401, { 0, 10801, 19200, 30001, 38400 }, { 10800, 19200, 30000, 38400 } },
+        { "1000/bar 1/4 shuffle 50", 1000.0, noteLength1_4, 50.0, 1001, { 0, 313, 500, 813, 1000 }, { 312, 500, 812, 1000 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VLSequencer r (playhead, nullptr, 0);
+        r.setPitchForAllSteps (60);
+        r.setQuantization (c.length);
+        r.setShuffle (c.shuffle);
+        playhead.setSamplesPerBar (c.samplesPerBar);
+
+        const auto out = render (r, 0, c.until, 512);
+        EXPECT_EQ (times (out, "on"), c.ons);
+        EXPECT_EQ (times (out, "off"), c.offs);
+    }
+}
+
+TEST_F (Clock, NoteLengthFollowsTheStepsDuration)
+{
+    riff.steps[0] = note (60, 1, 50);
+    riff.steps[1] = note (61, 1, 50);
+    riff.steps[2] = note (62, 1, 1);
+    EXPECT_EQ (render (0, 110), (E { "0:on60", "25:off60", "51:on61", "76:off61", "100:on62", "101:off62" }));
+}
+
+TEST_F (Clock, MotionsWalkTheRangeFromWhereTheTimelineStands)
+{
+    struct Case
+    {
+        VLMotion motion;
+        VLSequencerRange range;
+        i64 start;
+        std::vector<int> steps;
+    };
+
+    // Timeline step k begins at 100 * (k / 2), plus 51 for odd k.
+    const Case cases[] = {
+        { VLMotion::forward, { 2, 5 }, 0, { 2, 3, 4, 5, 2, 3, 4, 5, 2, 3 } },
+        { VLMotion::backwards, { 0, 3 }, 0, { 3, 2, 1, 0, 3, 2, 1, 0, 3, 2 } },
+        { VLMotion::pingPong, { 0, 3 }, 0, { 0, 1, 2, 3, 3, 2, 1, 0, 0, 1 } },
+        { VLMotion::forward, { 2, 5 }, 251, { 3, 4, 5, 2, 3, 4, 5, 2, 3, 4 } },
+        { VLMotion::backwards, { 2, 5 }, 251, { 4, 3, 2, 5, 4, 3, 2, 5, 4, 3 } },
+        { VLMotion::pingPong, { 2, 5 }, 300, { 4, 5, 5, 4, 3, 2, 2, 3, 4, 5 } },
+        { VLMotion::pingPong, { 7, 7 }, 0, { 7, 7, 7, 7, 7, 7, 7, 7, 7, 7 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.motion);
+        SCOPED_TRACE (c.start);
+        VLSequencer r (playhead, nullptr, 0);
+
+        for (int i = 0; i < 64; ++i)
+            r.steps[i] = note (60 + i);
+
+        r.setMotion (c.motion);
+        r.setRange (c.range);
+
+        auto played = stepsPlayed (render (r, c.start, c.start + 1000, 32));
+        played.resize (std::min (played.size(), c.steps.size()));
+        EXPECT_EQ (played, c.steps);
+    }
+}
+
+TEST_F (Clock, PingPongPostsMotionChangedAtEachTurn)
+{
+    numberedNotes();
+    riff.setMotion (VLMotion::pingPong);
+    riff.setRange ({ 0, 3 });
+    zt::RiffRecorder rec (riff);
+    rec.take();
+
+    // Steps 0, 1, 2, 3 and the held 3 begins at 200: the turn.
+    render (0, 200);
+    EXPECT_TRUE (rec.take().empty());
+    render (200, 201);
+    EXPECT_EQ (rec.take(), (E { "motion:2" }));
+    EXPECT_EQ (riff.direction, -1);
+
+    // 2, 1, 0, then the held 0 at 400 turns back up.
+    render (201, 400);
+    EXPECT_TRUE (rec.take().empty());
+    render (400, 401);
+    EXPECT_EQ (rec.take(), (E { "motion:2" }));
+    EXPECT_EQ (riff.direction, 1);
+}
+
+TEST_F (Clock, InfinityCountsLoopsAndStartsAgainAfterTheRedice)
+{
+    numberedNotes();
+    // The re-dice keeps every step as it is, so each step start shows as one note-on.
+    riff.dice.setLockPitch (true);
+    riff.dice.setLockDensity (true);
+    riff.setRange ({ 2, 5 });
+    riff.setInfinity (true);
+    riff.setInfinityTimes (2);
+
+    // The counter as each step begins: placing counts nothing, each return to step 2 counts one,
+    // and the second one re-dices and clears it.
+    std::vector<int> counts;
+
+    for (i64 t = 0; t < 851; ++t)
+        if (! times (render (t, t + 1), "on").empty())
+            counts.push_back (riff.loopCounter);
+
+    EXPECT_EQ (counts, (std::vector<int> { 0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1, 0 }));
+
+    // A stop clears the count; ping-pong counts one loop at each turn.
+    render (1000, 1200);
+    EXPECT_EQ (riff.loopCounter, 1);
+    playhead.isPlaying = false;
+    render (1200, 1201);
+    EXPECT_EQ (riff.loopCounter, 0);
+    EXPECT_FALSE (riff.running);
+
+    riff.setInfinityTimes (100);
+    riff.setMotion (VLMotion::pingPong);
+    playhead.isPlaying = true;
+    render (0, 200); // 2 3 4 5
+    EXPECT_EQ (riff.loopCounter, 0);
+    render (200, 201); // the held 5 turns
+    EXPECT_EQ (riff.loopCounter, 1);
+    render (201, 600); // 4 3 2, the held 2 turns
+    EXPECT_EQ (riff.loopCounter, 2);
+
+    riff.setInfinity (false);
+    render (600, 2000);
+    EXPECT_EQ (riff.loopCounter, 2) << "with infinity off no loop is counted";
+}
+
+TEST_F (Clock, InfinityRedicesOnTheCountedLoop)
+{
+    numberedNotes();
+    riff.setRange ({ 2, 5 });
+    riff.setInfinity (true);
+    riff.setInfinityTimes (2);
+    zt::RiffRecorder rec (riff);
+    rec.take();
+
+    // Steps of 50 samples: the range loops every 200, so the second return to step 2 is at 400.
+    render (0, 400, 1);
+    EXPECT_TRUE (rec.take().empty());
+    render (400, 401, 1);
+    EXPECT_EQ (rec.take(), (E { "pattern" }));
+    EXPECT_EQ (riff.steps[40].pitch, 100) << "steps beyond the count are not redrawn";
+    render (401, 800, 7);
+    EXPECT_TRUE (rec.take().empty());
+    render (800, 801);
+    EXPECT_EQ (rec.take(), (E { "pattern" }));
+}
+
+TEST_F (Clock, TieJoinsEqualPitchesIntoOneNote)
+{
+    riff.setRange ({ 0, 3 });
+    riff.steps[0] = note (60);
+    riff.steps[1] = note (60);
+    riff.steps[2] = note (62);
+    riff.steps[3] = note (64, 1, 50);
+    riff.setTie (true);
+
+    EXPECT_EQ (render (0, 260), (E { "0:on60", "100:off60", "100:on62", "150:off62", "151:on64", "176:off64", "200:on60" }));
+}
+
+TEST_F (Clock, TieStartsATiedStepWhenNothingSounds)
+{
+    riff.steps[0] = note (60);
+    riff.steps[1] = note (60);
+    riff.steps[2] = note (62);
+    riff.setTie (true);
+
+    // The transport starts on step 1, tied to step 0, which never sounded.
+    EXPECT_EQ (render (51, 120), (E { "51:on60", "100:off60", "100:on62" }));
+
+    // A one-step range with tie sounds one endless note.
+    VLSequencer single (playhead, nullptr, 0);
+    single.steps[5] = note (65);
+    single.setRange ({ 5, 5 });
+    single.setTie (true);
+    juce::MidiBuffer midi;
+    playhead.timeInSamples = 0;
+    single.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, 1000), midi);
+    ASSERT_EQ (midi.getNumEvents(), 1);
+    EXPECT_TRUE ((*midi.begin()).getMessage().isNoteOn());
+    EXPECT_TRUE (single.noteOn);
+}
+
+TEST_F (Clock, SustainHoldsANoteUntilTheNextNote)
+{
+    riff.setRange ({ 0, 3 });
+    riff.steps[0] = note (60, 1, 10);
+    riff.steps[3] = note (63, 1, 10);
+    riff.setSustain (true);
+
+    EXPECT_EQ (render (0, 260), (E { "0:on60", "151:off60", "151:on63", "200:off63", "200:on60" }));
+}
+
+TEST_F (Clock, RatchetsSplitTheStepEvenly)
+{
+    // Three notes in a 50-sample step start at 0, 17 and 34; two at 0 and 25, with nothing extra
+    // on the step's last sample.
+    riff.steps[0] = note (60, 3);
+    riff.steps[2] = note (62, 2);
+    EXPECT_EQ (render (0, 160), (E { "0:on60", "17:off60", "17:on60", "34:off60", "34:on60", "51:off60",
+                                     "100:on62", "125:off62", "125:on62", "151:off62" }));
+}
+
+TEST_F (Clock, SustainedRatchetsGoOnOverAnEmptyStep)
+{
+    riff.setRange ({ 0, 2 });
+    riff.steps[0] = note (60, 2, 100, 50);
+    riff.steps[2] = note (62);
+    riff.setSustain (true);
+
+    juce::MidiBuffer midi;
+    playhead.timeInSamples = 0;
+    riff.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, 101), midi);
+
+    E events;
+    std::vector<int> velocities;
+    for (const auto meta : midi)
+    {
+        events.push_back (describe (meta.getMessage(), meta.samplePosition));
+        if (meta.getMessage().isNoteOn() && meta.getMessage().getNoteNumber() == 60)
+            velocities.push_back (meta.getMessage().getVelocity());
+    }
+
+    EXPECT_EQ (events, (E { "0:on60", "25:off60", "25:on60", "51:off60", "51:on60", "75:off60", "75:on60",
+                            "100:off60", "100:on62" }));
+
+    // The carried-on notes keep the first step's volume (50 %).
+    EXPECT_EQ (velocities, (std::vector<int> { 64, 64, 64, 64 }));
+
+    // Only a sounding note is carried on: after a stop, a start on the empty step stays silent.
+    // Step 0 again at 151, then the empty step 1 carries its notes on from 200.
+    EXPECT_EQ (times (render (101, 240), "on"), (std::vector<i64> { 151, 175, 200, 225 }));
+    playhead.isPlaying = false;
+    EXPECT_EQ (render (240, 250), (E { "249:off60" }));
+    playhead.isPlaying = true;
+    EXPECT_TRUE (render (351, 400).empty());
+}
+
+TEST_F (Clock, ATransportStartedInsideAStepWaitsForTheNextStep)
+{
+    struct Case { i64 start; i64 firstOn; };
+
+    // 51 is the first sample of the second step: it plays.
+    for (auto c : { Case { 0, 0 }, Case { 20, 51 }, Case { 51, 51 }, Case { 52, 100 }, Case { 100, 100 }, Case { 199, 200 } })
+    {
+        SCOPED_TRACE (c.start);
+        VLSequencer r (playhead, nullptr, 0);
+        r.setPitchForAllSteps (60);
+        juce::MidiBuffer midi;
+        playhead.timeInSamples = c.start;
+        r.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, 300), midi);
+        ASSERT_GT (midi.getNumEvents(), 0);
+        EXPECT_EQ (c.start + (*midi.begin()).samplePosition, c.firstOn);
+    }
+
+    // At 44.1 kHz, 100 samples into a step.
+    playhead.setSamplesPerBar (88200.0);
+    riff.setPitchForAllSteps (60);
+    EXPECT_EQ (times (render (100, 6000, 512), "on"), (std::vector<i64> { 5513 }));
+}
+
+TEST_F (Clock, StoppingEndsTheNoteAndTheNextStartPlacesAgain)
+{
+    numberedNotes();
+    riff.setSustain (true);
+    EXPECT_EQ (render (0, 130), (E { "0:on60", "51:off60", "51:on61", "100:off61", "100:on62" }));
+
+    playhead.isPlaying = false;
+    EXPECT_EQ (render (130, 146, 16), (E { "145:off62" }));
+    EXPECT_FALSE (riff.running);
+    EXPECT_FALSE (riff.noteOn);
+    EXPECT_TRUE (render (146, 900).empty());
+
+    // Timeline step 20 plays step 20 mod 16 = 4.
+    playhead.isPlaying = true;
+    EXPECT_EQ (render (1000, 1001), (E { "1000:on64" }));
+}
+
+TEST_F (Clock, AnInactiveRiffEndsItsNoteAndGoesOnFromItsStep)
+{
+    numberedNotes();
+    riff.setSustain (true);
+    render (0, 130);
+
+    riff.setActive (false);
+    EXPECT_EQ (render (130, 146, 16), (E { "145:off62" }));
+    EXPECT_TRUE (render (146, 420).empty());
+    EXPECT_TRUE (riff.running);
+
+    // The last sample it played was 129, in step 2 at 0.58: 420 lies in timeline step 8 at 0.4,
+    // so the riff takes one step there, to step 3.
+    riff.setActive (true);
+    EXPECT_EQ (render (420, 460), (E { "420:on63", "451:off63", "451:on64" }));
+}
+
+TEST_F (Clock, AJumpOfTheHostPositionTakesOneStep)
+{
+    numberedNotes();
+    render (0, 130);
+    EXPECT_EQ (render (1000, 1001), (E { "1000:off62", "1000:on63" }));
+
+    // A later position inside the same step as before, but further in: no step change.
+    EXPECT_TRUE (render (1030, 1031).empty());
+}
+
+TEST_F (Clock, VelocityAndChannelOfTheMessages)
+{
+    struct Case { u8 volume; int velocity; };
+
+    riff.setRange ({ 0, 4 });
+    const Case cases[] = { { 0, 0 }, { 10, 13 }, { 50, 64 }, { 80, 102 }, { 100, 127 } };
+
+    for (int i = 0; i < 5; ++i)
+        riff.steps[i] = note (60 + i, 1, 50, cases[i].volume);
+
+    juce::MidiBuffer midi;
+    playhead.timeInSamples = 0;
+    riff.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, 250), midi);
+
+    std::vector<std::string> ons;
+    for (const auto meta : midi)
+        if ((meta.data[0] & 0xf0) == 0x90)
+            ons.push_back (zt::bytes (meta.getMessage()));
+
+    // Velocity 0 is still sent as a note-on.
+    EXPECT_EQ (ons, (std::vector<std::string> { "90 3c 00", "90 3d 0d", "90 3e 40", "90 3f 66", "90 40 7f" }));
+
+    // The channel comes from the riff's output connection; without a MIDI manager it is the
+    // riff's number.
+    juce::CriticalSection callbackLock;
+    VLMidiManager manager (nullptr, nullptr, callbackLock, std::make_unique<zt::FakeMidiDevices>());
+    manager.setOutputConnectionChannel (1, 3);
+
+    for (auto* midiManager : { &manager, (VLMidiManager*) nullptr })
+    {
+        VLSequencer r (playhead, midiManager, midiManager != nullptr ? 1 : 2);
+        r.steps[0] = note (60, 1, 50);
+        midi.clear();
+        r.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, 40), midi);
+        E sent;
+        for (const auto meta : midi)
+            sent.push_back (zt::bytes (meta.getMessage()));
+        EXPECT_EQ (sent, (E { "92 3c 66", "82 3c 00" }));
+    }
+}
+
+TEST_F (Clock, KeyboardModeTransposesAndSilencesTheEditTarget)
+{
+    juce::CriticalSection callbackLock;
+    VLMidiManager manager (nullptr, nullptr, callbackLock, std::make_unique<zt::FakeMidiDevices>());
+    VLSequencer target (playhead, &manager, 0), other (playhead, &manager, 1);
+    target.editTarget = true;
+    ASSERT_TRUE (target.scale.setType (3)); // Major
+
+    for (auto* r : { &target, &other })
+    {
+        r->setSustain (true);
+        r->steps[0] = note (61);
+        r->steps[2] = note (60);
+    }
+
+    manager.setMidiKeyboardMode (true);
+    manager.keyHeld = true;
+    manager.lastKey = 64;
+
+    auto play = [&] (VLSequencer& r, i64 from, i64 to)
+    {
+        E out;
+        juce::MidiBuffer midi;
+        for (i64 t = from; t < to; t += 10)
+        {
+            playhead.timeInSamples = t;
+            midi.clear();
+            r.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, 10), midi);
+            for (const auto meta : midi)
+                out.push_back (describe (meta.getMessage(), t + meta.samplePosition));
+        }
+        return out;
+    };
+
+    // 61 + 4 = 65 is in C major; 60 + 4 = 64 too. The other riff plays as written.
+    EXPECT_EQ (play (target, 0, 30), (E { "0:on65" }));
+    EXPECT_EQ (play (other, 0, 30), (E { "0:on61" }));
+
+    // Released: the note ends on the block's first sample, and nothing starts while no key is held.
+    manager.keyHeld = false;
+    EXPECT_EQ (play (target, 30, 310), (E { "30:off65" }));
+    EXPECT_EQ (play (other, 30, 310), (E { "100:off61", "100:on60" }));
+
+    // Held again, a semitone up: the next note plays, 61 + 1 = 62; then 60 + 1 = 61, out of the
+    // scale, is fitted upwards to 62.
+    manager.keyHeld = true;
+    manager.lastKey = 61;
+    EXPECT_EQ (play (target, 310, 850), (E { "800:on62" }));
+    EXPECT_EQ (play (target, 850, 910), (E { "900:off62", "900:on62" }));
+
+    // Keyboard mode off: untransposed, and a released key silences nothing.
+    manager.setMidiKeyboardMode (false);
+    manager.keyHeld = false;
+    EXPECT_EQ (play (target, 910, 1610), (E { "1600:off62", "1600:on61" }));
+}
+
+TEST_F (Clock, BlockSizesAndOffsetsDoNotChangeTheEvents)
+{
+    struct Case { int blockSize, offset; };
+
+    for (bool sustain : { false, true })
+    {
+        auto configured = [&]
+        {
+            auto r = std::make_unique<VLSequencer> (playhead, nullptr, 0);
+            r->setRange ({ 1, 6 });
+            r->setMotion (VLMotion::pingPong);
+            r->setShuffle (30.0);
+            r->setTie (! sustain);
+            r->setSustain (sustain);
+            r->steps[1] = note (60, 1, 80);
+            r->steps[2] = note (60, 1, 40);
+            r->steps[3] = note (63, 3, 100, 90);
+            r->steps[5] = note (65, 2, 60);
+            r->steps[6] = note (67, 1, 33, 20);
+            return r;
+        };
+
+        // One long block is the reference.
+        const auto reference = render (*configured(), 0, 5000, 5000);
+        ASSERT_GT (reference.size(), 40u);
+
+        for (auto c : { Case { 1, 0 }, Case { 7, 0 }, Case { 13, 5 }, Case { 64, 0 }, Case { 333, 17 } })
+        {
+            SCOPED_TRACE (std::to_string (sustain) + " " + std::to_string (c.blockSize));
+            EXPECT_EQ (render (*configured(), 0, 5000, c.blockSize, c.offset), reference);
+        }
+    }
+}
+
+TEST_F (Clock, ThePlayPositionBandShowsTheStepDueTwoBlocksAhead)
+{
+    struct Case { VLMotion motion; VLSequencerRange range; i64 until; int blockSize; int uiStep; };
+
+    // After 0..39 the riff stands at 0.78 of timeline step 0; two blocks of 64 on, timeline step 2
+    // is at 0.56: the next step shows. After 0..19 (0.38) it is not yet due.
+    const Case cases[] = {
+        { VLMotion::forward, { 0, 15 }, 40, 64, 1 },
+        { VLMotion::forward, { 0, 15 }, 20, 64, 0 },
+        { VLMotion::forward, { 2, 2 }, 40, 64, 2 },
+        { VLMotion::backwards, { 0, 3 }, 40, 64, 2 },
+        { VLMotion::pingPong, { 0, 3 }, 40, 64, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.motion);
+        VLSequencer r (playhead, nullptr, 0);
+        r.setMotion (c.motion);
+        r.setRange (c.range);
+        r.samplesPerBlock = c.blockSize;
+        juce::MidiBuffer midi;
+        playhead.timeInSamples = 0;
+        r.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, (int) c.until), midi);
+        EXPECT_EQ (r.uiStep, c.uiStep);
+    }
+}
+
+TEST_F (Clock, NothingHappensWithoutAUsableTempoOrAnySamples)
+{
+    riff.setPitchForAllSteps (60);
+
+    juce::MidiBuffer midi;
+    riff.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, 0), midi);
+    EXPECT_TRUE (midi.isEmpty());
+    EXPECT_FALSE (riff.running);
+
+    // A playhead that was never given a tempo.
+    VLPlayhead fresh;
+    fresh.isPlaying = true;
+    VLSequencer r (fresh, nullptr, 0);
+    r.setPitchForAllSteps (60);
+    r.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, 1000), midi);
+    EXPECT_TRUE (midi.isEmpty());
+    EXPECT_FALSE (r.running);
+
+    // A tempo that collapses while a note sounds stops the riff like a stopped transport.
+    render (0, 10);
+    ASSERT_TRUE (riff.noteOn);
+    playhead.setSamplesPerBar (0.0);
+    EXPECT_EQ (render (10, 20, 10), (E { "19:off60" }));
+    EXPECT_FALSE (riff.running);
+}
+
+TEST_F (Clock, EraseEndsTheSoundingNoteAtTheNextSample)
+{
+    riff.steps[0] = note (60);
+    riff.setSustain (true);
+    render (0, 10);
+    riff.erase();
+    EXPECT_EQ (render (10, 60), (E { "10:off60" }));
+}
