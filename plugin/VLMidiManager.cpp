@@ -20,7 +20,7 @@ namespace
     }
 }
 
-VLMidiManager::VLMidiManager (VLManager* managerIn, VLRiffArray* sequencersIn, juce::CriticalSection& callbackLockIn,
+VLMidiManager::VLMidiManager (VLManager* managerIn, VLRiffArray* sequencersIn, const juce::CriticalSection& callbackLockIn,
                               std::unique_ptr<VLMidiDevices> devicesIn)
     : manager (managerIn),
       sequencers (sequencersIn),
@@ -190,6 +190,28 @@ void VLMidiManager::setMidiKeyboardMode (bool on)
 
     postRead ([this] { return midiKeyboardMode.load(); },
               [] (Listener& l, bool value) { l.midiKeyboardModeChanged (value); });
+}
+
+void VLMidiManager::saveToXml (juce::XmlElement* midiElement) const
+{
+    if (midiElement == nullptr)
+        return;
+
+    midiElement->createNewChildElement ("Inputs")->setAttribute ("channel", (int) inputChannel.load());
+
+    auto* outputs = midiElement->createNewChildElement ("Outputs");
+    outputs->setAttribute ("output-riff", (int) pluginMidiOutputRiff.load());
+
+    for (int i = 0; i < (int) outputConnections.size(); ++i)
+    {
+        outputs->setAttribute ("output-device" + juce::String (i), getConnectionDevice (i).name);
+        outputs->setAttribute ("output-channel" + juce::String (i), getOutputChannel (i));
+    }
+
+    auto* mappingElement = midiElement->createNewChildElement ("Mapping");
+
+    for (auto [cc, command] : mapping.getEntries())
+        mappingElement->createNewChildElement ("CC" + juce::String ((int) cc))->setAttribute ("cId", (int) command);
 }
 
 void VLMidiManager::loadFromXml (const juce::XmlElement* midiElement)

@@ -48,7 +48,7 @@ public:
     static constexpr int pollIntervalMs = 3000;
 
     /** devices null means the computer's own MIDI devices. */
-    VLMidiManager (VLManager* manager, VLRiffArray* sequencers, juce::CriticalSection& callbackLock,
+    VLMidiManager (VLManager* manager, VLRiffArray* sequencers, const juce::CriticalSection& callbackLock,
                    std::unique_ptr<VLMidiDevices> devices = nullptr);
     ~VLMidiManager() override;
 
@@ -66,6 +66,9 @@ public:
     void setPluginMidiOutputRiff (u8 riff);
 
     void setMidiKeyboardMode (bool on);
+
+    /** Writes the "Midi" element of a state: "Inputs", "Outputs" and "Mapping". */
+    void saveToXml (juce::XmlElement* midiElement) const;
 
     /** Reads the "Midi" element of a state: "Inputs", "Outputs" and "Mapping". */
     void loadFromXml (const juce::XmlElement* midiElement);
@@ -126,7 +129,7 @@ private:
     VLSequencer* riffAt (int index) const noexcept;
     void queueHostNoteOff (int riff);
 
-    juce::CriticalSection& callbackLock;
+    const juce::CriticalSection& callbackLock;
     std::unique_ptr<VLMidiDevices> devices;
     juce::CriticalSection listLock;
 

@@ -1,4 +1,5 @@
 #include "VLMidiMapping.h"
+#include "VLManager.h"
 
 namespace
 {
@@ -28,7 +29,7 @@ namespace
     }
 }
 
-VLMidiMapping::VLMidiMapping (VLManager* managerIn, VLRiffArray* sequencersIn, juce::CriticalSection& callbackLockIn)
+VLMidiMapping::VLMidiMapping (VLManager* managerIn, VLRiffArray* sequencersIn, const juce::CriticalSection& callbackLockIn)
     : manager (managerIn),
       sequencers (sequencersIn),
       callbackLock (callbackLockIn)
@@ -149,4 +150,196 @@ std::vector<std::pair<u8, u8>> VLMidiMapping::getEntries() const
     }
 
     return entries;
+}
+
+//==============================================================================
+void VLMidiMapping::controllerValueChanged (u8 commandId, u8 value)
+{
+    if (manager == nullptr || sequencers == nullptr)
+        return;
+
+    auto& riffs = *sequencers;
+    const int v = juce::jmin ((int) value, 127);
+    const bool on = v >= 64;
+    const bool trigger = v == 127;
+    const float vSingle = (float) v * 0.0078125f;           // v / 128
+    const double vDouble = (double) v * 0.0078125;
+    const float vOver127 = (float) v / 127.0f;
+
+    // Each target in index order, its flag read now, under its riff lock so the values a formula
+    // reads (steps count, range, mode) are those the setters then see.
+    const auto forTargets = [&riffs] (auto&& action)
+    {
+        for (auto& riff : riffs)
+        {
+            if (riff == nullptr || ! riff->editTarget.load())
+                continue;
+
+            const juce::ScopedLock sl (riff->lock);
+            action (*riff);
+        }
+    };
+
+    const auto triggerTargets = [&] (auto&& action)
+    {
+        if (trigger)
+            forTargets (action);
+    };
+
+    switch (commandId)
+    {
+        case 0:  triggerTargets ([] (VLSequencer& r) { r.randomizeAll(); }); break;
+
+        case 1: case 2: case 3: case 4:
+            if (trigger)
+                manager->setSelectedRiff ((u8) (commandId - 1));
+            break;
+
+        case 5: case 6: case 7: case 8:
+            if (auto& riff = riffs[(size_t) (commandId - 5)])
+                riff->setActive (on);
+            break;
+
+        case 9:  manager->setAllMode (on); break;
+
+        case 20: forTargets ([&] (VLSequencer& r) { r.setMotion ((VLMotion) (int) (vSingle * 3.0f)); }); break;
+        case 21: triggerTargets ([] (VLSequencer& r) { r.reverse(); }); break;
+        case 22: triggerTargets ([] (VLSequencer& r) { r.erase(); }); break;
+        case 23: triggerTargets ([] (VLSequencer& r) { r.fitToScale(); }); break;
+
+        case 24:
+            forTargets ([&] (VLSequencer& r)
+            {
+                r.scale.setType ((u16) ((int) (vSingle * 57.0f) + 1), true);
+                r.fitToScale();
+            });
+            break;
+
+        case 25: case 26: case 27: case 28: case 29: case 30:
+        case 31: case 32: case 33: case 34: case 35: case 36:
+            triggerTargets ([&] (VLSequencer& r) { r.setKey ((u8) (commandId - 25)); });
+            break;
+
+        case 37: forTargets ([&] (VLSequencer& r) { r.setRangeStart ((u8) (int) ((float) r.stepsCount * vSingle), true); }); break;
+        case 38: forTargets ([&] (VLSequencer& r) { r.setRangeEnd ((u8) (int) ((float) r.stepsCount * vSingle), true); }); break;
+        case 39: forTargets ([&] (VLSequencer& r) { r.setQuantization ((VLNoteLength) (int) (vSingle * 12.0f), true); }); break;
+        case 40: forTargets ([&] (VLSequencer& r) { r.setShuffle ((double) v / 127.0 * 100.0, true); }); break;
+        case 41: forTargets ([&] (VLSequencer& r) { r.setStepsCount ((u8) ((int) (vOver127 * 63.0f) + 1)); }); break;
+
+        case 42:
+        {
+            int selectedStart = 0;
+
+            {
+                auto& selected = manager->selected();
+                const juce::ScopedLock sl (selected.lock);
+                selectedStart = selected.range.start;
+            }
+
+            // The span comes from the selected riff; each target's end stays within its own
+            // start and steps count.
+            forTargets ([&] (VLSequencer& r)
+            {
+                const int span = (int) ((float) (r.stepsCount - 1 - selectedStart) * vOver127);
+                const int end = juce::jlimit ((int) r.range.start, juce::jmax ((int) r.range.start, r.stepsCount - 1),
+                                              r.range.start + span);
+                r.setRangeEnd ((u8) end, true);
+            });
+            break;
+        }
+
+        case 43: forTargets ([&] (VLSequencer& r) { r.setTie (on); }); break;
+        case 44: forTargets ([&] (VLSequencer& r) { r.setSustain (on); }); break;
+
+        case 45: case 46: case 47: case 48:
+            triggerTargets ([&] (VLSequencer& r) { r.setMode ((VLMode) (commandId - 45)); });
+            break;
+
+        case 49: forTargets ([&] (VLSequencer& r) { r.setPitchForAllSteps ((u8) v, true); }); break;
+        case 50: forTargets ([&] (VLSequencer& r) { r.setDurationForAllSteps ((u8) (int) (vDouble * 100.0), true); }); break;
+        case 51: forTargets ([&] (VLSequencer& r) { r.setVolumeForAllSteps ((u8) (int) (vDouble * 100.0), true); }); break;
+        case 52: triggerTargets ([] (VLSequencer& r) { r.shift (-1); }); break;
+        case 53: triggerTargets ([] (VLSequencer& r) { r.shift (1); }); break;
+        case 54: triggerTargets ([] (VLSequencer& r) { r.transpose (-1); }); break;
+        case 55: triggerTargets ([] (VLSequencer& r) { r.transpose (1); }); break;
+        case 56: forTargets ([&] (VLSequencer& r) { r.setOctaveState ((u8) (int) (vDouble * 5.0), true, true); }); break;
+
+        case 70:
+            if (trigger)
+                manager->setLockMode (manager->lockMode.load() == VLLockMode::lockNotes ? VLLockMode::none : VLLockMode::lockNotes);
+            break;
+
+        case 71:
+            if (trigger)
+                manager->setLockMode (manager->lockMode.load() == VLLockMode::lockSteps ? VLLockMode::none : VLLockMode::lockSteps);
+            break;
+
+        case 72:
+            forTargets ([&] (VLSequencer& r)
+            {
+                switch (r.mode)
+                {
+                    case VLMode::pitch:    r.dice.setLockPitch (on); break;
+                    case VLMode::duration: r.dice.setLockDuration (on); break;
+                    case VLMode::velocity: r.dice.setLockVolume (on); break;
+                    case VLMode::density:  r.dice.setLockDensity (on); break;
+                }
+            });
+            break;
+
+        case 73: triggerTargets ([] (VLSequencer& r) { r.resetLocks(); }); break;
+        case 74: forTargets ([&] (VLSequencer& r) { r.dice.setActiveNotes ((u8) juce::roundToInt ((float) r.stepsCount * vOver127)); }); break;
+        case 75: forTargets ([&] (VLSequencer& r) { r.setInfinity (on, true); }); break;
+        case 76: forTargets ([&] (VLSequencer& r) { r.setInfinityTimes ((u8) juce::roundToInt ((double) v / 127.0 * 32.0), true); }); break;
+        case 77: forTargets ([&] (VLSequencer& r) { r.dice.setDensitySteps ((u8) (int) ((float) r.stepsCount * vSingle)); }); break;
+        case 78: triggerTargets ([] (VLSequencer& r) { r.resetAllDensitySteps(); }); break;
+        case 79: forTargets ([&] (VLSequencer& r) { r.dice.setRootNotesOn (on); }); break;
+
+        case 80:
+            forTargets ([&] (VLSequencer& r)
+            {
+                const juce::ScopedLock dl (r.dice.lock);
+                r.dice.setRootNotes ((u8) juce::roundToInt ((float) r.dice.activeNotes * vOver127));
+            });
+            break;
+
+        case 81:
+        case 82:
+        {
+            const bool start = commandId == 81;
+            const int percent = juce::roundToInt (vOver127 * 100.0f);
+            const int density = juce::roundToInt (7.0f * vOver127) + 1;
+
+            // The dragged end moves; the other stays, and the moved one never passes it.
+            const auto moved = [start] (juce::Range<int> range, int value)
+            {
+                return start ? juce::Range<int> (juce::jmin (value, range.getEnd()), range.getEnd())
+                             : juce::Range<int> (range.getStart(), juce::jmax (value, range.getStart()));
+            };
+
+            forTargets ([&] (VLSequencer& r)
+            {
+                auto& d = r.dice;
+                const juce::ScopedLock dl (d.lock);
+
+                switch (r.mode)
+                {
+                    case VLMode::pitch:    d.setPitch (moved (d.pitch, v)); break;
+                    case VLMode::duration: d.setDuration (moved (d.duration, percent)); break;
+                    case VLMode::velocity: d.setVolume (moved (d.volume, percent)); break;
+                    case VLMode::density:  d.setDensity (moved (d.density, density)); break;
+                }
+            });
+            break;
+        }
+
+        case 100: case 101: case 102: case 103: case 104: case 105: case 106: case 107:
+        case 108: case 109: case 110: case 111: case 112: case 113: case 114: case 115:
+            if (trigger)
+                manager->requestFastPresetLoad (commandId - 100);
+            break;
+
+        default:
+            break;
+    }
 }

@@ -38,7 +38,7 @@ public:
 
     static constexpr u8 notLearning = 255;
 
-    VLMidiMapping (VLManager* manager, VLRiffArray* sequencers, juce::CriticalSection& callbackLock);
+    VLMidiMapping (VLManager* manager, VLRiffArray* sequencers, const juce::CriticalSection& callbackLock);
 
     /** Maps cc to commandId, removing cc's old command and commandId's old controller first.
         Returns false, changing nothing, when cc already drives commandId. */
@@ -54,6 +54,10 @@ public:
 
     /** Ends learning and replaces the map with the "CC<n>" children of a "Mapping" element. */
     void loadFromXml (const juce::XmlElement* mappingElement);
+
+    /** Applies one controller value (0 to 127) to one command. Audio thread, inside the callback
+        lock; the commands call the same setters as the editor and open no undo action. */
+    void controllerValueChanged (u8 commandId, u8 value);
 
     /** The command cc drives, or -1. Lock-free, for the audio thread. */
     int getCommandForCC (u8 cc) const noexcept;
@@ -75,7 +79,7 @@ private:
     bool eraseLocked (u8 cc);
     void postMappingUpdated (u8 commandId);
 
-    juce::CriticalSection& callbackLock;
+    const juce::CriticalSection& callbackLock;
 
     JUCE_DECLARE_NON_COPYABLE (VLMidiMapping)
 };

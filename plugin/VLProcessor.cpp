@@ -40,6 +40,7 @@ void VLProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     if (isUsable (sampleRate))
     {
+        lastSampleRate = sampleRate;
         standaloneSynth.setCurrentPlaybackSampleRate (sampleRate);
 
         if (standalonePlayhead != nullptr)
