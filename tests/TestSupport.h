@@ -2,6 +2,7 @@
 
 #include <juce_events/juce_events.h>
 #include <atomic>
+#include <cstdlib>
 
 namespace zt
 {
@@ -14,4 +15,32 @@ namespace zt
         for (int i = 0; i < 10000 && ! *done; ++i)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     }
+}
+
+namespace zt
+{
+    /** Points the user data folder at a fresh, empty temporary folder for as long as it lives, so
+        presets and scales files never leak from one test into another. */
+    struct ScopedUserFolder
+    {
+        ScopedUserFolder()
+            : previous (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {})),
+              root (juce::File::createTempFile ("zarvel-user"))
+        {
+            root.createDirectory();
+            setenv ("XDG_CONFIG_HOME", root.getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~ScopedUserFolder()
+        {
+            setenv ("XDG_CONFIG_HOME", previous.toRawUTF8(), 1);
+            root.deleteRecursively();
+        }
+
+        /** The folder that holds "presets.xml" and "scales.xml". */
+        juce::File folder() const { return root.getChildFile ("Kestrava").getChildFile ("Zarvel"); }
+
+        juce::String previous;
+        juce::File root;
+    };
 }
