@@ -1,40 +1,14 @@
+#include "AllocationCounter.h"
 #include "FakeMidiDevices.h"
 #include "VLMidiManager.h"
 #include "VLMidiSender.h"
 #include "VLSequencer.h"
 #include <gtest/gtest.h>
-#include <cstdlib>
-#include <new>
 
 // Counts the allocations the calling thread makes while it is counting: the audio thread's work in
 // steady playback (rendering a riff, queueing its block for a device) must make none. A ping-pong
 // turn and an infinity re-dice post notifications, which may allocate, so this riff has neither.
-namespace
-{
-    thread_local bool counting = false;
-    thread_local int allocations = 0;
-
-    struct CountAllocations
-    {
-        CountAllocations()  { allocations = 0; counting = true; }
-        ~CountAllocations() { counting = false; }
-        int count() const   { return allocations; }
-    };
-}
-
-void* operator new (std::size_t size)
-{
-    if (counting)
-        ++allocations;
-
-    if (auto* p = std::malloc (size != 0 ? size : 1))
-        return p;
-
-    throw std::bad_alloc();
-}
-
-void operator delete (void* p) noexcept              { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+using zt::CountAllocations;
 
 TEST (AudioThread, SteadyPlaybackAllocatesNothing)
 {
