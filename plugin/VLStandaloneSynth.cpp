@@ -1,5 +1,6 @@
 #include "VLStandaloneSynth.h"
-#include <juce_dsp/juce_dsp.h>
+// Only the fast sine is needed, not the whole DSP module.
+#include <juce_dsp/maths/juce_FastMathApproximations.h>
 #include <cmath>
 
 namespace
