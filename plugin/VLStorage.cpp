@@ -6,9 +6,14 @@ juce::File VLStorage::storage()
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
                .getChildFile ("Application Support/Kestrava").getChildFile ("Zarvel");
    #else
-    // JUCE resolves XDG_CONFIG_HOME (default ~/.config) for the application data folder on Linux.
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-               .getChildFile ("Kestrava").getChildFile ("Zarvel");
+    // JUCE's application data folder ignores the XDG_CONFIG_HOME variable (it only reads
+    // user-dirs.dirs), so it is honoured here; a relative value is invalid and ignored.
+    const auto configHome = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    const auto base = juce::File::isAbsolutePath (configHome)
+                        ? juce::File (configHome)
+                        : juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+
+    return base.getChildFile ("Kestrava").getChildFile ("Zarvel");
    #endif
 }
 
