@@ -19,23 +19,41 @@ juce::File VLStorage::storage()
 
 bool VLStorage::writeXml (const juce::XmlElement& xml, const juce::File& file)
 {
+    return writeFile (file, [&xml] (juce::OutputStream& out)
+    {
+        xml.writeTo (out);   // default format: UTF-8 declaration, wrap at 60, CR LF
+        return true;
+    });
+}
+
+bool VLStorage::writeFile (const juce::File& file, const std::function<bool (juce::OutputStream&)>& write, int bufferSize)
+{
     if (file.isDirectory() || file.getParentDirectory().createDirectory().failed())
         return false;
 
     juce::TemporaryFile temp (file);
+    juce::int64 written = 0;
 
     {
-        juce::FileOutputStream out (temp.getFile());
+        juce::FileOutputStream out (temp.getFile(), (size_t) bufferSize);
 
         if (! out.openedOk())
             return false;
 
-        xml.writeTo (out);   // default format: UTF-8 declaration, wrap at 60, CR LF
+        if (! write (out))
+            return false;
+
         out.flush();
 
         if (out.getStatus().failed())
             return false;
+
+        written = out.getPosition();
     }
+
+    // On a full disk the last flush can fall short without an error: the size tells.
+    if (temp.getFile().getSize() != written)
+        return false;
 
     return temp.overwriteTargetFileWithTemporary();
 }
