@@ -575,8 +575,6 @@ bool VLManager::exportToMidiFile (const juce::File& file)
         }
     }
 
-    sequence.updateMatchedPairs();
-
     juce::MidiFile midiFile;
     midiFile.setTicksPerQuarterNote (ticksPerQuarter);
     midiFile.addTrack (sequence);
