@@ -411,6 +411,7 @@ TEST_F (MidiExport, FailedExportKeepsTheOldFileAndSaysSo)
     EXPECT_FALSE (manager.exportToMidiFile (folder));
     EXPECT_TRUE (folder.isDirectory());
     EXPECT_FALSE (manager.exportToMidiFile (target.getChildFile ("inside.mid")));
+    EXPECT_FALSE (manager.exportToMidiFile (juce::File()));
     EXPECT_EQ (target.loadFileAsString(), "the user's old file");
 
     // A longer old file is replaced, not written over.

@@ -127,8 +127,7 @@ TEST_F (Presets, FileFormat)
 
     manager().savePreset ("Bass");
     const auto saved = file().loadFileAsString();
-    EXPECT_EQ (saved.removeCharacters ("\r").length(), saved.length() - saved.retainCharacters ("\n").length())
-        << "every line ends with CR LF";
+    EXPECT_FALSE (saved.replace ("\r\n", "").containsAnyOf ("\r\n")) << "every line ends with CR LF";
 
     const auto document = juce::parseXML (saved);
     ASSERT_NE (document, nullptr);
@@ -148,10 +147,13 @@ TEST_F (Presets, SortedByNameCodePointByCodePoint)
 {
     build();
 
-    for (auto* name : { "a", "B", "Zeta", "alpha", "bass", "Bass" })
+    const auto umlaut = juce::CharPointer_UTF8 ("\xc3\x84rger");   // U+00C4 comes after every ASCII letter
+
+    for (auto name : { juce::String ("a"), juce::String ("B"), juce::String (umlaut), juce::String ("Zeta"),
+                       juce::String ("alpha"), juce::String ("bass"), juce::String ("Bass") })
         manager().savePreset (name);
 
-    const Names expected { "B", "Bass", "Zeta", "a", "alpha", "bass" };
+    const Names expected { "B", "Bass", "Zeta", "a", "alpha", "bass", juce::String (umlaut) };
     EXPECT_EQ (names(), expected);
     EXPECT_EQ (namesOnDisk(), expected);
 }

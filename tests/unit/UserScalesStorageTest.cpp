@@ -129,7 +129,7 @@ TEST_F (UserScalesStorage, SavesTheSelectedRiffsSoundingClassesAboveItsKey)
     // The file: declaration, root, one "Scale" with "id" then "name" and one "I" per class, CR LF lines.
     const auto text = file().loadFileAsString();
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n")) << text;
-    EXPECT_EQ (text.retainCharacters ("\n").length(), text.retainCharacters ("\r").length());
+    EXPECT_FALSE (text.replace ("\r\n", "").containsAnyOf ("\r\n")) << "every line ends with CR LF";
     auto xml = juce::parseXML (text);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "KestravaZarvel_Scales");
