@@ -565,7 +565,9 @@ bool VLManager::exportToMidiFile (const juce::File& file)
             if (! (std::isfinite (bpm) && bpm > 0.0))
                 bpm = 120.0;
 
-            sequence.addEvent (juce::MidiMessage::tempoMetaEvent (juce::roundToInt (6.0e7 / bpm)), 0.0);
+            // The event holds three bytes: a very slow or very fast tempo is kept inside them.
+            const auto microseconds = juce::jlimit (1.0, (double) 0xffffff, std::round (6.0e7 / bpm));
+            sequence.addEvent (juce::MidiMessage::tempoMetaEvent ((int) microseconds), 0.0);
 
             auto& riff = selected();
             if (riff.active)
@@ -573,31 +575,9 @@ bool VLManager::exportToMidiFile (const juce::File& file)
         }
     }
 
-    sequence.updateMatchedPairs();
-
     juce::MidiFile midiFile;
     midiFile.setTicksPerQuarterNote (ticksPerQuarter);
     midiFile.addTrack (sequence);
 
-    if (file.isDirectory() || file.getParentDirectory().createDirectory().failed())
-        return false;
-
-    juce::TemporaryFile temp (file);
-
-    {
-        juce::FileOutputStream out (temp.getFile(), 32768);
-
-        if (! out.openedOk())
-            return false;
-
-        if (! midiFile.writeTo (out, allRiffs ? 1 : 0))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return temp.overwriteTargetFileWithTemporary();
+    return VLStorage::writeFile (file, [&] (juce::OutputStream& out) { return midiFile.writeTo (out, allRiffs ? 1 : 0); }, 32768);
 }

@@ -311,10 +311,10 @@ void VLMidiMapping::controllerValueChanged (u8 commandId, u8 value)
             const int density = juce::roundToInt (7.0f * vOver127) + 1;
 
             // The dragged end moves; the other stays, and the moved one never passes it.
-            const auto moved = [start] (juce::Range<int> range, int value)
+            const auto moved = [start] (juce::Range<int> range, int to)
             {
-                return start ? juce::Range<int> (juce::jmin (value, range.getEnd()), range.getEnd())
-                             : juce::Range<int> (range.getStart(), juce::jmax (value, range.getStart()));
+                return start ? juce::Range<int> (juce::jmin (to, range.getEnd()), range.getEnd())
+                             : juce::Range<int> (range.getStart(), juce::jmax (to, range.getStart()));
             };
 
             forTargets ([&] (VLSequencer& r)

@@ -14,6 +14,11 @@ public:
         write succeeded, so a failed write leaves the old file as it was. */
     static bool writeXml (const juce::XmlElement& xml, const juce::File& file);
 
+    /** The same for any content: write returns false when it failed. A short write, which the
+        stream does not report, counts as a failure too. */
+    static bool writeFile (const juce::File& file, const std::function<bool (juce::OutputStream&)>& write,
+                           int bufferSize = 16384);
+
     /** Moves an unreadable file aside under a name that keeps older copies ("name.bad", "name.bad2", ...). */
     static bool moveAside (const juce::File& file);
 };

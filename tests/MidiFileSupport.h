@@ -1,64 +1,15 @@
 #pragma once
 
-#include "VLSequencer.h"
+#include "VLTypes.h"
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace zt
 {
+    /** Reading helpers for the MIDI files the plug-in exports (VLManager::exportToMidiFile writes them). */
     constexpr int midiFileTicksPerQuarterNote = 960;
-
-    /** Microseconds per quarter note for a tempo, rounded. A tempo that is not above zero (or not a
-        number) falls back to 120 BPM instead of reaching the division, and the result is kept
-        inside the event's three bytes. */
-    inline int microsecondsPerQuarterNote (double bpm)
-    {
-        if (! std::isfinite (bpm) || bpm <= 0.0)
-            bpm = 120.0;
-
-        return (int) juce::jlimit (1.0, (double) 0xffffff, std::round (6.0e7 / bpm));
-    }
-
-    /** Writes riffs the way the plug-in exports them: 960 ticks per quarter note and at most one
-        track. One riff (allMode false, riffs.front()): format 0, the tempo event at tick 0 and the
-        riff's pass after it, or no track at all when the riff is inactive. All mode: format 1 and
-        every active riff merged into one track, without a tempo event. An existing file is replaced. */
-    inline bool writeRiffsToMidiFile (const juce::File& file, const std::vector<const VLSequencer*>& riffs,
-                                      bool allMode, double bpm)
-    {
-        juce::MidiFile midi;
-        midi.setTicksPerQuarterNote (midiFileTicksPerQuarterNote);
-
-        juce::MidiMessageSequence track;
-
-        if (allMode)
-        {
-            for (auto* riff : riffs)
-                if (riff->active)
-                    riff->getMidiMessageSequence (track);
-
-            midi.addTrack (track);
-        }
-        else if (! riffs.empty() && riffs.front()->active)
-        {
-            track.addEvent (juce::MidiMessage::tempoMetaEvent (microsecondsPerQuarterNote (bpm)), 0.0);
-            riffs.front()->getMidiMessageSequence (track);
-            midi.addTrack (track);
-        }
-
-        if (file.exists() && ! file.deleteFile())
-            return false;
-
-        juce::FileOutputStream out (file, 32768);
-
-        if (out.failedToOpen())
-            return false;
-
-        return midi.writeTo (out, allMode ? 1 : 0) && out.getStatus().wasOk();
-    }
 
     struct ReadBack
     {

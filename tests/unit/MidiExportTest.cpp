@@ -1,4 +1,7 @@
+#include "FileWriteFaults.h"
 #include "MidiFileSupport.h"
+#include "TestSupport.h"
+#include "VLProcessor.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
@@ -41,10 +44,16 @@ namespace
         return lines;
     }
 
+    /** Files are written the way the user gets them: by the manager, from the selected riff or, in
+        all mode, from every active riff. */
     struct MidiExport : ::testing::Test
     {
-        VLPlayhead playhead;
-        VLSequencer riff { playhead, nullptr, 0 };
+        ~MidiExport() override { zt::drainMessages(); }
+
+        zt::ScopedUserFolder user;
+        VLProcessor processor;
+        VLManager& manager = processor.manager;
+        VLSequencer& riff = *manager.sequencers[0];
         zt::ScratchFolder scratch;
 
         /** Steps from a pattern: "62" a note, "62d3" a note of density 3, "s62" a silent note,
@@ -76,7 +85,8 @@ namespace
         Lines exportRiff (double bpm = 120.0)
         {
             const auto file = scratch.file ("riff.mid");
-            EXPECT_TRUE (zt::writeRiffsToMidiFile (file, { &riff }, false, bpm));
+            processor.playhead.bpm = bpm;
+            EXPECT_TRUE (manager.exportToMidiFile (file));
 
             const auto read = zt::readMidiFile (file);
             EXPECT_TRUE (read.ok);
@@ -127,7 +137,7 @@ TEST_F (MidiExport, TempoEventFromBpm)
     // A tempo that is not above zero never reaches the division; the event has three bytes.
     const struct { double bpm; int microseconds; } cases[] {
         { 120.0, 500000 }, { 90.0, 666667 }, { 140.0, 428571 }, { 0.0, 500000 }, { -30.0, 500000 },
-        { std::nan (""), 500000 }, { 1.0, 0xffffff }
+        { std::nan (""), 500000 }, { 1.0, 0xffffff }, { 1.0e9, 1 }
     };
 
     riff.steps[0] = note (60);
@@ -307,28 +317,32 @@ TEST_F (MidiExport, OneForwardPassOverTheRange)
 
     // An empty riff has nothing to say.
     juce::MidiMessageSequence empty;
-    VLSequencer blank { playhead, nullptr, 1 };
+    VLSequencer blank { processor.playhead, nullptr, 1 };
     blank.getMidiMessageSequence (empty);
     EXPECT_EQ (empty.getNumEvents(), 0);
 }
 
 TEST_F (MidiExport, AllModeMergesActiveRiffsIntoOneTrack)
 {
-    VLSequencer riffs[] { { playhead, nullptr, 0 }, { playhead, nullptr, 1 }, { playhead, nullptr, 2 }, { playhead, nullptr, 3 } };
+    for (u8 i = 0; i < 4; ++i)
+    {
+        auto& r = *manager.sequencers[i];
+        for (int k = 0; k < 4; ++k)
+            r.steps[k] = note (48 + 12 * i);
+    }
 
-    for (auto& r : riffs)
-        for (int i = 0; i < 4; ++i)
-            r.steps[i] = note (48 + 12 * r.riffIndex);
-
-    riffs[0].setActive (false);
-    riffs[2].setActive (false);
-    riffs[1].setQuantization (noteLength1_8);
-    riffs[1].setRange ({ 0, 1 });
-    riffs[1].setDurationForAllSteps (50);
-    riffs[3].setRange ({ 0, 3 });
+    auto& riffs = manager.sequencers;
+    riffs[0]->setActive (false);
+    riffs[2]->setActive (false);
+    riffs[1]->setQuantization (noteLength1_8);
+    riffs[1]->setRange ({ 0, 1 });
+    riffs[1]->setDurationForAllSteps (50);
+    riffs[3]->setRange ({ 0, 3 });
+    manager.setAllMode (true);
+    processor.playhead.bpm = 90.0;
 
     const auto file = scratch.file ("all.mid");
-    ASSERT_TRUE (zt::writeRiffsToMidiFile (file, { &riffs[0], &riffs[1], &riffs[2], &riffs[3] }, true, 90.0));
+    ASSERT_TRUE (manager.exportToMidiFile (file));
     const auto read = zt::readMidiFile (file);
     ASSERT_TRUE (read.ok);
     EXPECT_EQ (read.format, 1);
@@ -342,6 +356,68 @@ TEST_F (MidiExport, AllModeMergesActiveRiffsIntoOneTrack)
                         "480 on 60 127", "480 off 84 0", "480 on 84 127",
                         "720 off 60 0", "720 off 84 0", "720 on 84 127",
                         "960 off 84 0" }));
+
+    // Riffs that play the same pitch are merged as they are, nothing added between them.
+    riffs[1]->setPitchForAllSteps (84);
+    riffs[1]->setQuantization (noteLength1_16);   // pairs of 300 and 180 ticks, notes of half a step
+    riffs[1]->setShuffle (50.0);
+    ASSERT_TRUE (manager.exportToMidiFile (file));
+    EXPECT_EQ (zt::describeFileTrack (file),
+               (Lines { "0 on 84 127", "0 on 84 127", "150 off 84 0", "240 off 84 0", "240 on 84 127", "300 on 84 127",
+                        "390 off 84 0", "480 off 84 0", "480 on 84 127", "720 off 84 0", "720 on 84 127", "960 off 84 0" }));
+
+    // No active riff: still a file, with one empty track.
+    riffs[1]->setActive (false);
+    riffs[3]->setActive (false);
+    ASSERT_TRUE (manager.exportToMidiFile (file));
+    const auto empty = zt::readMidiFile (file);
+    ASSERT_TRUE (empty.ok);
+    EXPECT_EQ (empty.format, 1);
+    ASSERT_EQ (empty.midi.getNumTracks(), 1);
+    EXPECT_TRUE (zt::describeFileTrack (file).empty());
+}
+
+TEST_F (MidiExport, SelectedRiffAloneAndInactiveGivesTheTempoTrackOnly)
+{
+    riff.steps[0] = note (40);
+    auto& third = *manager.sequencers[2];
+    third.steps[1] = note (70);
+    manager.setSelectedRiff (2);
+
+    EXPECT_EQ (exportRiff(), (Lines { "0 tempo 500000", "240 on 70 127", "480 off 70 0" }));
+
+    // A standard MIDI file of format 0 has exactly one track: here it holds the tempo alone.
+    third.setActive (false);
+    EXPECT_EQ (exportRiff(), (Lines { "0 tempo 500000" }));
+}
+
+TEST_F (MidiExport, FailedExportKeepsTheOldFileAndSaysSo)
+{
+    makeSixteenNotes (riff);
+    const auto target = scratch.file ("keep.mid");
+    ASSERT_TRUE (target.replaceWithText ("the user's old file"));
+
+    {
+        zt::ScopedFileSizeLimit full (64);
+        EXPECT_FALSE (manager.exportToMidiFile (target));
+    }
+
+    EXPECT_EQ (target.loadFileAsString(), "the user's old file");
+    EXPECT_EQ (zt::fileNamesIn (scratch.folder), juce::StringArray ("keep.mid")) << "no temporary file is left behind";
+
+    // A folder at the target, or a file where the folder should be.
+    const auto folder = scratch.file ("folder.mid");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    EXPECT_FALSE (manager.exportToMidiFile (folder));
+    EXPECT_TRUE (folder.isDirectory());
+    EXPECT_FALSE (manager.exportToMidiFile (target.getChildFile ("inside.mid")));
+    EXPECT_FALSE (manager.exportToMidiFile (juce::File()));
+    EXPECT_EQ (target.loadFileAsString(), "the user's old file");
+
+    // A longer old file is replaced, not written over.
+    ASSERT_TRUE (target.replaceWithText (juce::String::repeatedString ("old ", 5000)));
+    ASSERT_TRUE (manager.exportToMidiFile (target));
+    EXPECT_EQ (zt::describeFileTrack (target), sixteenNoteLines());
 }
 
 TEST_F (MidiExport, WaitsForTheRiffLock)
@@ -385,8 +461,10 @@ TEST (MidiFileCheck, WritesSixteenNoteFile)
     if (path == nullptr || *path == 0)
         GTEST_SKIP() << "ZARVEL_MIDI_CHECK_FILE is not set";
 
-    VLPlayhead playhead;
-    VLSequencer riff { playhead, nullptr, 0 };
-    makeSixteenNotes (riff);
-    ASSERT_TRUE (zt::writeRiffsToMidiFile (juce::File (juce::String::fromUTF8 (path)), { &riff }, false, 120.0));
+    zt::ScopedUserFolder user;
+    VLProcessor processor;
+    makeSixteenNotes (*processor.manager.sequencers[0]);
+    processor.playhead.bpm = 120.0;
+    ASSERT_TRUE (processor.manager.exportToMidiFile (juce::File (juce::String::fromUTF8 (path))));
+    zt::drainMessages();
 }

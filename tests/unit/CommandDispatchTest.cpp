@@ -1,0 +1,376 @@
+#include "ManagerRecorder.h"
+#include "Recorders.h"
+#include "VLProcessor.h"
+#include <gtest/gtest.h>
+#include <functional>
+
+namespace
+{
+    VLStep note (int pitch)
+    {
+        VLStep s;
+        s.initialized = 1;
+        s.pitch = pitch;
+        return s;
+    }
+
+    juce::String riffXml (const VLSequencer& riff)
+    {
+        juce::XmlElement e ("Sequencer");
+        riff.saveToXml (&e);
+        return e.toString();
+    }
+
+    struct Dispatch : ::testing::Test
+    {
+        Dispatch()
+        {
+            manager.saveStateToXml (&initial, false);
+        }
+
+        ~Dispatch() override { zt::drainMessages(); }
+
+        /** A controller value as the audio callback hands it over: inside the callback lock. */
+        void send (u8 command, u8 value)
+        {
+            const juce::ScopedLock sl (processor.getCallbackLock());
+            manager.midiManager.mapping.controllerValueChanged (command, value);
+        }
+
+        /** Back to the state the instance started with. */
+        void reset()
+        {
+            manager.loadStateFromXml (&initial, false);
+            zt::drainMessages();
+        }
+
+        juce::String state()
+        {
+            juce::XmlElement e ("State");
+            manager.saveStateToXml (&e, false);
+            return e.toString();
+        }
+
+        VLSequencer& riff (int i) { return *manager.sequencers[(size_t) i]; }
+
+        zt::ScopedUserFolder user;
+        VLProcessor processor;
+        VLManager& manager = processor.manager;
+        juce::XmlElement initial { "State" };
+    };
+
+    using Prepare = std::function<void (VLManager&)>;
+    using Read = std::function<int (VLManager&)>;
+
+    VLSequencer& first (VLManager& m) { return *m.sequencers[0]; }
+
+    Prepare inMode (VLMode mode) { return [mode] (VLManager& m) { first (m).setMode (mode); }; }
+    int range (const juce::Range<int>& r) { return r.getStart() * 1000 + r.getEnd(); }
+
+    /** The dice range that the riff's mode edits, as start * 1000 + end. */
+    int diceRangeOfMode (VLManager& m)
+    {
+        auto& r = first (m);
+        switch (r.mode)
+        {
+            case VLMode::pitch:    return range (r.dice.pitch);
+            case VLMode::duration: return range (r.dice.duration);
+            case VLMode::velocity: return range (r.dice.volume);
+            case VLMode::density:  return range (r.dice.density);
+        }
+        return -1;
+    }
+
+    struct Case
+    {
+        const char* name;
+        u8 command;
+        std::vector<u8> values;
+        Prepare setup;
+        Read read;
+        int expected;
+    };
+}
+
+TEST_F (Dispatch, EachCommandsArithmetic)
+{
+    const Read selected = [] (VLManager& m) { return (int) m.selectedRiff.load(); };
+    const Read lockMode = [] (VLManager& m) { return (int) m.lockMode.load(); };
+    const Read key = [] (VLManager& m) { return (int) first (m).scale.getKey(); };
+    const Read mode = [] (VLManager& m) { return (int) first (m).mode; };
+    const Read motion = [] (VLManager& m) { return (int) first (m).motion; };
+    const Read scaleType = [] (VLManager& m) { return (int) first (m).scale.getTypeId(); };
+    const Read rangeStart = [] (VLManager& m) { return (int) first (m).range.start; };
+    const Read rangeEnd = [] (VLManager& m) { return (int) first (m).range.end; };
+    const Read quantization = [] (VLManager& m) { return (int) first (m).quantization; };
+    const Read shuffleThousandths = [] (VLManager& m) { return (int) std::round (first (m).shuffle * 1000.0); };
+    const Read steps = [] (VLManager& m) { return (int) first (m).stepsCount; };
+    const Read pitchForAll = [] (VLManager& m) { return (int) first (m).pitchForAllSteps; };
+    const Read durationForAll = [] (VLManager& m) { return (int) first (m).durationForAllSteps; };
+    const Read volumeForAll = [] (VLManager& m) { return (int) first (m).volumeForAllSteps; };
+    const Read octave = [] (VLManager& m) { return (int) first (m).octaveState; };
+    const Read pitch0 = [] (VLManager& m) { return first (m).steps[0].pitch; };
+    const Read pitch2 = [] (VLManager& m) { return first (m).steps[2].pitch; };
+    const Read activeNotes = [] (VLManager& m) { return (int) first (m).dice.activeNotes; };
+    const Read infinityTimes = [] (VLManager& m) { return (int) first (m).infinityTimes; };
+    const Read densitySteps = [] (VLManager& m) { return (int) first (m).dice.densitySteps; };
+    const Read rootNotes = [] (VLManager& m) { return (int) first (m).dice.rootNotes; };
+    const Read allMode = [] (VLManager& m) { return (int) m.allMode.load(); };
+    const Read thirdActive = [] (VLManager& m) { return (int) m.sequencers[2]->active; };
+    const Read tie = [] (VLManager& m) { return (int) first (m).tie; };
+    const Read sustain = [] (VLManager& m) { return (int) first (m).sustain; };
+    const Read infinity = [] (VLManager& m) { return (int) first (m).infinity; };
+    const Read rootNotesOn = [] (VLManager& m) { return (int) first (m).dice.rootNotesOn; };
+    const Read diceLocks = [] (VLManager& m)
+    {
+        auto& d = first (m).dice;
+        return d.lockPitch * 1000 + d.lockDuration * 100 + d.lockVolume * 10 + d.lockDensity;
+    };
+
+    // Every step sounds in one of the twelve classes, so a fit moves some of them.
+    const Read fitted = [] (VLManager& m)
+    {
+        auto& r = first (m);
+        for (int i = 0; i < r.stepsCount; ++i)
+            if (r.steps[i].isPlayingNote() && ! r.scale.contains ((r.steps[i].pitch - r.scale.getKey() + 120) % 12))
+                return 0;
+        return 1;
+    };
+
+    const Prepare none;
+    const Prepare chromaticSteps = [] (VLManager& m) { for (int i = 0; i < 16; ++i) first (m).setStep ((u8) i, note (60 + i % 12)); };
+    const Prepare noteAtZero = [] (VLManager& m) { first (m).setStep (0, note (60)); };
+    const Prepare lockNotes = [] (VLManager& m) { m.setLockMode (VLLockMode::lockNotes); };
+    const Prepare thirdOff = [] (VLManager& m) { m.sequencers[2]->setActive (false); };
+    const Prepare allOn = [] (VLManager& m) { m.setAllMode (true); };
+    const Prepare startAt4 = [] (VLManager& m) { first (m).setRange ({ 4, 6 }); };
+    const Prepare tieOn = [] (VLManager& m) { first (m).setTie (true); };
+    const Prepare tenActive = [] (VLManager& m) { first (m).dice.setActiveNotes (10); first (m).dice.setRootNotes (7); };
+
+    const Case cases[] {
+        // Triggers act on 127 only, every time.
+        { "Select Riff 3 at 126", 3, { 126 }, none, selected, 0 },
+        { "Select Riff 3", 3, { 127 }, none, selected, 2 },
+        { "Key D at 126", 27, { 126 }, none, key, 0 },
+        { "Key D", 27, { 127 }, none, key, 2 },
+        { "Mode: Density", 48, { 127 }, none, mode, 3 },
+        { "Mode: Density at 0", 48, { 0 }, none, mode, 0 },
+        { "Transpose Up at 126", 55, { 126 }, noteAtZero, pitch0, 60 },
+        { "Transpose Up twice", 55, { 127, 127 }, noteAtZero, pitch0, 62 },
+        { "Shift Right twice", 53, { 127, 127 }, [] (VLManager& m) { first (m).setStep (0, note (64)); }, pitch2, 64 },
+        { "Lock Notes", 70, { 127 }, none, lockMode, 1 },
+        { "Lock Notes twice", 70, { 127, 127 }, none, lockMode, 0 },
+        { "Lock Notes at 126", 70, { 126 }, none, lockMode, 0 },
+        { "Lock Steps over lock notes", 71, { 127 }, lockNotes, lockMode, 2 },
+        { "Lock Steps twice", 71, { 127, 127 }, none, lockMode, 0 },
+
+        // Toggles: 64 and up is on.
+        { "Riff 3 Active at 10, not a target", 7, { 10 }, none, thirdActive, 0 },
+        { "Riff 3 Active at 64", 7, { 64 }, thirdOff, thirdActive, 1 },
+        { "Riff 3 Active at 63", 7, { 63 }, none, thirdActive, 0 },
+        { "All Mode at 64", 9, { 64 }, none, allMode, 1 },
+        { "All Mode at 63", 9, { 63 }, allOn, allMode, 0 },
+        { "Tie Notes at 64", 43, { 64 }, none, tie, 1 },
+        { "Tie Notes at 63", 43, { 63 }, tieOn, tie, 0 },
+        { "Sustain Notes at 127", 44, { 127 }, none, sustain, 1 },
+        { "Infinity On/Off at 64", 75, { 64 }, none, infinity, 1 },
+        { "Root Notes Active at 63", 79, { 63 }, none, rootNotesOn, 0 },
+        { "Lock Dice, pitch page", 72, { 64 }, inMode (VLMode::pitch), diceLocks, 1000 },
+        { "Lock Dice, duration page", 72, { 64 }, inMode (VLMode::duration), diceLocks, 100 },
+        { "Lock Dice, velocity page", 72, { 64 }, inMode (VLMode::velocity), diceLocks, 10 },
+        { "Lock Dice, density page", 72, { 64 }, inMode (VLMode::density), diceLocks, 1 },
+
+        // Continuous commands.
+        { "Motion Direction 42", 20, { 42 }, none, motion, 0 },
+        { "Motion Direction 43", 20, { 43 }, none, motion, 1 },
+        { "Motion Direction 85", 20, { 85 }, none, motion, 1 },
+        { "Motion Direction 86", 20, { 86 }, none, motion, 2 },
+        { "Scale Type 0", 24, { 0 }, none, scaleType, 1 },
+        { "Scale Type 64", 24, { 64 }, none, scaleType, 29 },
+        { "Scale Type 127", 24, { 127 }, none, scaleType, 57 },
+        { "Scale Type fits the notes", 24, { 127 }, chromaticSteps, fitted, 1 },
+        { "Range Start 127", 37, { 127 }, none, rangeStart, 15 },
+        { "Range Start 64", 37, { 64 }, none, rangeStart, 8 },
+        { "Range Start 0", 37, { 0 }, startAt4, rangeStart, 0 },
+        { "Range End 127", 38, { 127 }, startAt4, rangeEnd, 15 },
+        { "Range End 64", 38, { 64 }, none, rangeEnd, 8 },
+        { "Quantization 10", 39, { 10 }, none, quantization, 0 },
+        { "Quantization 11", 39, { 11 }, none, quantization, 1 },
+        { "Quantization 117", 39, { 117 }, none, quantization, 10 },
+        { "Quantization 118", 39, { 118 }, none, quantization, 11 },
+        { "Shuffle 127", 40, { 127 }, none, shuffleThousandths, 100000 },
+        { "Shuffle 1, not rounded", 40, { 1 }, none, shuffleThousandths, 787 },
+        { "Steps 0", 41, { 0 }, none, steps, 1 },
+        { "Steps 2", 41, { 2 }, none, steps, 1 },
+        { "Steps 3", 41, { 3 }, none, steps, 2 },
+        { "Steps 64", 41, { 64 }, none, steps, 32 },
+        { "Steps 127", 41, { 127 }, none, steps, 64 },
+        { "Loop 0", 42, { 0 }, startAt4, rangeEnd, 4 },
+        { "Loop 64", 42, { 64 }, startAt4, rangeEnd, 9 },
+        { "Loop 127", 42, { 127 }, startAt4, rangeEnd, 15 },
+        { "Pitch 61", 49, { 61 }, none, pitchForAll, 61 },
+        { "Duration 0", 50, { 0 }, none, durationForAll, 0 },
+        { "Duration 1, cut not rounded", 50, { 1 }, none, durationForAll, 0 },
+        { "Duration 64", 50, { 64 }, none, durationForAll, 50 },
+        { "Duration 127", 50, { 127 }, none, durationForAll, 99 },
+        { "Velocity 127", 51, { 127 }, none, volumeForAll, 99 },
+        { "Octave Transpose 25", 56, { 25 }, none, octave, 0 },
+        { "Octave Transpose 26", 56, { 26 }, none, octave, 1 },
+        { "Octave Transpose 51", 56, { 51 }, none, octave, 1 },
+        { "Octave Transpose 52", 56, { 52 }, none, octave, 2 },
+        { "Octave Transpose 76", 56, { 76 }, none, octave, 2 },
+        { "Octave Transpose 77", 56, { 77 }, none, octave, 3 },
+        { "Octave Transpose 102", 56, { 102 }, none, octave, 3 },
+        { "Octave Transpose 103", 56, { 103 }, none, octave, 4 },
+        { "Octave Transpose 127", 56, { 127 }, none, octave, 4 },
+        { "Octave Transpose moves the notes", 56, { 127 }, noteAtZero, pitch0, 84 },
+        { "Dice Active Notes 4", 74, { 4 }, none, activeNotes, 1 },
+        { "Dice Active Notes 64", 74, { 64 }, none, activeNotes, 8 },
+        { "Dice Active Notes 127", 74, { 127 }, none, activeNotes, 16 },
+        { "Infinity Factor 0", 76, { 0 }, none, infinityTimes, 0 },
+        { "Infinity Factor 1", 76, { 1 }, none, infinityTimes, 0 },
+        { "Infinity Factor 2", 76, { 2 }, none, infinityTimes, 1 },
+        { "Infinity Factor 64", 76, { 64 }, none, infinityTimes, 16 },
+        { "Infinity Factor 127", 76, { 127 }, none, infinityTimes, 32 },
+        { "Density Steps 64", 77, { 64 }, none, densitySteps, 8 },
+        { "Density Steps 127", 77, { 127 }, none, densitySteps, 15 },
+        { "Root Notes Count 0", 80, { 0 }, tenActive, rootNotes, 0 },
+        { "Root Notes Count 64", 80, { 64 }, tenActive, rootNotes, 5 },
+        { "Root Notes Count 108", 80, { 108 }, tenActive, rootNotes, 9 },
+        { "Root Notes Count 127", 80, { 127 }, tenActive, rootNotes, 10 },
+
+        // Dice Range Start and End move one end by the page; the other end stays and is never passed.
+        { "Dice Range Start, pitch 100", 81, { 100 }, inMode (VLMode::pitch), diceRangeOfMode, 72072 },
+        { "Dice Range Start, pitch 30", 81, { 30 }, inMode (VLMode::pitch), diceRangeOfMode, 30072 },
+        { "Dice Range End, pitch 10", 82, { 10 }, inMode (VLMode::pitch), diceRangeOfMode, 60060 },
+        { "Dice Range End, pitch 100", 82, { 100 }, inMode (VLMode::pitch), diceRangeOfMode, 60100 },
+        { "Dice Range Start, duration 127", 81, { 127 }, inMode (VLMode::duration), diceRangeOfMode, 100100 },
+        { "Dice Range Start, duration 13", 81, { 13 }, inMode (VLMode::duration), diceRangeOfMode, 10100 },
+        { "Dice Range End, duration 0", 82, { 0 }, inMode (VLMode::duration), diceRangeOfMode, 50050 },
+        { "Dice Range End, duration 90", 82, { 90 }, inMode (VLMode::duration), diceRangeOfMode, 50071 },
+        { "Dice Range Start, velocity 64", 81, { 64 }, inMode (VLMode::velocity), diceRangeOfMode, 50100 },
+        { "Dice Range End, velocity 0", 82, { 0 }, inMode (VLMode::velocity), diceRangeOfMode, 60060 },
+        { "Dice Range Start, density 127", 81, { 127 }, inMode (VLMode::density), diceRangeOfMode, 8008 },
+        { "Dice Range Start, density 64", 81, { 64 }, inMode (VLMode::density), diceRangeOfMode, 5008 },
+        { "Dice Range End, density 0", 82, { 0 }, inMode (VLMode::density), diceRangeOfMode, 1001 },
+        { "Dice Range End, density 36", 82, { 36 }, inMode (VLMode::density), diceRangeOfMode, 1003 },
+    };
+
+    const auto start = state();
+
+    for (const auto& c : cases)
+    {
+        reset();
+        ASSERT_EQ (state(), start) << "the reset before " << c.name;
+
+        if (c.setup)
+            c.setup (manager);
+
+        for (auto v : c.values)
+            send (c.command, v);
+
+        EXPECT_EQ (c.read (manager), c.expected) << c.name;
+    }
+}
+
+TEST_F (Dispatch, TargetsAreTheSelectedRiffOrAllFourInAllMode)
+{
+    manager.setSelectedRiff (2);
+    send (41, 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (riff (i).stepsCount, i == 2 ? 1 : 16) << i;
+
+    manager.setAllMode (true);
+    send (41, 127);
+    send (25 + 5, 127);     // Key F
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (riff (i).stepsCount, 64) << i;
+        EXPECT_EQ (riff (i).scale.getKey(), 5) << i;
+    }
+
+    // "Riff N Active" and the selection commands ignore the targets.
+    send (5, 0);
+    send (4, 127);
+    EXPECT_FALSE (riff (0).active);
+    EXPECT_TRUE (riff (1).active);
+    EXPECT_EQ (manager.selectedRiff.load(), 3);
+
+    // Global Dice redraws each target only; no command opens an undo action.
+    manager.setAllMode (false);
+    std::vector<juce::String> before;
+    for (int i = 0; i < 4; ++i)
+        before.push_back (riffXml (riff (i)));
+
+    send (0, 126);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (riffXml (riff (i)), before[(size_t) i]) << i;
+
+    send (0, 127);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (riffXml (riff (i)) != before[(size_t) i], i == 3) << i;
+
+    EXPECT_FALSE (manager.undoManager.actionStarted);
+    for (auto& entry : manager.undoManager.history)
+        EXPECT_FALSE (entry.used);
+}
+
+TEST_F (Dispatch, LoopKeepsEveryTargetsEndInsideItsOwnRiff)
+{
+    // The span comes from the selected riff's start (10); each riff adds its own start.
+    riff (0).setRange ({ 10, 12 });
+    riff (1).setStepsCount (8);
+    riff (1).setRange ({ 6, 7 });
+    riff (2).setStepsCount (4);
+    riff (2).setRange ({ 0, 3 });
+    riff (3).setStepsCount (64);
+    riff (3).setRange ({ 20, 30 });
+    manager.setAllMode (true);
+
+    const struct { u8 value; int ends[4]; } cases[] {
+        { 127, { 15, 6, 0, 63 } },
+        { 64, { 12, 6, 0, 46 } },
+        { 0, { 10, 6, 0, 20 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        send (42, c.value);
+
+        for (int i = 0; i < 4; ++i)
+        {
+            auto& r = riff (i);
+            EXPECT_EQ (r.range.end, c.ends[i]) << "value " << (int) c.value << ", riff " << i;
+            EXPECT_LE (r.range.start, r.range.end) << i;
+            EXPECT_LT (r.range.end, r.stepsCount) << i;
+        }
+    }
+}
+
+TEST_F (Dispatch, IdsWithoutACommandDoNothing)
+{
+    manager.setAllMode (true);
+    zt::drainMessages();
+    const auto before = state();
+
+    zt::ManagerRecorder managerRec (manager);
+    std::vector<std::unique_ptr<zt::RiffRecorder>> riffRecs;
+    for (int i = 0; i < 4; ++i)
+        riffRecs.push_back (std::make_unique<zt::RiffRecorder> (riff (i)));
+
+    for (int id = 0; id < 256; ++id)
+    {
+        const bool unused = (id >= 10 && id <= 19) || (id >= 57 && id <= 69) || (id >= 83 && id <= 99) || id >= 116;
+
+        if (! unused)
+            continue;
+
+        for (u8 v : { 0, 63, 64, 126, 127, 255 })
+            send ((u8) id, v);
+    }
+
+    EXPECT_EQ (state(), before);
+    EXPECT_TRUE (managerRec.take().empty());
+    for (auto& r : riffRecs)
+        EXPECT_TRUE (r->take().empty());
+}
