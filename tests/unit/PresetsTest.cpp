@@ -379,8 +379,8 @@ TEST_F (Presets, UnparseableFileIsMovedAsideAndNeverOverwritten)
     EXPECT_EQ (file ("presets.xml.bad2").loadFileAsString(), "<KestravaZarvel_Presets><Preset name=\"Mine\"");
 
     // A folder in the file's place: the presets live in memory and nothing breaks.
-    processor.reset();
     rec.reset();
+    processor.reset();
     ASSERT_TRUE (file().deleteFile());
     ASSERT_TRUE (file().createDirectory().wasOk());
     build();
@@ -426,8 +426,8 @@ TEST_F (Presets, InstancesInOneProcessShareThePresets)
     EXPECT_EQ (slot (1), "One");
 
     // The first instance goes; the second keeps everything, and a new one reads it all.
-    processor.reset();
     rec.reset();
+    processor.reset();
     other.savePreset ("Four");
     EXPECT_EQ (namesOnDisk(), (Names { "Four", "One", "Three", "Two" }));
 
