@@ -289,12 +289,13 @@ TEST_P (HostedZarvel, PlaysTheRiffsSampleExactlyIntoSilentAudio)
     const auto state = stateXml (riffs, { { 20, 41 } });
     const auto expected = expectedNotes (riffs, 2 * bar);
 
-    // From the start, and from a pre-roll whose second block crosses timeline 0 at its sample 375.
-    // The pre-roll's block starts have exact quarter-note positions, because a VST3 host's
-    // negative time reaches the plug-in only through its quarter-note position.
+    // From the start, and from a pre-roll whose second block crosses timeline 0 at its sample 479.
+    // Through VST3 a negative time reaches the plug-in only as a quarter-note position (JUCE's
+    // wrapper gives 0 samples), and the position of -479 samples, multiplied back into samples,
+    // lands a hair below -479.
     struct Case { juce::int64 from; int block; };
 
-    for (const auto c : { Case { 0, blockSize }, Case { -1125, 750 } })
+    for (const auto c : { Case { 0, blockSize }, Case { -479 - blockSize, blockSize } })
     {
         SCOPED_TRACE ("from " + std::to_string (c.from));
         ASSERT_TRUE (zh::writePluginXml (GetParam(), *plugin, *state));
@@ -341,6 +342,38 @@ TEST_P (HostedZarvel, MappedControllersActOnTheSelectedRiff)
     EXPECT_EQ (riff1->getChildByName ("Steps")->getChildElement (0)->getIntAttribute ("initialized"), 1);
 }
 
+TEST_P (HostedZarvel, TakesNoTempoOutsideItsRange)
+{
+    ASSERT_NE (plugin, nullptr);
+    const auto riffs = twoRiffs();
+    ASSERT_TRUE (zh::writePluginXml (GetParam(), *plugin, *stateXml (riffs)));
+
+    // Each case plays a tempo and then a wild one that must sound the same: a tempo beyond any
+    // music plays as the fastest the plug-in takes, and a tempo of 0 or NaN keeps the last one.
+    // (LV2 carries the tempo as a float, where 1e300 is already infinite: it keeps the last one.)
+    struct Case { double tempo, wild; };
+    const auto stop = [this]
+    {
+        head.playing = false;
+        zh::play (*plugin, head, 0, blockSize, blockSize);
+        head.playing = true;
+    };
+
+    for (const auto c : { Case { 10000.0, 1.0e300 }, Case { 120.0, 0.0 }, Case { 120.0, std::nan ("") } })
+    {
+        SCOPED_TRACE ("tempo " + std::to_string (c.wild));
+        head.bpm = c.tempo;
+        const auto played = zh::play (*plugin, head, 0, 16 * blockSize, blockSize);
+        stop();
+        head.bpm = c.wild;
+        const auto wild = zh::play (*plugin, head, 0, 16 * blockSize, blockSize);
+        stop();
+
+        EXPECT_FALSE (played.events.empty());
+        EXPECT_EQ (wild.events, played.events);
+    }
+}
+
 TEST_P (HostedZarvelLv2, CarriesOnWhenBlocksComeWithoutAPosition)
 {
     ASSERT_NE (plugin, nullptr);
@@ -370,3 +403,4 @@ TEST_P (HostedZarvelLv2, CarriesOnWhenBlocksComeWithoutAPosition)
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedZarvel, ::testing::Values (Format::vst3, Format::lv2), nameOf);
 INSTANTIATE_TEST_SUITE_P (Formats, HostedZarvelLv2, ::testing::Values (Format::lv2), nameOf);
+
