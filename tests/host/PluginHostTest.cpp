@@ -179,7 +179,7 @@ namespace
         return midi;
     }
 
-    /** Events of one MIDI channel, or of note-ons only. */
+    /** The events whose text holds `part`: " ch2" for one channel, " on " for note-ons. */
     zh::Events filter (const zh::Events& events, const std::string& part)
     {
         zh::Events result;
@@ -328,8 +328,8 @@ TEST_P (HostedZarvel, MappedControllersActOnTheSelectedRiff)
 
     riffs[0].stepsCount = 4;
     auto beforeErase = expectedNotes ({ riffs[0] }, eraseAt);
-    EXPECT_EQ (filter (run.events, "ch1"), beforeErase);
-    EXPECT_EQ (filter (run.events, "ch2"), filter (expectedNotes (riffs, bar), "ch2"));
+    EXPECT_EQ (filter (run.events, " ch1"), beforeErase);
+    EXPECT_EQ (filter (run.events, " ch2"), filter (expectedNotes (riffs, bar), " ch2"));
 
     // The riff reads back with four steps and nothing in them; riff 1 is untouched.
     const auto xml = zh::readPluginXml (GetParam(), *plugin);
