@@ -4,6 +4,13 @@
 namespace
 {
     bool isUsable (double value) noexcept { return std::isfinite (value) && value > 0.0; }
+
+    // Far beyond any session, and far from the ends of the 64-bit timeline.
+    constexpr double maxTimeInSamples = 1.0e15;
+
+    // Tempos and rates far outside anything musical would overflow the riffs' step arithmetic.
+    constexpr double minBpm = 1.0, maxBpm = 10000.0;
+    constexpr double minSampleRate = 1000.0, maxSampleRate = 1.0e7;
 }
 
 VLProcessor::VLProcessor()
@@ -40,7 +47,7 @@ void VLProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     if (isUsable (sampleRate))
     {
-        lastSampleRate = sampleRate;
+        lastSampleRate = juce::jlimit (minSampleRate, maxSampleRate, sampleRate);
         standaloneSynth.setCurrentPlaybackSampleRate (sampleRate);
 
         if (standalonePlayhead != nullptr)
@@ -89,7 +96,7 @@ int VLProcessor::readHostPosition (int n)
         lastPlaying = position->getIsPlaying();
 
         if (auto bpm = position->getBpm(); bpm.hasValue() && isUsable (*bpm))
-            lastBpm = *bpm;
+            lastBpm = juce::jlimit (minBpm, maxBpm, *bpm);
 
         t = position->getTimeInSamples().orFallback (0);
         q = position->getPpqPosition().orFallback (0.0);
@@ -102,7 +109,7 @@ int VLProcessor::readHostPosition (int n)
     }
 
     if (isUsable (getSampleRate()))
-        lastSampleRate = getSampleRate();
+        lastSampleRate = juce::jlimit (minSampleRate, maxSampleRate, getSampleRate());
 
     playhead.isPlaying = lastPlaying;
     playhead.bpm.store (lastBpm);
@@ -110,8 +117,14 @@ int VLProcessor::readHostPosition (int n)
 
     const double quarter = playhead.noteLengths[3];
 
+    // A host's quarter-note position is its sample position divided by the samples per quarter
+    // note; multiplied back it can land a hair below the sample it came from, where floor would
+    // give the sample before.
     if (t == 0 && q != 0.0 && std::isfinite (q))
-        t = (i64) std::floor (q * quarter);
+        t = (i64) std::floor (juce::jlimit (-maxTimeInSamples, maxTimeInSamples, q * quarter) + 1.0e-6);
+
+    // No position, however wild, may overflow the timeline arithmetic of the riffs.
+    t = juce::jlimit ((i64) -maxTimeInSamples, (i64) maxTimeInSamples, t);
 
     // Remember the block start for blocks that come without a position.
     lastTime = t;

@@ -1,0 +1,406 @@
+#include "HostedPlugin.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+
+using zh::Format;
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+
+    // At 120 BPM and 48 kHz a bar is 96000 samples.
+    constexpr juce::int64 bar = 96000;
+
+    /** One riff of a test state: a forward riff without shuffle. A pitch of -1 is a step that is
+        set but switched off. */
+    struct Riff
+    {
+        bool active = false;
+        int stepsCount = 16;
+        int quantization = 7;   // "1/16"
+        int duration = 100, volume = 100, channel = 1;
+        std::vector<int> pitches;
+
+        /** A step in samples at 120 BPM and 48 kHz: "1/16" 6000, "1/8" 12000. */
+        juce::int64 stepLength() const { return quantization == 7 ? 6000 : 12000; }
+    };
+
+    /** Riff 0: sixteen "1/16" steps rising from 60 at half length, full velocity, channel 1.
+        Riff 1: four "1/8" steps, of which steps 0 and 2 sound, velocity 80 %, channel 2. */
+    std::vector<Riff> twoRiffs()
+    {
+        Riff first { true, 16, 7, 50, 100, 1, {} };
+        for (int k = 0; k < 16; ++k)
+            first.pitches.push_back (60 + k);
+
+        Riff second { true, 4, 5, 100, 80, 2, { 48, -1, 52, -1 } };
+        return { first, second, Riff {}, Riff {} };
+    }
+
+    /** The plug-in state as the plug-in writes it: root, four riffs, the MIDI settings with
+        routing to the host and the controller map ({ controller, command }). */
+    std::unique_ptr<juce::XmlElement> stateXml (const std::vector<Riff>& riffs, std::vector<std::pair<int, int>> mapping = {})
+    {
+        auto root = std::make_unique<juce::XmlElement> ("KestravaZarvel_State");
+
+        for (size_t i = 0; i < riffs.size(); ++i)
+        {
+            const auto& r = riffs[i];
+            auto* e = root->createNewChildElement ("Sequencer" + juce::String ((int) i));
+            e->setAttribute ("mode", 0);
+            e->setAttribute ("steps-count", r.stepsCount);
+            e->setAttribute ("quantization", r.quantization);
+            e->setAttribute ("shuffle", 0.0);
+            e->setAttribute ("infinity", 0);
+            e->setAttribute ("infinity-times", 1);
+            e->setAttribute ("motion", 0);
+            e->setAttribute ("pitch", 60);
+            e->setAttribute ("duration", r.duration);
+            e->setAttribute ("volume", r.volume);
+            e->setAttribute ("tie", 0);
+            e->setAttribute ("sustain", 0);
+            e->setAttribute ("octave-state", 2);
+            e->setAttribute ("sequencer-Active", r.active ? 1 : 0);
+
+            auto* range = e->createNewChildElement ("Range");
+            range->setAttribute ("start", 0);
+            range->setAttribute ("end", r.stepsCount - 1);
+
+            auto* steps = e->createNewChildElement ("Steps");
+
+            for (int k = 0; k < 64; ++k)
+            {
+                const bool set = k < (int) r.pitches.size();
+                auto* s = steps->createNewChildElement ("S");
+                s->setAttribute ("initialized", set ? 1 : 0);
+                s->setAttribute ("active", set && r.pitches[(size_t) k] >= 0 ? 1 : 0);
+                s->setAttribute ("pitch", set ? std::max (0, r.pitches[(size_t) k]) : 60);
+                s->setAttribute ("duration", r.duration);
+                s->setAttribute ("volume", r.volume);
+                s->setAttribute ("density", 1);
+                s->setAttribute ("lock-pitch", 0);
+                s->setAttribute ("lock-duration", 0);
+                s->setAttribute ("lock-volume", 0);
+                s->setAttribute ("lock-density", 0);
+            }
+
+            auto* dice = e->createNewChildElement ("Dice");
+            for (auto lock : { "lock-pitch", "lock-duration", "lock-volume", "lock-density" })
+                dice->setAttribute (lock, 0);
+            dice->setAttribute ("pitch-start", 48);
+            dice->setAttribute ("pitch-end", 72);
+            dice->setAttribute ("duration-start", 50);
+            dice->setAttribute ("duration-end", 100);
+            dice->setAttribute ("volume-start", 60);
+            dice->setAttribute ("volume-end", 100);
+            dice->setAttribute ("density-start", 1);
+            dice->setAttribute ("density-end", 4);
+            dice->setAttribute ("active-notes", 4);
+            dice->setAttribute ("root-notes", 2);
+            dice->setAttribute ("root-notes-on", 1);
+            dice->setAttribute ("density-steps", 2);
+
+            auto* scale = e->createNewChildElement ("Scale");
+            scale->setAttribute ("key", 0);
+            scale->setAttribute ("type", 3);
+        }
+
+        root->setAttribute ("allMode", 0);
+        root->setAttribute ("midiInMode", 0);
+        root->setAttribute ("selectedRiff", 0);
+        root->setAttribute ("lock-mode", 0);
+        root->setAttribute ("loaded-preset", "");
+
+        auto* midi = root->createNewChildElement ("Midi");
+        midi->createNewChildElement ("Inputs")->setAttribute ("channel", 0);
+        auto* outputs = midi->createNewChildElement ("Outputs");
+        outputs->setAttribute ("output-riff", 4);
+
+        for (size_t i = 0; i < riffs.size(); ++i)
+        {
+            outputs->setAttribute ("output-device" + juce::String ((int) i), "");
+            outputs->setAttribute ("output-channel" + juce::String ((int) i), riffs[i].channel);
+        }
+
+        auto* map = midi->createNewChildElement ("Mapping");
+        for (auto [cc, command] : mapping)
+            map->createNewChildElement ("CC" + juce::String (cc))->setAttribute ("cId", command);
+
+        root->setAttribute ("v", "3.1.1");
+        return root;
+    }
+
+    /** The notes the riffs play from timeline 0 up to `end`, worked out from the step grid: a step
+        pair lasts two steps, and its second step starts one sample past the middle, where the
+        position in the pair first exceeds one half. A note ends after its duration share of the
+        step, or at the next step. At equal times the lower riff comes first. */
+    zh::Events expectedNotes (const std::vector<Riff>& riffs, juce::int64 end)
+    {
+        std::vector<std::pair<juce::int64, std::string>> events;
+
+        for (const auto& r : riffs)
+        {
+            if (! r.active || r.pitches.empty())
+                continue;
+
+            const auto length = r.stepLength();
+            const auto stepStart = [length] (juce::int64 k) { return k * length + (k % 2); };
+
+            for (juce::int64 k = 0; stepStart (k) < end; ++k)
+            {
+                const int pitch = r.pitches[(size_t) (k % r.stepsCount)];
+
+                if (pitch < 0)
+                    continue;
+
+                const auto on = stepStart (k);
+                const auto off = std::min (on + length * r.duration / 100, stepStart (k + 1));
+                const auto velocity = (int) std::lround (r.volume * 1.27);
+                events.emplace_back (on, zh::describe (on, juce::MidiMessage::noteOn (r.channel, pitch, (juce::uint8) velocity)));
+
+                if (off < end)
+                    events.emplace_back (off, zh::describe (off, juce::MidiMessage::noteOff (r.channel, pitch, (juce::uint8) 0)));
+            }
+        }
+
+        std::stable_sort (events.begin(), events.end(), [] (auto& a, auto& b) { return a.first < b.first; });
+
+        zh::Events result;
+        for (auto& e : events)
+            result.push_back (e.second);
+        return result;
+    }
+
+    juce::MidiBuffer controller (int number, int value)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, number, value), 0);
+        return midi;
+    }
+
+    /** The events whose text holds `part`: " ch2" for one channel, " on " for note-ons. */
+    zh::Events filter (const zh::Events& events, const std::string& part)
+    {
+        zh::Events result;
+        std::copy_if (events.begin(), events.end(), std::back_inserter (result),
+                      [&] (const std::string& e) { return e.find (part) != std::string::npos; });
+        return result;
+    }
+
+    //==============================================================================
+    class HostedZarvel : public ::testing::TestWithParam<Format>
+    {
+    protected:
+        void SetUp() override { plugin = load(); }
+
+        void TearDown() override
+        {
+            if (plugin != nullptr)
+                plugin->releaseResources();
+
+            plugin.reset();
+        }
+
+        std::unique_ptr<juce::AudioPluginInstance> load()
+        {
+            juce::String error;
+            auto instance = zh::loadPlugin (GetParam(), sampleRate, blockSize, error);
+
+            if (instance == nullptr)
+            {
+                ADD_FAILURE() << "cannot load the " << zh::formatName (GetParam()) << " plug-in: " << error;
+                return {};
+            }
+
+            instance->setPlayHead (&head);
+            instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
+            instance->prepareToPlay (sampleRate, blockSize);
+            return instance;
+        }
+
+        zh::TestPlayHead head;
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+    };
+
+    /** Hosts whose transport reaches the plug-in only when it changes: LV2's way. */
+    class HostedZarvelLv2 : public HostedZarvel {};
+
+    std::string nameOf (const ::testing::TestParamInfo<Format>& info) { return zh::formatName (info.param); }
+}
+
+TEST_P (HostedZarvel, HasOneStereoOutputAndMidiBothWays)
+{
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_EQ (plugin->getName(), "Zarvel");
+    EXPECT_EQ (plugin->getBusCount (true), 0);
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 0);
+    ASSERT_EQ (plugin->getBusCount (false), 1);
+    EXPECT_EQ (plugin->getChannelLayoutOfBus (false, 0), juce::AudioChannelSet::stereo());
+    EXPECT_EQ (plugin->getBus (false, 0)->getName(), "Output");
+    EXPECT_TRUE (plugin->acceptsMidi());
+    EXPECT_TRUE (plugin->producesMidi());
+    EXPECT_FALSE (plugin->isMidiEffect());
+}
+
+TEST_P (HostedZarvel, StateRoundTripsIntoASecondInstance)
+{
+    ASSERT_NE (plugin, nullptr);
+    const auto written = stateXml (twoRiffs(), { { 20, 41 } });
+    ASSERT_TRUE (zh::writePluginXml (GetParam(), *plugin, *written));
+
+    juce::MemoryBlock blob;
+    plugin->getStateInformation (blob);
+    const auto first = zh::readPluginXml (GetParam(), blob);
+    ASSERT_NE (first, nullptr);
+
+    // The state the plug-in gives back is the one it was given, in its own words.
+    EXPECT_EQ (first->getTagName(), "KestravaZarvel_State");
+    EXPECT_EQ (first->getAttributeName (first->getNumAttributes() - 1), "v");
+    EXPECT_EQ (first->getStringAttribute ("v"), "3.1.1");
+
+    // Every riff element comes back as it was written.
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto tag = "Sequencer" + juce::String (i);
+        EXPECT_TRUE (written->getChildByName (tag)->isEquivalentTo (first->getChildByName (tag), true)) << tag;
+    }
+
+    const auto* mapping = first->getChildByName ("Midi") != nullptr ? first->getChildByName ("Midi")->getChildByName ("Mapping") : nullptr;
+    ASSERT_NE (mapping, nullptr);
+    ASSERT_NE (mapping->getChildByName ("CC20"), nullptr);
+    EXPECT_EQ (mapping->getChildByName ("CC20")->getIntAttribute ("cId"), 41);
+
+    auto second = load();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (blob.getData(), (int) blob.getSize());
+    const auto again = zh::readPluginXml (GetParam(), *second);
+    ASSERT_NE (again, nullptr);
+    EXPECT_TRUE (again->isEquivalentTo (first.get(), false)) << again->toString() << "\n" << first->toString();
+
+    second->releaseResources();
+}
+
+TEST_P (HostedZarvel, PlaysTheRiffsSampleExactlyIntoSilentAudio)
+{
+    ASSERT_NE (plugin, nullptr);
+    // "Steps" is mapped but its controller never sent: a host must not move it on its own.
+    const auto riffs = twoRiffs();
+    const auto state = stateXml (riffs, { { 20, 41 } });
+    const auto expected = expectedNotes (riffs, 2 * bar);
+
+    // From the start, and from a pre-roll whose second block crosses timeline 0 at its sample 479.
+    // Through VST3 a negative time reaches the plug-in only as a quarter-note position (JUCE's
+    // wrapper gives 0 samples), and the position of -479 samples, multiplied back into samples,
+    // lands a hair below -479.
+    struct Case { juce::int64 from; int block; };
+
+    for (const auto c : { Case { 0, blockSize }, Case { -479 - blockSize, blockSize } })
+    {
+        SCOPED_TRACE ("from " + std::to_string (c.from));
+        ASSERT_TRUE (zh::writePluginXml (GetParam(), *plugin, *state));
+        plugin->prepareToPlay (sampleRate, c.block);
+
+        head.playing = false;
+        zh::play (*plugin, head, 0, c.block, c.block);
+        head.playing = true;
+
+        auto run = zh::play (*plugin, head, c.from, 2 * bar, c.block);
+        EXPECT_TRUE (run.silent);
+        EXPECT_EQ (run.events, expected);
+    }
+}
+
+TEST_P (HostedZarvel, MappedControllersActOnTheSelectedRiff)
+{
+    ASSERT_NE (plugin, nullptr);
+    // Controller 20 drives "Steps" and controller 21 "Erase Riff".
+    auto riffs = twoRiffs();
+    ASSERT_TRUE (zh::writePluginXml (GetParam(), *plugin, *stateXml (riffs, { { 20, 41 }, { 21, 22 } })));
+
+    // Value 7 gives 4 steps, so riff 0 cycles over its first four pitches. "Erase Riff" acts only
+    // at 127: the 126 sent first must leave the riff playing.
+    const juce::int64 eraseAt = 100 * blockSize;
+    const std::map<juce::int64, juce::MidiBuffer> input { { 0, controller (20, 7) },
+                                                          { 40 * blockSize, controller (21, 126) },
+                                                          { eraseAt, controller (21, 127) } };
+    auto run = zh::play (*plugin, head, 0, bar, blockSize, input);
+
+    riffs[0].stepsCount = 4;
+    auto beforeErase = expectedNotes ({ riffs[0] }, eraseAt);
+    EXPECT_EQ (filter (run.events, " ch1"), beforeErase);
+    EXPECT_EQ (filter (run.events, " ch2"), filter (expectedNotes (riffs, bar), " ch2"));
+
+    // The riff reads back with four steps and nothing in them; riff 1 is untouched.
+    const auto xml = zh::readPluginXml (GetParam(), *plugin);
+    ASSERT_NE (xml, nullptr);
+    const auto* riff0 = xml->getChildByName ("Sequencer0");
+    const auto* riff1 = xml->getChildByName ("Sequencer1");
+    ASSERT_TRUE (riff0 != nullptr && riff1 != nullptr);
+    EXPECT_EQ (riff0->getIntAttribute ("steps-count"), 4);
+    EXPECT_EQ (riff0->getChildByName ("Steps")->getChildElement (0)->getIntAttribute ("initialized"), 0);
+    EXPECT_EQ (riff1->getChildByName ("Steps")->getChildElement (0)->getIntAttribute ("initialized"), 1);
+}
+
+TEST_P (HostedZarvel, TakesNoTempoOutsideItsRange)
+{
+    ASSERT_NE (plugin, nullptr);
+    const auto riffs = twoRiffs();
+    ASSERT_TRUE (zh::writePluginXml (GetParam(), *plugin, *stateXml (riffs)));
+
+    // Each case plays a tempo and then a wild one that must sound the same: a tempo beyond any
+    // music plays as the fastest the plug-in takes, and a tempo of 0 or NaN keeps the last one.
+    // (LV2 carries the tempo as a float, where 1e300 is already infinite: it keeps the last one.)
+    struct Case { double tempo, wild; };
+    const auto stop = [this]
+    {
+        head.playing = false;
+        zh::play (*plugin, head, 0, blockSize, blockSize);
+        head.playing = true;
+    };
+
+    for (const auto c : { Case { 10000.0, 1.0e300 }, Case { 120.0, 0.0 }, Case { 120.0, std::nan ("") } })
+    {
+        SCOPED_TRACE ("tempo " + std::to_string (c.wild));
+        head.bpm = c.tempo;
+        const auto played = zh::play (*plugin, head, 0, 16 * blockSize, blockSize);
+        stop();
+        head.bpm = c.wild;
+        const auto wild = zh::play (*plugin, head, 0, 16 * blockSize, blockSize);
+        stop();
+
+        EXPECT_FALSE (played.events.empty());
+        EXPECT_EQ (wild.events, played.events);
+    }
+}
+
+TEST_P (HostedZarvelLv2, CarriesOnWhenBlocksComeWithoutAPosition)
+{
+    ASSERT_NE (plugin, nullptr);
+    const auto riffs = twoRiffs();
+    ASSERT_TRUE (zh::writePluginXml (GetParam(), *plugin, *stateXml (riffs)));
+
+    // Only the first block says where the transport is; the plug-in keeps time from there.
+    head.available = true;
+    auto run = zh::play (*plugin, head, 0, blockSize, blockSize);
+    head.available = false;
+    auto rest = zh::play (*plugin, head, blockSize, 2 * bar, blockSize);
+    run.events.insert (run.events.end(), rest.events.begin(), rest.events.end());
+
+    EXPECT_TRUE (run.silent && rest.silent);
+    EXPECT_EQ (run.events, expectedNotes (riffs, 2 * bar));
+
+    // A stop that arrives as a position ends the sounding note at once, and blocks without a
+    // position after it stay stopped.
+    head.available = true;
+    head.playing = false;
+    const auto stop = zh::play (*plugin, head, 2 * bar, 2 * bar + blockSize, blockSize);
+    head.available = false;
+    const auto after = zh::play (*plugin, head, 2 * bar + blockSize, 3 * bar, blockSize);
+    EXPECT_EQ (filter (stop.events, " on "), zh::Events {});
+    EXPECT_EQ (after.events, zh::Events {});
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedZarvel, ::testing::Values (Format::vst3, Format::lv2), nameOf);
+INSTANTIATE_TEST_SUITE_P (Formats, HostedZarvelLv2, ::testing::Values (Format::lv2), nameOf);
+
