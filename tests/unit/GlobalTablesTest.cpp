@@ -78,7 +78,7 @@ TEST (GlobalTables, NoteFactorsAndPresetTag)
         EXPECT_DOUBLE_EQ (VLGlobal::noteFactors[i], expected[i]);
 
     // A triplet length is two thirds of the plain length above it.
-    for (size_t i : { 2, 4, 6, 8, 10 })
+    for (size_t i : { 2u, 4u, 6u, 8u, 10u })
         EXPECT_DOUBLE_EQ (VLGlobal::noteFactors[i], VLGlobal::noteFactors[i - 1] * 2.0 / 3.0);
 
     EXPECT_EQ (VLGlobal::presetTagName, "KestravaZarvel_Preset");
