@@ -1,5 +1,6 @@
 #include "VLSequencer.h"
 #include "VLMidiManager.h"
+#include "VLXml.h"
 #include <cmath>
 
 namespace
@@ -837,16 +838,6 @@ void VLSequencer::randomizeAll()
 
 namespace
 {
-    /** The child with this tag, letter case ignored. */
-    const juce::XmlElement* findChild (const juce::XmlElement& parent, const char* tag)
-    {
-        for (auto* child : parent.getChildIterator())
-            if (child->getTagName().equalsIgnoreCase (tag))
-                return child;
-
-        return nullptr;
-    }
-
     /** The leading decimal integer of an attribute (0 when the text has none), or the fallback
         when it is missing. Saturates instead of wrapping, so a huge number stays huge. */
     i64 readInt (const juce::XmlElement& e, const char* name, i64 fallback)
@@ -1034,13 +1025,13 @@ void VLSequencer::loadFromXml (const juce::XmlElement* riffElement)
 
     setStepsCount ((u8) readInt (e, "steps-count", 16, 1, VLLimits::maxSteps));
 
-    if (auto* r = findChild (e, "Range"))
+    if (auto* r = VLXml::findChild (e, "Range"))
     {
         const int start = readInt (*r, "start", 0, 0, VLLimits::lastStep);
         setRange ({ (u8) start, (u8) readInt (*r, "end", VLLimits::lastStep, start, VLLimits::lastStep) });
     }
 
-    if (auto* s = findChild (e, "Scale"))
+    if (auto* s = VLXml::findChild (e, "Scale"))
     {
         setKey ((u8) readInt (*s, "key", 0, 0, 11));
 
@@ -1051,7 +1042,7 @@ void VLSequencer::loadFromXml (const juce::XmlElement* riffElement)
             scale.setType ((u16) id, true);
     }
 
-    if (auto* s = findChild (e, "Steps"); s != nullptr && s->getNumChildElements() == VLLimits::maxSteps)
+    if (auto* s = VLXml::findChild (e, "Steps"); s != nullptr && s->getNumChildElements() == VLLimits::maxSteps)
     {
         int i = 0;
 
@@ -1061,7 +1052,7 @@ void VLSequencer::loadFromXml (const juce::XmlElement* riffElement)
         postPatternUpdated();
     }
 
-    if (auto* d = findChild (e, "Dice"))
+    if (auto* d = VLXml::findChild (e, "Dice"))
     {
         dice.setLockPitch (d->getBoolAttribute ("lock-pitch", false));
         dice.setLockDuration (d->getBoolAttribute ("lock-duration", false));

@@ -1,5 +1,6 @@
 #include "VLManager.h"
 #include "VLStorage.h"
+#include "VLXml.h"
 #include "VLUserScales.h"
 
 namespace
@@ -135,7 +136,7 @@ void VLManager::loadStateFromXml (juce::XmlElement* element, bool presetOnly)
     if (element == nullptr)
         return;
 
-    if (auto* legacy = element->getChildByName ("Sequencer"))
+    if (auto* legacy = VLXml::findChild (*element, "Sequencer"))
     {
         sequencers[0]->loadFromXml (legacy);
         setSelectedRiff (0);
@@ -146,7 +147,7 @@ void VLManager::loadStateFromXml (juce::XmlElement* element, bool presetOnly)
     else
     {
         for (int i = 0; i < 4; ++i)
-            if (auto* riff = element->getChildByName ("Sequencer" + juce::String (i)))
+            if (auto* riff = VLXml::findChild (*element, "Sequencer" + juce::String (i)))
                 sequencers[(size_t) i]->loadFromXml (riff);
     }
 
@@ -163,7 +164,7 @@ void VLManager::loadStateFromXml (juce::XmlElement* element, bool presetOnly)
 
     undoManager.clear();
 
-    if (auto* midi = element->getChildByName ("Midi"))
+    if (auto* midi = VLXml::findChild (*element, "Midi"))
         midiManager.loadFromXml (midi);
 
     setEditorSize (element->getIntAttribute ("editor-width", defaultEditorWidth),

@@ -1,17 +1,9 @@
 #include "VLMidiManager.h"
 #include "VLSequencer.h"
+#include "VLXml.h"
 
 namespace
 {
-    const juce::XmlElement* childIgnoringCase (const juce::XmlElement& parent, const char* name)
-    {
-        for (auto* child : parent.getChildIterator())
-            if (child->getTagName().equalsIgnoreCase (name))
-                return child;
-
-        return nullptr;
-    }
-
     juce::MidiMessage noteOffFor (const VLSequencer& riff, int fallbackChannel)
     {
         const auto& on = riff.lastNoteOn;
@@ -219,7 +211,7 @@ void VLMidiManager::loadFromXml (const juce::XmlElement* midiElement)
     if (midiElement == nullptr)
         return;
 
-    if (auto* inputs = childIgnoringCase (*midiElement, "Inputs"))
+    if (auto* inputs = VLXml::findChild (*midiElement, "Inputs"))
     {
         // A channel outside 0..16 leaves the filter as it was.
         const int channel = inputs->getIntAttribute ("channel", 0);
@@ -230,7 +222,7 @@ void VLMidiManager::loadFromXml (const juce::XmlElement* midiElement)
         post ([] (Listener& l) { l.midiInputsUpdated(); });
     }
 
-    if (auto* outputs = childIgnoringCase (*midiElement, "Outputs"))
+    if (auto* outputs = VLXml::findChild (*midiElement, "Outputs"))
     {
         const int routing = outputs->getIntAttribute ("output-riff", allRiffs);
 
@@ -266,7 +258,7 @@ void VLMidiManager::loadFromXml (const juce::XmlElement* midiElement)
         post ([] (Listener& l) { l.midiConnectionsUpdated(); });
     }
 
-    if (auto* mappingElement = childIgnoringCase (*midiElement, "Mapping"))
+    if (auto* mappingElement = VLXml::findChild (*midiElement, "Mapping"))
         mapping.loadFromXml (mappingElement);
 }
 
