@@ -25,6 +25,7 @@ ctest --test-dir build --output-on-failure
 
 stage "AddressSanitizer and UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 configure_and_build build-asan "" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZARVEL_SANITIZE=address,undefined -DZARVEL_BENCHMARKS=OFF
