@@ -27,7 +27,7 @@ stage "AddressSanitizer and UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-configure_and_build build-asan "" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+configure_and_build build-asan "" -DCMAKE_BUILD_TYPE=Release \
     -DZARVEL_SANITIZE=address,undefined -DZARVEL_BENCHMARKS=OFF
 ctest --test-dir build-asan --output-on-failure
 
@@ -36,7 +36,7 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 if [ -f tests/tsan.supp ]; then
     TSAN_OPTIONS="$TSAN_OPTIONS suppressions=$PWD/tests/tsan.supp"
 fi
-configure_and_build build-tsan ZarvelTests -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+configure_and_build build-tsan ZarvelTests -DCMAKE_BUILD_TYPE=Release \
     -DZARVEL_SANITIZE=thread -DZARVEL_BENCHMARKS=OFF
 ctest --test-dir build-tsan --output-on-failure -R '^unit$'
 
