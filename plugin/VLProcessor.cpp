@@ -4,11 +4,16 @@
 namespace
 {
     bool isUsable (double value) noexcept { return std::isfinite (value) && value > 0.0; }
+
+    // Far beyond any session, and far enough from the ends of i64 that the clock's sums never overflow.
+    constexpr i64 maxHostTime = (i64) 1 << 62;
 }
 
-VLProcessor::VLProcessor()
+VLProcessor::VLProcessor() : VLProcessor (nullptr) {}
+
+VLProcessor::VLProcessor (std::unique_ptr<VLMidiDevices> devices)
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      manager (*this, playhead),
+      manager (*this, playhead, std::move (devices)),
       midiManager (&manager.midiManager)
 {
     // Host-less, the program brings its own transport and makes the riffs audible.
@@ -91,7 +96,7 @@ int VLProcessor::readHostPosition (int n)
         if (auto bpm = position->getBpm(); bpm.hasValue() && isUsable (*bpm))
             lastBpm = *bpm;
 
-        t = position->getTimeInSamples().orFallback (0);
+        t = juce::jlimit<i64> (-maxHostTime, maxHostTime, position->getTimeInSamples().orFallback (0));
         q = position->getPpqPosition().orFallback (0.0);
     }
     else
@@ -111,7 +116,7 @@ int VLProcessor::readHostPosition (int n)
     const double quarter = playhead.noteLengths[3];
 
     if (t == 0 && q != 0.0 && std::isfinite (q))
-        t = (i64) std::floor (q * quarter);
+        t = (i64) juce::jlimit ((double) -maxHostTime, (double) maxHostTime, std::floor (q * quarter));
 
     // Remember the block start for blocks that come without a position.
     lastTime = t;
@@ -133,7 +138,7 @@ int VLProcessor::readHostPosition (int n)
     }
 
     playhead.beatFraction = 0.0;
-    return t < 0 ? (int) juce::jmin<i64> (-t, n) : 0;
+    return t < 0 ? (int) juce::jmin<i64> (-t, (i64) n) : 0;
 }
 
 void VLProcessor::handleIncomingMidi (const juce::MidiBuffer& midi)
@@ -142,11 +147,13 @@ void VLProcessor::handleIncomingMidi (const juce::MidiBuffer& midi)
     auto& mapping = mm.mapping;
     const int inputChannel = mm.inputChannel.load();
 
+    // Read from the raw bytes: building a juce::MidiMessage from a long system-exclusive event
+    // would allocate on the audio thread.
     for (const auto metadata : midi)
     {
         const auto* data = metadata.data;
 
-        if (metadata.numBytes < 1)
+        if (metadata.numBytes < 3)
             continue;
 
         const int status = data[0];
@@ -154,28 +161,28 @@ void VLProcessor::handleIncomingMidi (const juce::MidiBuffer& midi)
         if (inputChannel != 0 && ((status & 0xf0) == 0xf0 || (status & 0x0f) != inputChannel - 1))
             continue;
 
-        const auto message = metadata.getMessage();
+        const int type = status & 0xf0;
+        const auto number = (u8) (data[1] & 0x7f);
+        const auto value = (u8) (data[2] & 0x7f);
 
-        if (message.isNoteOn())
+        if (type == 0x90 && value > 0)
         {
             mm.keyHeld = true;
-            mm.lastKey = (u8) message.getNoteNumber();
+            mm.lastKey = number;
         }
-        else if (message.isNoteOff())
+        else if (type == 0x80 || type == 0x90)
         {
-            if (message.getNoteNumber() == mm.lastKey.load())
+            if (number == mm.lastKey.load())
                 mm.keyHeld = false;
         }
-        else if (message.isController())
+        else if (type == 0xb0)
         {
-            const auto cc = (u8) message.getControllerNumber();
-            const auto value = (u8) message.getControllerValue();
             const auto learning = mapping.learnCommandId.load();
 
-            if (learning != VLMidiMapping::notLearning && mapping.setCCForCommandId (learning, cc))
+            if (learning != VLMidiMapping::notLearning && mapping.setCCForCommandId (learning, number))
                 continue;
 
-            const int command = mapping.getCommandForCC (cc);
+            const int command = mapping.getCommandForCC (number);
 
             if (command >= 0)
                 mapping.controllerValueChanged ((u8) command, value);
