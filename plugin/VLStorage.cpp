@@ -6,9 +6,12 @@ juce::File VLStorage::storage()
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
                .getChildFile ("Application Support/Kestrava").getChildFile ("Zarvel");
    #else
-    // JUCE resolves XDG_CONFIG_HOME (default ~/.config) for the application data folder on Linux.
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-               .getChildFile ("Kestrava").getChildFile ("Zarvel");
+    // JUCE's application data folder on Linux reads only ~/.config/user-dirs.dirs and never the
+    // XDG_CONFIG_HOME variable, so the variable is honoured here (when absolute, as XDG asks).
+    const auto config = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    const auto base = juce::File::isAbsolutePath (config) ? juce::File (config)
+                                                          : juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    return base.getChildFile ("Kestrava").getChildFile ("Zarvel");
    #endif
 }
 

@@ -134,6 +134,13 @@ TEST_F (Processor, Identity)
     EXPECT_FALSE (processor.isStandalone());
 }
 
+TEST_F (Processor, KeepsItsFilesInTheConfiguredUserFolder)
+{
+    // XDG_CONFIG_HOME names the folder, as on any Linux desktop.
+    EXPECT_EQ (processor.manager.storageFolder, userFolder.folder());
+    EXPECT_TRUE (userFolder.folder().getChildFile ("presets.xml").existsAsFile());
+}
+
 TEST_F (Processor, BusRuleAcceptsMonoOrStereoAndLaterBusesOnlyWhenDisabled)
 {
     using Set = juce::AudioChannelSet;
