@@ -1,6 +1,7 @@
 #include "FakeMidiDevices.h"
 #include "Recorders.h"
 #include "VLProcessor.h"
+#include "VLStorage.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <limits>
@@ -681,6 +682,51 @@ TEST (ProcessorForms, PluginFormsStaySilentOnTheHostTransport)
 
         processor->setPlayHead (nullptr);
     }
+
+    zt::drainMessages();
+}
+
+TEST (ProcessorConstruction, PresetsOfALargeFileAreThereAsSoonAsTheProcessorIs)
+{
+    // The presets file is parsed while the processor is built further; nothing may see it half read.
+    zt::ScopedUserFolder userFolder;
+    juce::XmlElement presets ("KestravaZarvel_Presets");
+    presets.setAttribute ("f-3", "Preset 0050");
+
+    {
+        VLProcessor source { std::make_unique<zt::FakeMidiDevices>() };
+        source.manager.sequencers[0]->setPitchForAllSteps (50);
+
+        for (int p = 0; p < 100; ++p)
+        {
+            auto* preset = presets.createNewChildElement ("Preset");
+            preset->setAttribute ("name", "Preset " + juce::String (p).paddedLeft ('0', 4));
+            source.manager.saveStateToXml (preset, true);
+        }
+    }
+
+    zt::drainMessages();
+    ASSERT_TRUE (VLStorage::writeXml (presets, userFolder.folder().getChildFile ("presets.xml")));
+
+    for (int round = 0; round < 3; ++round)
+    {
+        VLProcessor processor { std::make_unique<zt::FakeMidiDevices>() };
+        EXPECT_EQ (processor.manager.getNumPresets(), 100);
+        EXPECT_EQ (processor.manager.getPresetName (99), "Preset 0099");
+
+        {
+            const juce::ScopedLock sl (processor.manager.presets->lock);
+            EXPECT_EQ (processor.manager.presets->fastPresetNames[3], "Preset 0050");
+        }
+
+        processor.manager.requestFastPresetLoad (3);
+        zt::drainMessages();
+        EXPECT_EQ (processor.manager.sequencers[0]->pitchForAllSteps, 50);
+    }
+
+    // Built and gone again before the file is read: the loader is waited for.
+    for (int round = 0; round < 3; ++round)
+        VLProcessor processor { std::make_unique<zt::FakeMidiDevices>() };
 
     zt::drainMessages();
 }
