@@ -1486,6 +1486,23 @@ namespace
 
         return hi;
     }
+
+    /** std::fmod (x, r) for x from 0 to 1 and r = 1 / n, n from 2 to 8, at a fraction of its cost.
+        The remainder of two doubles is a double itself, so fma gives it exactly once the quotient
+        is known, and the quotient is a small whole number that the division misses by one at most. */
+    double ratchetRemainder (double x, double r) noexcept
+    {
+        const double q = std::floor (x / r);
+        const double remainder = std::fma (-q, r, x);
+
+        if (remainder < 0.0)
+            return std::fma (-(q - 1.0), r, x);
+
+        if (remainder >= r)
+            return std::fma (-(q + 1.0), r, x);
+
+        return remainder;
+    }
 }
 
 VLSequencer::QuietRun VLSequencer::quietSamples (i64 t, int count, double pairLength, bool playing, bool silence) const noexcept
@@ -1535,9 +1552,9 @@ VLSequencer::QuietRun VLSequencer::quietSamples (i64 t, int count, double pairLe
 
     const bool ratcheting = ! silence && ratchets >= 2;
     const double r = 1.0 / juce::jmax (1, (int) ratchets);
-    const double from = ratcheting ? std::fmod (p.posInStep, r) : 0.0;
+    const double from = ratcheting ? ratchetRemainder (p.posInStep, r) : 0.0;
 
-    if (ratcheting && p.posInStep < 1.0 && from < std::fmod (prevPosInStep, r))
+    if (ratcheting && p.posInStep < 1.0 && from < ratchetRemainder (prevPosInStep, r))
         return run;
 
     run.lastKnown = true;
@@ -1590,8 +1607,12 @@ VLSequencer::QuietRun VLSequencer::quietSamples (i64 t, int count, double pairLe
 
     const i64 ratchetEnd = firstChange (t, stepEnd, guessAt (std::ceil (nextTime)), [&] (i64 x)
     {
-        ClockPosition q;
-        clockPositionAt (x, pairLength, q);
+        ClockPosition q = run.lastPosition;
+
+        // The step's search has mostly looked at the last sample already.
+        if (x != run.lastProbed)
+            clockPositionAt (x, pairLength, q);
+
         const bool changed = q.posInStep >= next;
 
         if (! changed)

@@ -559,7 +559,10 @@ TEST_F (Clock, JumpingOverQuietSamplesGivesTheEventsOfEverySample)
 {
     // A block is rendered by jumping from one sample where something may happen to the next.
     // Fractional step lengths, shuffle, up to eight ratchets, every kind of hold, host jumps
-    // (into a pre-roll too), stops and edits put the jumps' ends on awkward samples.
+    // (into a pre-roll too), stops, edits and the silence of keyboard mode put the jumps' ends on
+    // awkward samples.
+    juce::CriticalSection callbackLock;
+    VLMidiManager manager (nullptr, nullptr, callbackLock, std::make_unique<zt::FakeMidiDevices>());
     juce::Random random (20240611);
     size_t events = 0;
 
@@ -569,8 +572,10 @@ TEST_F (Clock, JumpingOverQuietSamplesGivesTheEventsOfEverySample)
         playhead.setSamplesPerBar (3000.0 + random.nextDouble() * 40000.0);
         playhead.isPlaying = true;
 
-        VLSequencer jumping (playhead, nullptr, 0), everySample (playhead, nullptr, 0);
+        VLSequencer jumping (playhead, &manager, 0), everySample (playhead, &manager, 0);
         everySample.renderEverySample = true;
+        manager.setMidiKeyboardMode (random.nextInt (3) == 0);
+        jumping.editTarget = everySample.editTarget = true;
 
         const auto both = [&] (auto edit) { edit (jumping); edit (everySample); };
         const auto busySteps = [&]
@@ -619,6 +624,7 @@ TEST_F (Clock, JumpingOverQuietSamplesGivesTheEventsOfEverySample)
                 both ([&] (VLSequencer& r) { r.setShuffle (s); });
             }
 
+            manager.keyHeld = random.nextInt (4) != 0;
             playhead.timeInSamples = t;
             juce::MidiBuffer a, b;
             jumping.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, offset, n - offset), a);
