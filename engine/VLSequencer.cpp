@@ -1378,107 +1378,22 @@ void VLSequencer::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, j
     const int first = info.startSample;
     const i64 blockStart = playhead.timeInSamples + first;
 
-    for (int s = 0; s < info.numSamples; ++s)
+    // Most samples only count: the loop jumps over those to the next sample where something may
+    // happen, and renders that one exactly as a sample-by-sample walk would.
+    for (int s = 0; s < info.numSamples;)
     {
-        const int sample = first + s;
+        const i64 t = blockStart + s;
+        const auto quiet = renderEverySample ? QuietRun() : quietSamples (t, info.numSamples - s, pairLength, playing, silence);
 
-        if (noteOn)
+        if (quiet.count > 0)
         {
-            ++noteOffCounter;
-
-            if ((noteLength >= 0 && noteOffCounter >= (u64) noteLength) || silence)
-                endNote (midi, sample);
-        }
-
-        if (! active || ! playing)
+            passQuietSamples (t, quiet, pairLength, playing);
+            s += quiet.count;
             continue;
-
-        ClockPosition p;
-
-        if (! clockPositionAt (blockStart + s, pairLength, p))
-            continue;
-
-        if (! running || (p.stepIndex != prevStepIndex && p.posInStep < prevPosInStep))
-        {
-            bool loopComplete = false;
-            bool startsInsideStep = false;
-
-            if (! running)
-            {
-                placeAt (p.stepIndex);
-
-                // Started on a step's first sample, the step plays; started later, it waits for
-                // the next one.
-                ClockPosition before;
-                startsInsideStep = clockPositionAt (blockStart + s - 1, pairLength, before)
-                                   && before.stepIndex == p.stepIndex;
-            }
-            else
-            {
-                loopComplete = advanceStep();
-            }
-
-            if (infinity && loopComplete && ++loopCounter >= infinityTimes)
-            {
-                randomizeAll();
-                loopCounter = 0;
-            }
-
-            samplesIntoStep = (u64) (p.share * p.posInStep * pairLength);
-
-            const auto& c = steps[currentStep];
-            const auto& previous = steps[previousStep];
-
-            // Only a sounding note is held: with nothing sounding (transport start, after a stop
-            // or keyboard silence) a tied step starts its note and no ratchet carries on.
-            const bool sustainHold = noteOn && sustain && ! c.isPlayingNote() && noteLength != 0;
-            const bool tieHold = noteOn && tie && c.isPlayingNote() && previous.isPlayingNote() && c.pitch == previous.pitch;
-            const bool hold = sustainHold || tieHold;
-
-            if (noteOn && (! hold || ratchets >= 2))
-                endNote (midi, sample);
-
-            if (! hold)
-                ratchets = 1;
-
-            if (startsInsideStep || silence)
-            {
-                running = true;
-            }
-            else
-            {
-                const bool load = c.isPlayingNote() && ! tieHold;
-
-                if (load)
-                    loadStep (c, p.share * pairLength);
-
-                // A ratcheted note held by sustain or tie goes on with its pitch and volume.
-                if (load || ratchets >= 2)
-                    startNote (midi, sample, outputChannel());
-
-                running = true;
-            }
-        }
-        else if (running && ! silence && ratchets >= 2 && p.posInStep < 1.0)
-        {
-            // A ratchet boundary is never taken on a step's last sample (position exactly 1): the
-            // step change follows on the next sample.
-            const double r = 1.0 / ratchets;
-
-            if (std::fmod (p.posInStep, r) < std::fmod (prevPosInStep, r))
-            {
-                const int channel = lastNoteOn.getChannel() > 0 ? lastNoteOn.getChannel() : outputChannel();
-
-                if (noteOn)
-                    endNote (midi, sample);
-
-                noteLength = -1;
-                startNote (midi, sample, channel);
-            }
         }
 
-        prevPosInStep = p.posInStep;
-        prevStepIndex = p.stepIndex;
+        renderSample (midi, first + s, t, pairLength, playing, silence);
+        ++s;
     }
 
     if (! running)
@@ -1531,4 +1446,292 @@ void VLSequencer::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, j
             break;
         }
     }
+}
+
+namespace
+{
+    /** The first x in (known, limit) for which changed (x) holds, or limit when none does. changed
+        is false up to some point and true from there on; guess is where that point should be. */
+    template <typename Changed>
+    i64 firstChange (i64 known, i64 limit, i64 guess, Changed changed)
+    {
+        i64 lo = known, hi = limit;   // changed (lo) is false; hi stands for "true"
+
+        const auto probe = [&] (i64 x)
+        {
+            if (x <= lo || x >= hi)
+                return;
+
+            if (changed (x))
+                hi = x;
+            else
+                lo = x;
+        };
+
+        // The guess is right to a sample or so: two probes settle it, a bisection does the rest.
+        probe (guess);
+        probe (hi == guess ? guess - 1 : guess + 1);
+
+        while (hi - lo > 1)
+            probe (lo + (hi - lo) / 2);
+
+        return hi;
+    }
+
+    /** std::fmod (x, r) for x from 0 to 1 and r = 1 / n, n from 2 to 8, at a fraction of its cost.
+        The remainder of two doubles is a double itself, so fma gives it exactly once the quotient
+        is known, and the quotient is a small whole number that the division misses by one at most. */
+    double ratchetRemainder (double x, double r) noexcept
+    {
+        const double q = std::floor (x / r);
+        const double remainder = std::fma (-q, r, x);
+
+        if (remainder < 0.0)
+            return std::fma (-(q - 1.0), r, x);
+
+        if (remainder >= r)
+            return std::fma (-(q + 1.0), r, x);
+
+        return remainder;
+    }
+}
+
+VLSequencer::QuietRun VLSequencer::quietSamples (i64 t, int count, double pairLength, bool playing, bool silence) const noexcept
+{
+    // A quiet sample changes nothing but the note-off counter and the remembered position.
+    QuietRun run;
+    i64 quiet = count;
+
+    if (noteOn)
+    {
+        if (silence)
+            return run;
+
+        if (noteLength >= 0)
+        {
+            // The sample whose count reaches the length ends the note.
+            const i64 left = noteLength - (i64) noteOffCounter - 1;
+
+            if (left <= 0)
+                return run;
+
+            quiet = juce::jmin (quiet, left);
+        }
+    }
+
+    run.count = (int) quiet;
+
+    if (! active || ! playing)
+        return run;
+
+    if (t < 0)
+    {
+        run.count = (int) juce::jmin (quiet, -t);
+        return run;
+    }
+
+    ClockPosition p;
+
+    // Past the clock's range it stays past it.
+    if (! clockPositionAt (t, pairLength, p))
+        return run;
+
+    run.count = 0;
+
+    if (! running || p.stepIndex != prevStepIndex)
+        return run;
+
+    const bool ratcheting = ! silence && ratchets >= 2;
+    const double r = 1.0 / juce::jmax (1, (int) ratchets);
+    const double from = ratcheting ? ratchetRemainder (p.posInStep, r) : 0.0;
+
+    if (ratcheting && p.posInStep < 1.0 && from < ratchetRemainder (prevPosInStep, r))
+        return run;
+
+    run.lastKnown = true;
+    run.lastProbed = t;
+    run.lastPosition = p;
+
+    const auto remember = [&run] (i64 x, const ClockPosition& q)
+    {
+        if (x > run.lastProbed)
+        {
+            run.lastProbed = x;
+            run.lastPosition = q;
+        }
+    };
+
+    // Up to the next step. The step index only grows with the time.
+    const i64 end = t + quiet;
+    const u64 pair = p.stepIndex / 2;
+    const bool second = (p.stepIndex & 1) != 0;
+    const double boundary = ((double) pair + (second ? 1.0 : split)) * pairLength;
+
+    const auto guessAt = [t, end] (double time) { return (i64) juce::jlimit ((double) t, (double) end, time); };
+
+    const i64 stepEnd = firstChange (t, end, guessAt (second ? std::ceil (boundary) : std::floor (boundary) + 1.0), [&] (i64 x)
+    {
+        ClockPosition q;
+        const bool changed = ! clockPositionAt (x, pairLength, q) || q.stepIndex != p.stepIndex;
+
+        if (! changed)
+            remember (x, q);
+
+        return changed;
+    });
+
+    run.count = (int) (stepEnd - t);
+
+    if (! ratcheting)
+        return run;
+
+    // Up to the next ratchet inside the step: the first sample whose position reaches the next
+    // multiple of r, k r, as fmod counts them. k is a small whole number, so the division finds it
+    // exactly; the double nearest k r from above comes from the product's exact error (fma).
+    const double k = std::round ((p.posInStep - from) / r) + 1.0;
+    double next = k * r;
+
+    if (std::fma (k, r, -next) > 0.0)
+        next = std::nextafter (next, 2.0);
+
+    const double nextTime = ((double) pair + (second ? split : 0.0) + next * p.share) * pairLength;
+
+    const i64 ratchetEnd = firstChange (t, stepEnd, guessAt (std::ceil (nextTime)), [&] (i64 x)
+    {
+        ClockPosition q = run.lastPosition;
+
+        // The step's search has mostly looked at the last sample already.
+        if (x != run.lastProbed)
+            clockPositionAt (x, pairLength, q);
+
+        const bool changed = q.posInStep >= next;
+
+        if (! changed)
+            remember (x, q);
+
+        return changed;
+    });
+
+    run.count = (int) (ratchetEnd - t);
+    return run;
+}
+
+void VLSequencer::passQuietSamples (i64 t, const QuietRun& run, double pairLength, bool playing) noexcept
+{
+    if (noteOn)
+        noteOffCounter += (u64) run.count;
+
+    if (! active || ! playing)
+        return;
+
+    // The position of the run's last sample, which the search has mostly worked out already.
+    const i64 last = t + run.count - 1;
+    ClockPosition p = run.lastPosition;
+
+    if ((run.lastKnown && run.lastProbed == last) || clockPositionAt (last, pairLength, p))
+    {
+        prevPosInStep = p.posInStep;
+        prevStepIndex = p.stepIndex;
+    }
+}
+
+void VLSequencer::renderSample (juce::MidiBuffer& midi, int sample, i64 t, double pairLength, bool playing, bool silence)
+{
+    if (noteOn)
+    {
+        ++noteOffCounter;
+
+        if ((noteLength >= 0 && noteOffCounter >= (u64) noteLength) || silence)
+            endNote (midi, sample);
+    }
+
+    if (! active || ! playing)
+        return;
+
+    ClockPosition p;
+
+    if (! clockPositionAt (t, pairLength, p))
+        return;
+
+    if (! running || (p.stepIndex != prevStepIndex && p.posInStep < prevPosInStep))
+    {
+        bool loopComplete = false;
+        bool startsInsideStep = false;
+
+        if (! running)
+        {
+            placeAt (p.stepIndex);
+
+            // Started on a step's first sample, the step plays; started later, it waits for
+            // the next one.
+            ClockPosition before;
+            startsInsideStep = clockPositionAt (t - 1, pairLength, before)
+                               && before.stepIndex == p.stepIndex;
+        }
+        else
+        {
+            loopComplete = advanceStep();
+        }
+
+        if (infinity && loopComplete && ++loopCounter >= infinityTimes)
+        {
+            randomizeAll();
+            loopCounter = 0;
+        }
+
+        samplesIntoStep = (u64) (p.share * p.posInStep * pairLength);
+
+        const auto& c = steps[currentStep];
+        const auto& previous = steps[previousStep];
+
+        // Only a sounding note is held: with nothing sounding (transport start, after a stop
+        // or keyboard silence) a tied step starts its note and no ratchet carries on.
+        const bool sustainHold = noteOn && sustain && ! c.isPlayingNote() && noteLength != 0;
+        const bool tieHold = noteOn && tie && c.isPlayingNote() && previous.isPlayingNote() && c.pitch == previous.pitch;
+        const bool hold = sustainHold || tieHold;
+
+        if (noteOn && (! hold || ratchets >= 2))
+            endNote (midi, sample);
+
+        if (! hold)
+            ratchets = 1;
+
+        if (startsInsideStep || silence)
+        {
+            running = true;
+        }
+        else
+        {
+            const bool load = c.isPlayingNote() && ! tieHold;
+
+            if (load)
+                loadStep (c, p.share * pairLength);
+
+            // A ratcheted note held by sustain or tie goes on with its pitch and volume.
+            if (load || ratchets >= 2)
+                startNote (midi, sample, outputChannel());
+
+            running = true;
+        }
+    }
+    else if (running && ! silence && ratchets >= 2 && p.posInStep < 1.0)
+    {
+        // A ratchet boundary is never taken on a step's last sample (position exactly 1): the
+        // step change follows on the next sample.
+        const double r = 1.0 / ratchets;
+
+        if (std::fmod (p.posInStep, r) < std::fmod (prevPosInStep, r))
+        {
+            const int channel = lastNoteOn.getChannel() > 0 ? lastNoteOn.getChannel() : outputChannel();
+
+            if (noteOn)
+                endNote (midi, sample);
+
+            noteLength = -1;
+            startNote (midi, sample, channel);
+        }
+    }
+
+    prevPosInStep = p.posInStep;
+    prevStepIndex = p.stepIndex;
 }

@@ -86,6 +86,10 @@ public:
         for the whole block; the audio buffer in info is not touched. */
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi);
 
+    /** Renders every sample in turn instead of jumping over the quiet ones: slow, and the same
+        events. The tests hold the jumps to it. */
+    bool renderEverySample = false;
+
 
     //==============================================================================
     // Randomiser
@@ -168,6 +172,20 @@ private:
     };
 
     bool clockPositionAt (i64 t, double pairLength, ClockPosition& result) const noexcept;
+
+    /** A stretch of samples that renderSample would only count through. */
+    struct QuietRun
+    {
+        int count = 0;
+        bool lastKnown = false;       // lastProbed is the latest of them whose position is known
+        i64 lastProbed = 0;
+        ClockPosition lastPosition;
+    };
+
+    /** The quiet samples from timeline t on, at most count of them. */
+    QuietRun quietSamples (i64 t, int count, double pairLength, bool playing, bool silence) const noexcept;
+    void passQuietSamples (i64 t, const QuietRun& run, double pairLength, bool playing) noexcept;
+    void renderSample (juce::MidiBuffer& midi, int sample, i64 t, double pairLength, bool playing, bool silence);
     void placeAt (u64 stepIndex);
     bool advanceStep();
     bool keyboardTransposes() const noexcept;

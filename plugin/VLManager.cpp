@@ -16,13 +16,13 @@ namespace
     }
 }
 
-VLManager::VLManager (juce::AudioProcessor& processorIn, VLPlayhead& playheadIn)
+VLManager::VLManager (juce::AudioProcessor& processorIn, VLPlayhead& playheadIn, std::unique_ptr<VLMidiDevices> devices)
     : storageFolder (VLStorage::storage()),
       processor (processorIn),
       playhead (playheadIn),
       sequencers (makeRiffs (playheadIn, &midiManager)),
       undoManager (processorIn, { sequencers[0].get(), sequencers[1].get(), sequencers[2].get(), sequencers[3].get() }),
-      midiManager (this, &sequencers, processorIn.getCallbackLock()),
+      midiManager (this, &sequencers, processorIn.getCallbackLock(), std::move (devices)),
       presetsFile (storageFolder.getChildFile ("presets.xml")),
       presets (VLPresetStore::forFile (presetsFile)),
       scalesFile (storageFolder.getChildFile ("scales.xml"))

@@ -41,7 +41,8 @@ public:
     static constexpr int defaultEditorWidth = 1024, defaultEditorHeight = 768;
     static constexpr int minEditorWidth = 256, minEditorHeight = 144, maxEditorWidth = 4096, maxEditorHeight = 2304;
 
-    VLManager (juce::AudioProcessor& processor, VLPlayhead& playhead);
+    /** devices null means the computer's own MIDI devices. */
+    VLManager (juce::AudioProcessor& processor, VLPlayhead& playhead, std::unique_ptr<VLMidiDevices> devices = nullptr);
     ~VLManager();
 
     //==============================================================================

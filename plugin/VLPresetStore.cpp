@@ -22,7 +22,29 @@ std::shared_ptr<VLPresetStore> VLPresetStore::forFile (const juce::File& presets
 VLPresetStore::VLPresetStore (const juce::File& presetsFile)
     : file (presetsFile)
 {
-    load();
+    if (! file.existsAsFile())
+    {
+        load();
+        return;
+    }
+
+    // The loader takes the lock before this constructor returns, so nobody sees the document unread.
+    juce::WaitableEvent locked;
+
+    loader = std::thread ([this, &locked]
+    {
+        const juce::ScopedLock sl (lock);
+        locked.signal();
+        load();
+    });
+
+    locked.wait();
+}
+
+VLPresetStore::~VLPresetStore()
+{
+    if (loader.joinable())
+        loader.join();
 }
 
 void VLPresetStore::load()

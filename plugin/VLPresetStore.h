@@ -2,13 +2,15 @@
 
 #include <juce_core/juce_core.h>
 #include <memory>
+#include <thread>
 
 /**
     The presets document of one presets file, shared by every plug-in instance of the process that
     uses that file, so a save by one instance never drops a preset another instance stored.
 
     Every access holds `lock`. The audio thread never touches it: fast presets chosen by a
-    controller are loaded on the message thread.
+    controller are loaded on the message thread. A file of some hundred presets takes a good part
+    of a second to parse, so that happens on a loader thread while the plug-in is being built.
 */
 class VLPresetStore
 {
@@ -18,7 +20,10 @@ public:
     /** The store of this file, loading it when no instance of the process has it open yet. */
     static std::shared_ptr<VLPresetStore> forFile (const juce::File& presetsFile);
 
+    /** Reads the file on a thread of its own, which holds `lock` until the document is ready: every
+        access waits for it, building the plug-in does not. */
     explicit VLPresetStore (const juce::File& presetsFile);
+    ~VLPresetStore();
 
     /** Writes the document to the file; false when it could not be written (the old file then stays). */
     bool save();
@@ -46,4 +51,7 @@ private:
     void load();
 
     bool unreadableFileInPlace = false;
+    std::thread loader;
+
+    JUCE_DECLARE_NON_COPYABLE (VLPresetStore)
 };

@@ -13,9 +13,11 @@ namespace
     constexpr double minSampleRate = 1000.0, maxSampleRate = 1.0e7;
 }
 
-VLProcessor::VLProcessor()
+VLProcessor::VLProcessor() : VLProcessor (nullptr) {}
+
+VLProcessor::VLProcessor (std::unique_ptr<VLMidiDevices> devices)
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      manager (*this, playhead),
+      manager (*this, playhead, std::move (devices)),
       midiManager (&manager.midiManager)
 {
     // Host-less, the program brings its own transport and makes the riffs audible.
@@ -146,7 +148,7 @@ int VLProcessor::readHostPosition (int n)
     }
 
     playhead.beatFraction = 0.0;
-    return t < 0 ? (int) juce::jmin<i64> (-t, n) : 0;
+    return t < 0 ? (int) juce::jmin<i64> (-t, (i64) n) : 0;
 }
 
 void VLProcessor::handleIncomingMidi (const juce::MidiBuffer& midi)
@@ -155,11 +157,13 @@ void VLProcessor::handleIncomingMidi (const juce::MidiBuffer& midi)
     auto& mapping = mm.mapping;
     const int inputChannel = mm.inputChannel.load();
 
+    // Read from the raw bytes: building a juce::MidiMessage from a long system-exclusive event
+    // would allocate on the audio thread.
     for (const auto metadata : midi)
     {
         const auto* data = metadata.data;
 
-        if (metadata.numBytes < 1)
+        if (metadata.numBytes < 3)
             continue;
 
         const int status = data[0];
@@ -167,28 +171,28 @@ void VLProcessor::handleIncomingMidi (const juce::MidiBuffer& midi)
         if (inputChannel != 0 && ((status & 0xf0) == 0xf0 || (status & 0x0f) != inputChannel - 1))
             continue;
 
-        const auto message = metadata.getMessage();
+        const int type = status & 0xf0;
+        const auto number = (u8) (data[1] & 0x7f);
+        const auto value = (u8) (data[2] & 0x7f);
 
-        if (message.isNoteOn())
+        if (type == 0x90 && value > 0)
         {
             mm.keyHeld = true;
-            mm.lastKey = (u8) message.getNoteNumber();
+            mm.lastKey = number;
         }
-        else if (message.isNoteOff())
+        else if (type == 0x80 || type == 0x90)
         {
-            if (message.getNoteNumber() == mm.lastKey.load())
+            if (number == mm.lastKey.load())
                 mm.keyHeld = false;
         }
-        else if (message.isController())
+        else if (type == 0xb0)
         {
-            const auto cc = (u8) message.getControllerNumber();
-            const auto value = (u8) message.getControllerValue();
             const auto learning = mapping.learnCommandId.load();
 
-            if (learning != VLMidiMapping::notLearning && mapping.setCCForCommandId (learning, cc))
+            if (learning != VLMidiMapping::notLearning && mapping.setCCForCommandId (learning, number))
                 continue;
 
-            const int command = mapping.getCommandForCC (cc);
+            const int command = mapping.getCommandForCC (number);
 
             if (command >= 0)
                 mapping.controllerValueChanged ((u8) command, value);

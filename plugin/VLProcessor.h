@@ -20,6 +20,9 @@ public:
     static constexpr const char* stateVersion = "3.1.1";
 
     VLProcessor();
+
+    /** devices null means the computer's own MIDI devices. */
+    explicit VLProcessor (std::unique_ptr<VLMidiDevices> devices);
     ~VLProcessor() override;
 
     const juce::String getName() const override { return "Zarvel"; }

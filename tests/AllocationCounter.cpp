@@ -2,16 +2,63 @@
 #include <cstdlib>
 #include <new>
 
-// Every form of operator new and delete is replaced, all on malloc and free, so no form meets a
-// partner from another allocator.
 namespace
 {
     thread_local bool counting = false;
     thread_local int allocations = 0;
+}
 
-    void* allocate (std::size_t size) noexcept
+zt::CountAllocations::CountAllocations()  { allocations = 0; counting = true; }
+zt::CountAllocations::~CountAllocations() { counting = false; }
+int zt::CountAllocations::count() const   { return allocations; }
+
+// JUCE's containers (MidiBuffer, Array, HeapBlock) take their memory from malloc, not operator
+// new, so with glibc the C allocator itself is counted. Sanitizers bring their own allocator: there
+// only operator new is counted.
+#if defined (__GLIBC__) && ! defined (__SANITIZE_ADDRESS__) && ! defined (__SANITIZE_THREAD__)
+ #define ZT_COUNTS_MALLOC 1
+
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+
+    void* malloc (std::size_t size)
     {
         if (counting)
+            ++allocations;
+
+        return __libc_malloc (size);
+    }
+
+    void* calloc (std::size_t count, std::size_t size)
+    {
+        if (counting)
+            ++allocations;
+
+        return __libc_calloc (count, size);
+    }
+
+    void* realloc (void* p, std::size_t size)
+    {
+        if (counting)
+            ++allocations;
+
+        return __libc_realloc (p, size);
+    }
+}
+#else
+ #define ZT_COUNTS_MALLOC 0
+#endif
+
+// Every form of operator new and delete is replaced, all on malloc and free, so no form meets a
+// partner from another allocator.
+namespace
+{
+    void* allocate (std::size_t size) noexcept
+    {
+        if (counting && ! ZT_COUNTS_MALLOC)
             ++allocations;
 
         return std::malloc (size != 0 ? size : 1);
@@ -25,10 +72,6 @@ namespace
         throw std::bad_alloc();
     }
 }
-
-zt::CountAllocations::CountAllocations()  { allocations = 0; counting = true; }
-zt::CountAllocations::~CountAllocations() { counting = false; }
-int zt::CountAllocations::count() const   { return allocations; }
 
 void* operator new (std::size_t size)                              { return allocateOrThrow (size); }
 void* operator new[] (std::size_t size)                            { return allocateOrThrow (size); }

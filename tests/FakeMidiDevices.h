@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VLMidiDevices.h"
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ namespace zt
     struct MidiDeviceLog
     {
         std::vector<std::string> events;
+
+        /** Called before every send, on the sending thread. */
+        std::function<void()> onSend;
 
         std::vector<std::string> take()
         {
@@ -36,10 +40,15 @@ namespace zt
 
             void startBackgroundThread() override { log->events.push_back ("start " + id); }
             void stopBackgroundThread() override  { log->events.push_back ("stop " + id); }
-            void sendMessageNow (const juce::MidiMessage& m) override { log->events.push_back ("now " + id + ": " + bytes (m)); }
+            void sendMessageNow (const juce::MidiMessage& m) override
+            {
+                if (log->onSend) log->onSend();
+                log->events.push_back ("now " + id + ": " + bytes (m));
+            }
 
             void sendBlockOfMessages (const juce::MidiBuffer& block, double, double samplesPerSecond) override
             {
+                if (log->onSend) log->onSend();
                 std::string text = "block " + id + " at " + std::to_string ((int) samplesPerSecond) + ":";
 
                 for (const auto meta : block)

@@ -1,13 +1,15 @@
 #include "AllocationCounter.h"
 #include "FakeMidiDevices.h"
+#include "TestSupport.h"
 #include "VLMidiManager.h"
 #include "VLMidiSender.h"
+#include "VLProcessor.h"
 #include "VLSequencer.h"
 #include <gtest/gtest.h>
 
 // Counts the allocations the calling thread makes while it is counting: the audio thread's work in
 // steady playback (rendering a riff, queueing its block for a device) must make none. A ping-pong
-// turn and an infinity re-dice post notifications, which may allocate, so this riff has neither.
+// turn and an infinity re-dice post notifications, which may allocate, so these riffs have neither.
 using zt::CountAllocations;
 
 TEST (AudioThread, SteadyPlaybackAllocatesNothing)
@@ -66,4 +68,120 @@ TEST (AudioThread, SteadyPlaybackAllocatesNothing)
     }
 
     EXPECT_GT (events, 0);
+}
+
+namespace
+{
+    /** Devices whose outputs only count what they are sent, allocating nothing. */
+    struct QuietDevices : VLMidiDevices
+    {
+        struct QuietOutput : Output
+        {
+            explicit QuietOutput (int& eventsIn) : events (eventsIn) {}
+            void startBackgroundThread() override {}
+            void stopBackgroundThread() override {}
+            void sendMessageNow (const juce::MidiMessage&) override { ++events; }
+            void sendBlockOfMessages (const juce::MidiBuffer& block, double, double) override { events += block.getNumEvents(); }
+            int& events;
+        };
+
+        explicit QuietDevices (int& eventsIn) : events (eventsIn) {}
+
+        juce::Array<juce::MidiDeviceInfo> getAvailableInputs() override  { return {}; }
+        juce::Array<juce::MidiDeviceInfo> getAvailableOutputs() override { return { juce::MidiDeviceInfo ("Quiet", "q") }; }
+        std::unique_ptr<Output> openOutput (const juce::String&) override { return std::make_unique<QuietOutput> (events); }
+
+        int& events;
+    };
+
+    struct PlayingHost : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setIsPlaying (true);
+            info.setBpm (120.0);
+            info.setTimeInSamples (time);
+            info.setPpqPosition ((double) time / 24000.0);
+            return info;
+        }
+
+        juce::int64 time = 0;
+    };
+}
+
+TEST (AudioThread, ProcessorSteadyPlaybackOfFourBusyRiffsAllocatesNothing)
+{
+    for (auto type : { juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_Standalone })
+    {
+        SCOPED_TRACE ((int) type);
+        zt::ScopedUserFolder userFolder;
+        int deviceEvents = 0;
+
+        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+        VLProcessor processor (std::make_unique<QuietDevices> (deviceEvents));
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+        PlayingHost host;
+        if (! processor.isStandalone())
+            processor.setPlayHead (&host);
+
+        processor.setRateAndBufferSizeDetails (48000.0, 512);
+        processor.prepareToPlay (48000.0, 512);
+
+        // Four busy riffs, each on a device: 64 steps of "1/64", eight notes a step, shuffled.
+        for (u8 r = 0; r < 4; ++r)
+        {
+            auto& riff = *processor.manager.sequencers[r];
+            riff.setStepsCount (64);
+            riff.setRange ({ 0, 63 });
+            riff.setQuantization (noteLength1_64);
+            riff.setShuffle (20.0 + 15.0 * r);
+
+            for (u8 i = 0; i < 64; ++i)
+            {
+                VLStep s;
+                s.initialized = 1;
+                s.pitch = 48 + r * 7 + i % 12;
+                s.density = 8;
+                s.duration = (u8) (30 + i % 70);
+                riff.setStep (i, s);
+            }
+
+            processor.manager.midiManager.setOutputConnectionDevice (r, 1);
+        }
+
+        zt::drainMessages();
+
+        juce::AudioBuffer<float> audio (2, 512);
+        juce::MidiBuffer midi;
+        midi.ensureSize (16384);
+        int hostEvents = 0;
+
+        auto renderBlocks = [&] (int count)
+        {
+            for (int b = 0; b < count; ++b, host.time += 512)
+            {
+                midi.clear();
+                processor.processBlock (audio, midi);
+                hostEvents += midi.getNumEvents();
+            }
+        };
+
+        renderBlocks (8);
+        hostEvents = deviceEvents = 0;
+
+        {
+            // 2000 blocks: about 21 s, eleven times round every riff.
+            const CountAllocations allocationsDuring;
+            renderBlocks (2000);
+            EXPECT_EQ (allocationsDuring.count(), 0);
+        }
+
+        EXPECT_GT (hostEvents, 2000 * 4);
+        EXPECT_EQ (deviceEvents, hostEvents);
+
+        processor.setPlayHead (nullptr);
+        zt::drainMessages();
+    }
 }

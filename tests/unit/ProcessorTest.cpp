@@ -1,6 +1,11 @@
+#include "FakeMidiDevices.h"
 #include "Recorders.h"
 #include "VLProcessor.h"
+#include "VLStorage.h"
 #include <gtest/gtest.h>
+#include <cstring>
+#include <limits>
+#include <thread>
 
 namespace
 {
@@ -25,6 +30,44 @@ namespace
         juce::int64 time = 0;
     };
 
+    zt::Events describe (const juce::MidiBuffer& midi)
+    {
+        zt::Events out;
+
+        for (const auto m : midi)
+        {
+            const auto msg = m.getMessage();
+            out.push_back (std::to_string (m.samplePosition) + (msg.isNoteOn() ? ":on" : msg.isNoteOff() ? ":off" : ":cc")
+                           + std::to_string (msg.isController() ? msg.getControllerNumber() : msg.getNoteNumber())
+                           + "@" + std::to_string (msg.getChannel()));
+        }
+
+        return out;
+    }
+
+    juce::MidiBuffer incoming (std::initializer_list<juce::MidiMessage> messages)
+    {
+        juce::MidiBuffer midi;
+        int sample = 0;
+
+        for (const auto& m : messages)
+            midi.addEvent (m, sample++);
+
+        return midi;
+    }
+
+    /** Four fake output devices, "d1" to "d4"; the processor's MIDI manager sees only these. */
+    std::unique_ptr<zt::FakeMidiDevices> fourDevices (std::shared_ptr<zt::MidiDeviceLog>& log)
+    {
+        auto devices = std::make_unique<zt::FakeMidiDevices>();
+
+        for (int i = 1; i <= 4; ++i)
+            devices->outputs.add ({ "Device " + juce::String (i), "d" + juce::String (i) });
+
+        log = devices->log;
+        return devices;
+    }
+
     struct Processor : ::testing::Test
     {
         Processor()
@@ -36,32 +79,45 @@ namespace
 
         ~Processor() override { processor.setPlayHead (nullptr); zt::drainMessages(); }
 
-        /** Runs one block at the host time and returns its MIDI as "sample:on60" strings. */
+        /** Runs one block at the host's current position and returns its MIDI as "sample:on60@1" strings. */
+        zt::Events run (int n = 512, juce::MidiBuffer input = {})
+        {
+            juce::AudioBuffer<float> audio (2, n);
+            audio.clear();
+
+            if (n > 0)
+                audio.setSample (0, 0, 0.5f);
+
+            processor.processBlock (audio, input);
+            silent = n == 0 || audio.getMagnitude (0, n) == 0.0f;
+            return describe (input);
+        }
+
+        /** Runs one block at a host time (120 BPM at 48 kHz: 24000 samples per quarter note). */
         zt::Events block (juce::int64 time, int n = 512, juce::MidiBuffer input = {})
         {
             host.time = time;
             host.ppq = (double) time / 24000.0;
-            juce::AudioBuffer<float> audio (2, n);
-            audio.clear();
-            audio.setSample (0, 0, 0.5f);
-            processor.processBlock (audio, input);
-            silent = audio.getMagnitude (0, n) == 0.0f;
-
-            zt::Events out;
-            for (const auto m : input)
-            {
-                const auto msg = m.getMessage();
-                out.push_back (std::to_string (m.samplePosition) + (msg.isNoteOn() ? ":on" : msg.isNoteOff() ? ":off" : ":cc")
-                               + std::to_string (msg.isController() ? msg.getControllerNumber() : msg.getNoteNumber())
-                               + "@" + std::to_string (msg.getChannel()));
-            }
-            return out;
+            return run (n, std::move (input));
         }
 
         VLSequencer& riff (int i) { return *processor.manager.sequencers[(size_t) i]; }
+        VLMidiManager& midi() { return processor.manager.midiManager; }
+        VLPlayhead& playhead() { return processor.playhead; }
 
+        /** Connects riff k to device k + 1 and forgets the log of opening them. */
+        void connectAllDevices()
+        {
+            for (u8 k = 0; k < 4; ++k)
+                midi().setOutputConnectionDevice (k, (u8) (k + 1));
+
+            log->take();
+        }
+
+        zt::ScopedUserFolder userFolder;
+        std::shared_ptr<zt::MidiDeviceLog> log;
         TestPlayHead host;
-        VLProcessor processor;
+        VLProcessor processor { fourDevices (log) };
         bool silent = false;
     };
 }
@@ -76,6 +132,43 @@ TEST_F (Processor, Identity)
     EXPECT_EQ (processor.getTotalNumInputChannels(), 0);
     EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
     EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+    EXPECT_FALSE (processor.isStandalone());
+}
+
+TEST_F (Processor, KeepsItsFilesInTheConfiguredUserFolder)
+{
+    // XDG_CONFIG_HOME names the folder, as on any Linux desktop.
+    EXPECT_EQ (processor.manager.storageFolder, userFolder.folder());
+    EXPECT_TRUE (userFolder.folder().getChildFile ("presets.xml").existsAsFile());
+}
+
+TEST_F (Processor, BusRuleAcceptsMonoOrStereoAndLaterBusesOnlyWhenDisabled)
+{
+    using Set = juce::AudioChannelSet;
+    struct Case { std::vector<Set> outputs; bool supported; };
+
+    const Case cases[] = {
+        { {}, true },
+        { { Set::stereo() }, true },
+        { { Set::mono() }, true },
+        { { Set::create5point1() }, false },
+        { { Set::disabled() }, false },
+        { { Set::stereo(), Set::mono() }, true },
+        { { Set::stereo(), Set::disabled() }, true },
+        { { Set::stereo(), Set::quadraphonic() }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        for (const auto& set : c.outputs)
+            layout.outputBuses.add (set);
+
+        // Input buses are not looked at.
+        layout.inputBuses.add (Set::create7point1());
+
+        EXPECT_EQ (processor.isBusesLayoutSupported (layout), c.supported) << c.outputs.size() << " buses";
+    }
 }
 
 TEST_F (Processor, RendersRiffNotesSampleExactlyIntoSilentAudio)
@@ -87,9 +180,553 @@ TEST_F (Processor, RendersRiffNotesSampleExactlyIntoSilentAudio)
     EXPECT_EQ (events, (zt::Events { "0:on60@1" }));
 
     for (juce::int64 t = 512; t < 5632; t += 512)
+    {
         EXPECT_TRUE (block (t).empty()) << t;
+        EXPECT_TRUE (silent) << t;
+    }
 
     events = block (5632);
     // The second step of a pair starts at the first sample past the split.
     EXPECT_EQ (events, (zt::Events { "368:off60@1", "369:on60@1" }));
+}
+
+//==============================================================================
+TEST_F (Processor, HostPositionBecomesTheTimeline)
+{
+    constexpr auto big = std::numeric_limits<juce::int64>::max();
+    struct Case { bool hasTime; juce::int64 time; bool hasPpq; double ppq; juce::int64 expected; };
+
+    const Case cases[] = {
+        { true, 0, true, 0.0, 0 },
+        { true, 0, true, 2.0, 48000 },       // two quarter notes of half a second each
+        { false, 0, true, 1.0, 24000 },
+        { true, 12345, true, 7.0, 12345 },   // the time in samples wins over the quarter notes
+        { true, 0, true, std::numeric_limits<double>::quiet_NaN(), 0 },
+        { true, -100, true, -100.0 / 24000.0, -100 },
+    };
+
+    for (const auto& c : cases)
+    {
+        host.hasTime = c.hasTime;
+        host.time = c.time;
+        host.hasPpq = c.hasPpq;
+        host.ppq = c.ppq;
+        run();
+
+        EXPECT_EQ (playhead().timeInSamples, c.expected) << c.time << " / " << c.ppq;
+        EXPECT_EQ (playhead().samplesPerBar, 96000.0);
+        EXPECT_EQ (playhead().noteLengths[3], 24000.0);
+    }
+
+    // Absurd host positions are held inside a range the clock can add to without overflowing.
+    for (auto time : { big, -big - 1 })
+    {
+        host.hasTime = true;
+        host.time = time;
+        EXPECT_TRUE (run().empty()) << time;
+        EXPECT_EQ (playhead().timeInSamples > 0, time > 0);
+    }
+
+    host.time = 0;
+    host.ppq = 1.0e300;
+    run();
+    EXPECT_GT (playhead().timeInSamples, 0);
+}
+
+TEST_F (Processor, BlockWithoutPositionContinuesFromTheLastOne)
+{
+    // LV2 hosts send a position only when the transport changes: notes keep their exact samples.
+    enum class Missing { position, timeAndPpq };
+
+    for (auto missing : { Missing::position, Missing::timeAndPpq })
+    {
+        SCOPED_TRACE ((int) missing);
+        host = {};
+        riff (0).setPitchForAllSteps (60);
+        EXPECT_EQ (block (0), (zt::Events { "0:on60@1" }));
+
+        // What a position without a time carries is not trusted either.
+        host.available = missing != Missing::position;
+        host.hasTime = host.hasPpq = false;
+        host.playing = false;
+        host.bpm = 200.0;
+
+        for (juce::int64 t = 512; t < 5632; t += 512)
+        {
+            EXPECT_TRUE (run().empty());
+            EXPECT_EQ (playhead().timeInSamples, t);
+            EXPECT_TRUE (playhead().isPlaying);
+            EXPECT_EQ (playhead().bpm.load(), 120.0);
+        }
+
+        EXPECT_EQ (run(), (zt::Events { "368:off60@1", "369:on60@1" }));
+
+        // The host stops: the riff ends its note at once.
+        host = {};
+        host.playing = false;
+        block (0);
+    }
+}
+
+TEST_F (Processor, StartsAt120BpmUntilTheHostGivesAUsableTempo)
+{
+    host.available = false;
+    run();
+    EXPECT_EQ (playhead().bpm.load(), 120.0);
+    EXPECT_EQ (playhead().samplesPerBar, 96000.0);
+    EXPECT_EQ (playhead().timeInSamples, 0);
+    EXPECT_FALSE (playhead().isPlaying);
+
+    host.available = true;
+    host.bpm = 0.0;
+    block (512);
+    EXPECT_EQ (playhead().bpm.load(), 120.0);
+    EXPECT_EQ (playhead().samplesPerBar, 96000.0);
+    EXPECT_TRUE (playhead().isPlaying);
+}
+
+TEST_F (Processor, UnusableTempoOrSampleRateNeverReachesTheClock)
+{
+    const double bad[] = { 0.0, -120.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() };
+
+    for (double value : bad)
+    {
+        SCOPED_TRACE (value);
+
+        host.bpm = 100.0;
+        block (0);
+        host.bpm = value;
+        block (512);
+        EXPECT_EQ (playhead().bpm.load(), 100.0);
+        EXPECT_EQ (playhead().samplesPerBar, 4.0 * 60.0 / 100.0 * 48000.0);
+
+        processor.setRateAndBufferSizeDetails (value, 512);
+        processor.prepareToPlay (value, 512);
+        block (1024);
+        EXPECT_EQ (playhead().samplesPerBar, 4.0 * 60.0 / 100.0 * 48000.0);
+
+        processor.setRateAndBufferSizeDetails (48000.0, 512);
+        processor.prepareToPlay (48000.0, 512);
+    }
+}
+
+TEST_F (Processor, EmptyBlockDoesNothing)
+{
+    riff (0).setPitchForAllSteps (60);
+    block (0);
+    midi().panicRequested = true;
+
+    // A zero-length block would put the panic at sample -1; it waits for the next block instead.
+    const auto events = block (512, 0, incoming ({ juce::MidiMessage::noteOn (1, 64, 1.0f) }));
+    EXPECT_TRUE (events.empty());
+    EXPECT_EQ (playhead().timeInSamples, 0);
+    EXPECT_TRUE (midi().panicRequested.load());
+    EXPECT_FALSE (midi().keyHeld.load());
+    EXPECT_TRUE (riff (0).noteOn);
+
+    EXPECT_EQ (block (512), (zt::Events { "511:off60@1", "511:cc123@1", "511:cc123@2", "511:cc123@3", "511:cc123@4" }));
+}
+
+TEST_F (Processor, PreRollRendersOnlyFromTimelineZero)
+{
+    struct Case { juce::int64 time; zt::Events host; std::vector<std::string> device; };
+
+    // The devices get their events stamped with the host's rate, so they fall due at the right time.
+    const Case cases[] = {
+        { -100, { "100:on60@1" }, { "block d1 at 48000: 90 3c 66@100" } },
+        { -511, { "511:on60@1" }, { "block d1 at 48000: 90 3c 66@511" } },
+        { -512, {}, {} },
+        { -5000, {}, {} },
+    };
+
+    connectAllDevices();
+
+    for (const auto& c : cases)
+    {
+        riff (0).setPitchForAllSteps (60);
+        host.time = c.time;
+        host.ppq = (double) c.time / 24000.0;
+        EXPECT_EQ (run(), c.host) << c.time;
+        EXPECT_EQ (log->take(), c.device) << c.time;
+
+        // Stop and rewind, ending the note, for the next case.
+        host.playing = false;
+        block (0);
+        host.playing = true;
+        log->take();
+    }
+}
+
+//==============================================================================
+TEST_F (Processor, InputChannelFilterPassesOnlyItsChannel)
+{
+    struct Case { u8 inputChannel; int channel; bool handled; };
+
+    const Case cases[] = {
+        { 3, 1, false },
+        { 3, 3, true },
+        { 0, 1, true },
+        { 0, 16, true },
+        { 16, 16, true },
+    };
+
+    midi().mapping.setCCForCommandId (40, 20);   // "Shuffle"
+
+    for (const auto& c : cases)
+    {
+        riff (0).setShuffle (0.0);
+        midi().keyHeld = false;
+        midi().inputChannel = c.inputChannel;
+
+        run (512, incoming ({ juce::MidiMessage::controllerEvent (c.channel, 20, 127),
+                              juce::MidiMessage::noteOn (c.channel, 64, 1.0f) }));
+
+        EXPECT_EQ (riff (0).shuffle, c.handled ? 100.0 : 0.0) << (int) c.inputChannel << "/" << c.channel;
+        EXPECT_EQ (midi().keyHeld.load(), c.handled) << (int) c.inputChannel << "/" << c.channel;
+    }
+}
+
+TEST_F (Processor, HeldKeyFollowsTheLastKeyPressed)
+{
+    struct Step { juce::MidiMessage message; bool held; int lastKey; };
+
+    const Step steps[] = {
+        { juce::MidiMessage::noteOn (1, 64, 1.0f), true, 64 },
+        { juce::MidiMessage::noteOff (1, 60), true, 64 },                    // another key: no change
+        { juce::MidiMessage::noteOn (1, 67, 0.5f), true, 67 },
+        { juce::MidiMessage::noteOn (1, 64, (juce::uint8) 0), true, 67 },    // an earlier key
+        { juce::MidiMessage::noteOn (1, 67, (juce::uint8) 0), false, 67 },   // velocity 0 releases
+        { juce::MidiMessage::noteOn (2, 70, 1.0f), true, 70 },
+        { juce::MidiMessage::noteOff (2, 70), false, 70 },
+    };
+
+    for (const auto& s : steps)
+    {
+        run (512, incoming ({ s.message }));
+        EXPECT_EQ (midi().keyHeld.load(), s.held) << s.message.getDescription();
+        EXPECT_EQ (midi().lastKey.load(), s.lastKey) << s.message.getDescription();
+    }
+}
+
+TEST_F (Processor, LearntControllerIsNotAppliedButMappedOneIs)
+{
+    auto& mapping = midi().mapping;
+    mapping.learnCommandId = 40;   // "Shuffle"
+
+    run (512, incoming ({ juce::MidiMessage::controllerEvent (1, 20, 127) }));
+    EXPECT_EQ (mapping.getCommandForCC (20), 40);
+    EXPECT_EQ (riff (0).shuffle, 0.0);
+
+    // Still learning, but 20 already drives "Shuffle": the value is applied.
+    run (512, incoming ({ juce::MidiMessage::controllerEvent (1, 20, 127) }));
+    EXPECT_EQ (riff (0).shuffle, 100.0);
+
+    // Learning another command moves controller 20 to it and leaves the riff alone.
+    mapping.learnCommandId = 49;   // "Pitch"
+    run (512, incoming ({ juce::MidiMessage::controllerEvent (1, 20, 0), juce::MidiMessage::controllerEvent (1, 20, 72) }));
+    EXPECT_EQ (mapping.getCommandForCC (20), 49);
+    EXPECT_EQ (riff (0).shuffle, 100.0);
+    EXPECT_EQ (riff (0).pitchForAllSteps, 72);
+}
+
+TEST_F (Processor, HostMidiIsReplacedByThePendingNoteOffs)
+{
+    riff (0).setPitchForAllSteps (60);
+    riff (1).setPitchForAllSteps (62);
+    EXPECT_EQ (block (0), (zt::Events { "0:on60@1", "0:on62@2" }));
+
+    // Routing riff 1 alone queues riff 0's note-off for the host; the host's own MIDI never comes back.
+    midi().setPluginMidiOutputRiff (1);
+    const auto input = incoming ({ juce::MidiMessage::noteOn (1, 50, 1.0f), juce::MidiMessage::controllerEvent (1, 7, 100),
+                                   juce::MidiMessage::pitchWheel (1, 0) });
+
+    EXPECT_EQ (block (512, 512, input), (zt::Events { "0:off60@1" }));
+    EXPECT_TRUE (block (1024, 512, input).empty());
+}
+
+TEST_F (Processor, RoutingPicksWhatReachesTheHostWhileEveryDeviceGetsItsRiff)
+{
+    connectAllDevices();
+
+    for (int k = 0; k < 4; ++k)
+        riff (k).setPitchForAllSteps ((u8) (60 + k));
+
+    midi().setPluginMidiOutputRiff (2);
+    EXPECT_EQ (block (0), (zt::Events { "0:on62@3" }));
+    EXPECT_EQ (log->take(), (std::vector<std::string> { "block d1 at 48000: 90 3c 66@0", "block d2 at 48000: 91 3d 66@0",
+                                                        "block d3 at 48000: 92 3e 66@0", "block d4 at 48000: 93 3f 66@0" }));
+}
+
+TEST_F (Processor, PanicEndsEveryRiffAtTheLastSampleInOrder)
+{
+    struct Case { u8 routing; zt::Events host; };
+
+    const Case cases[] = {
+        { 4, { "511:off60@1", "511:cc123@1", "511:cc123@2", "511:off64@3", "511:cc123@3", "511:cc123@4" } },
+        { 2, { "511:off64@3", "511:cc123@3" } },
+    };
+
+    connectAllDevices();
+
+    // Every send to a device happens under the output lock, the panic's included.
+    bool sentUnlocked = false;
+    log->onSend = [&]
+    {
+        std::thread other ([&]
+        {
+            if (midi().outputLock.tryEnter())
+            {
+                sentUnlocked = true;
+                midi().outputLock.exit();
+            }
+        });
+        other.join();
+    };
+
+    for (const auto& c : cases)
+    {
+        midi().setPluginMidiOutputRiff (4);
+        riff (0).setPitchForAllSteps (60);
+        riff (2).setPitchForAllSteps (64);
+        block (0);
+        midi().setPluginMidiOutputRiff (c.routing);
+        block (512);   // takes the routing change's note-offs
+        log->take();
+
+        midi().panicRequested = true;
+        EXPECT_EQ (block (1024), c.host) << (int) c.routing;
+        EXPECT_FALSE (midi().panicRequested.load());
+
+        EXPECT_EQ (log->take(), (std::vector<std::string> { "now d1: 80 3c 00", "now d1: b0 7b 00", "now d2: b1 7b 00",
+                                                            "now d3: 82 40 00", "now d3: b2 7b 00", "now d4: b3 7b 00" }));
+
+        // The riffs still end their notes themselves later.
+        EXPECT_TRUE (riff (0).noteOn && riff (2).noteOn);
+
+        host.playing = false;
+        block (0);
+        host.playing = true;
+    }
+
+    EXPECT_FALSE (sentUnlocked);
+    log->onSend = nullptr;
+}
+
+//==============================================================================
+namespace
+{
+    juce::MemoryBlock blobOf (const juce::XmlElement& xml)
+    {
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (xml, block);
+        return block;
+    }
+
+    std::unique_ptr<juce::XmlElement> stateOf (VLProcessor& processor)
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    }
+}
+
+TEST_F (Processor, StateBlobRoundTripsWithItsVersionLast)
+{
+    riff (1).setPitchForAllSteps (50);
+    riff (3).setQuantization (noteLength1_64);
+    processor.manager.setSelectedRiff (2);
+    processor.manager.setLockMode (VLLockMode::lockSteps);
+    midi().inputChannel = 5;
+
+    const auto xml = stateOf (processor);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "KestravaZarvel_State");
+
+    const int last = xml->getNumAttributes() - 1;
+    EXPECT_EQ (xml->getAttributeName (last), "v");
+    EXPECT_EQ (xml->getAttributeValue (last), "3.1.1");
+
+    VLProcessor other { std::make_unique<zt::FakeMidiDevices>() };
+    const auto blob = blobOf (*xml);
+    other.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    EXPECT_EQ (other.manager.selectedRiff.load(), 2);
+    EXPECT_EQ (other.manager.lockMode.load(), VLLockMode::lockSteps);
+    EXPECT_EQ (other.manager.midiManager.inputChannel.load(), 5);
+    EXPECT_EQ (other.manager.sequencers[1]->pitchForAllSteps, 50);
+    EXPECT_TRUE (stateOf (other)->isEquivalentTo (xml.get(), false));
+    zt::drainMessages();
+}
+
+TEST_F (Processor, StateWithALowerCaseRootIsAccepted)
+{
+    auto xml = stateOf (processor);
+    xml->setTagName ("kestravazarvel_state");
+    xml->setAttribute ("selectedRiff", 3);
+
+    const auto blob = blobOf (*xml);
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (processor.manager.selectedRiff.load(), 3);
+}
+
+TEST_F (Processor, GarbageStateBlobsAreIgnored)
+{
+    processor.manager.setSelectedRiff (1);
+    const auto before = stateOf (processor)->toString();
+
+    juce::XmlElement otherRoot ("SomethingElse");
+    otherRoot.setAttribute ("selectedRiff", 3);
+
+    auto truncated = blobOf (*stateOf (processor));
+    truncated.setSize (truncated.getSize() / 2);
+
+    // The bare text, without the framework's header.
+    const char* bare = "<KestravaZarvel_State selectedRiff=\"3\"/>";
+    const juce::MemoryBlock text (bare, std::strlen (bare));
+
+    juce::MemoryBlock noise (300);
+    juce::Random random (7);
+    for (size_t i = 0; i < noise.getSize(); ++i)
+        noise[i] = (char) random.nextInt (256);
+
+    const juce::MemoryBlock blobs[] = { blobOf (otherRoot), truncated, text, noise, juce::MemoryBlock (8, true) };
+
+    for (const auto& blob : blobs)
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    processor.setStateInformation (nullptr, 100);
+    processor.setStateInformation (noise.getData(), 0);
+    processor.setStateInformation (noise.getData(), -5);
+
+    EXPECT_EQ (processor.manager.selectedRiff.load(), 1);
+    EXPECT_EQ (stateOf (processor)->toString(), before);
+}
+
+//==============================================================================
+namespace
+{
+    /** Builds a processor as the given plug-in wrapper would. */
+    std::unique_ptr<VLProcessor> makeProcessorFor (juce::AudioProcessor::WrapperType type)
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+        auto processor = std::make_unique<VLProcessor> (std::make_unique<zt::FakeMidiDevices>());
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+        processor->setRateAndBufferSizeDetails (48000.0, 512);
+        processor->prepareToPlay (48000.0, 512);
+        processor->manager.sequencers[0]->setPitchForAllSteps (69);
+        return processor;
+    }
+}
+
+TEST (ProcessorForms, StandalonePlaysItsOwnTransportAndSoundsTheRiffs)
+{
+    zt::ScopedUserFolder userFolder;
+    auto processor = makeProcessorFor (juce::AudioProcessor::wrapperType_Standalone);
+
+    ASSERT_TRUE (processor->isStandalone());
+    auto* head = dynamic_cast<VLStandalonePlayhead*> (processor->getPlayHead());
+    ASSERT_NE (head, nullptr);
+    EXPECT_EQ (head, processor->standalonePlayhead.get());
+
+    float loudest = 0.0f;
+
+    for (int b = 0; b < 20; ++b)
+    {
+        juce::AudioBuffer<float> audio (2, 512);
+        juce::MidiBuffer midi;
+        processor->processBlock (audio, midi);
+
+        EXPECT_TRUE (processor->playhead.isPlaying);
+        EXPECT_EQ (processor->playhead.bpm.load(), 120.0);
+        EXPECT_EQ (processor->playhead.timeInSamples, 512 * b);
+        EXPECT_EQ (head->position.load(), 512 * (b + 1));
+
+        if (b == 0)
+        {
+            EXPECT_EQ (describe (midi), (zt::Events { "0:on69@1" }));
+        }
+
+        // The mono preview sounds on both speakers.
+        EXPECT_EQ (audio.getMagnitude (0, 0, 512), audio.getMagnitude (1, 0, 512));
+        loudest = juce::jmax (loudest, audio.getMagnitude (0, 0, 512));
+    }
+
+    EXPECT_GT (loudest, 0.1f);
+    processor.reset();
+    zt::drainMessages();
+}
+
+TEST (ProcessorForms, PluginFormsStaySilentOnTheHostTransport)
+{
+    zt::ScopedUserFolder userFolder;
+
+    for (auto type : { juce::AudioProcessor::wrapperType_VST3, juce::AudioProcessor::wrapperType_LV2 })
+    {
+        auto processor = makeProcessorFor (type);
+        EXPECT_FALSE (processor->isStandalone());
+        EXPECT_EQ (processor->getPlayHead(), nullptr);
+
+        // Without a host transport nothing plays, and nothing sounds even when a host plays.
+        TestPlayHead host;
+        for (auto* head : { (juce::AudioPlayHead*) nullptr, (juce::AudioPlayHead*) &host })
+        {
+            processor->setPlayHead (head);
+            juce::AudioBuffer<float> audio (2, 512);
+            juce::MidiBuffer midi;
+            processor->processBlock (audio, midi);
+
+            EXPECT_EQ (midi.isEmpty(), head == nullptr);
+            EXPECT_EQ (audio.getMagnitude (0, 512), 0.0f);
+        }
+
+        processor->setPlayHead (nullptr);
+    }
+
+    zt::drainMessages();
+}
+
+TEST (ProcessorConstruction, PresetsOfALargeFileAreThereAsSoonAsTheProcessorIs)
+{
+    // The presets file is parsed while the processor is built further; nothing may see it half read.
+    zt::ScopedUserFolder userFolder;
+    juce::XmlElement presets ("KestravaZarvel_Presets");
+    presets.setAttribute ("f-3", "Preset 0050");
+
+    {
+        VLProcessor source { std::make_unique<zt::FakeMidiDevices>() };
+        source.manager.sequencers[0]->setPitchForAllSteps (50);
+
+        for (int p = 0; p < 100; ++p)
+        {
+            auto* preset = presets.createNewChildElement ("Preset");
+            preset->setAttribute ("name", "Preset " + juce::String (p).paddedLeft ('0', 4));
+            source.manager.saveStateToXml (preset, true);
+        }
+    }
+
+    zt::drainMessages();
+    ASSERT_TRUE (VLStorage::writeXml (presets, userFolder.folder().getChildFile ("presets.xml")));
+
+    for (int round = 0; round < 3; ++round)
+    {
+        VLProcessor processor { std::make_unique<zt::FakeMidiDevices>() };
+        EXPECT_EQ (processor.manager.getNumPresets(), 100);
+        EXPECT_EQ (processor.manager.getPresetName (99), "Preset 0099");
+
+        {
+            const juce::ScopedLock sl (processor.manager.presets->lock);
+            EXPECT_EQ (processor.manager.presets->fastPresetNames[3], "Preset 0050");
+        }
+
+        processor.manager.requestFastPresetLoad (3);
+        zt::drainMessages();
+        EXPECT_EQ (processor.manager.sequencers[0]->pitchForAllSteps, 50);
+    }
+
+    // Built and gone again before the file is read: the loader is waited for.
+    for (int round = 0; round < 3; ++round)
+        VLProcessor processor { std::make_unique<zt::FakeMidiDevices>() };
+
+    zt::drainMessages();
 }

@@ -555,6 +555,106 @@ TEST_F (Clock, BlockSizesAndOffsetsDoNotChangeTheEvents)
     }
 }
 
+TEST_F (Clock, JumpingOverQuietSamplesGivesTheEventsOfEverySample)
+{
+    // A block is rendered by jumping from one sample where something may happen to the next.
+    // Fractional step lengths, shuffle, up to eight ratchets, every kind of hold, host jumps
+    // (into a pre-roll too), stops, edits and the silence of keyboard mode put the jumps' ends on
+    // awkward samples.
+    juce::CriticalSection callbackLock;
+    VLMidiManager manager (nullptr, nullptr, callbackLock, std::make_unique<zt::FakeMidiDevices>());
+    juce::Random random (20240611);
+    size_t events = 0;
+
+    for (int config = 0; config < 40; ++config)
+    {
+        SCOPED_TRACE (config);
+        playhead.setSamplesPerBar (3000.0 + random.nextDouble() * 40000.0);
+        playhead.isPlaying = true;
+
+        VLSequencer jumping (playhead, &manager, 0), everySample (playhead, &manager, 0);
+        everySample.renderEverySample = true;
+        manager.setMidiKeyboardMode (random.nextInt (3) == 0);
+        jumping.editTarget = everySample.editTarget = true;
+
+        const auto both = [&] (auto edit) { edit (jumping); edit (everySample); };
+        const auto busySteps = [&]
+        {
+            for (u8 i = 0; i < 64; ++i)
+            {
+                const auto s = random.nextInt (5) == 0 ? VLStep() : note (48 + random.nextInt (4), (u8) (1 + random.nextInt (8)), (u8) random.nextInt (101));
+                both ([&] (VLSequencer& r) { r.setStep (i, s); });
+            }
+        };
+
+        busySteps();
+        const auto end = (u8) (8 + random.nextInt (56));
+        const auto quantization = (VLNoteLength) (5 + random.nextInt (7));
+        const auto shuffle = random.nextInt (4) == 0 ? 0.0 : random.nextDouble() * 100.0;
+        const auto motion = (VLMotion) random.nextInt (3);
+        const bool tie = random.nextBool(), sustain = random.nextInt (3) == 0;
+
+        both ([&] (VLSequencer& r)
+        {
+            r.setStepsCount (64);
+            r.setRange ({ 0, end });
+            r.setQuantization (quantization);
+            r.setShuffle (shuffle);
+            r.setMotion (motion);
+            r.setTie (tie);
+            r.setSustain (sustain);
+        });
+
+        i64 t = 0;
+
+        for (int block = 0; block < 120; ++block)
+        {
+            const int n = random.nextInt (6) == 0 ? 1 + random.nextInt (4) : 1 + random.nextInt (1500);
+            const int offset = random.nextInt (6) == 0 ? random.nextInt (n) : 0;
+
+            if (random.nextInt (50) == 0)
+                playhead.isPlaying = ! playhead.isPlaying;
+
+            if (random.nextInt (40) == 0)
+                busySteps();
+
+            if (random.nextInt (40) == 0)
+            {
+                const auto s = random.nextDouble() * 100.0;
+                both ([&] (VLSequencer& r) { r.setShuffle (s); });
+            }
+
+            manager.keyHeld = random.nextInt (4) != 0;
+            playhead.timeInSamples = t;
+            juce::MidiBuffer a, b;
+            jumping.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, offset, n - offset), a);
+            everySample.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, offset, n - offset), b);
+
+            const auto describeAll = [] (const juce::MidiBuffer& midi)
+            {
+                E out;
+                for (const auto meta : midi)
+                    out.push_back (describe (meta.getMessage(), meta.samplePosition));
+                return out;
+            };
+
+            ASSERT_EQ (describeAll (a), describeAll (b)) << "block " << block << " at " << t;
+            ASSERT_EQ (jumping.prevPosInStep, everySample.prevPosInStep) << "block " << block;
+            ASSERT_EQ (jumping.noteOffCounter, everySample.noteOffCounter) << "block " << block;
+            ASSERT_EQ (jumping.uiStep, everySample.uiStep) << "block " << block;
+            events += (size_t) b.getNumEvents();
+
+            t += n;
+
+            // Now and then the host jumps, back into a pre-roll as well.
+            if (random.nextInt (25) == 0)
+                t = random.nextBool() ? -random.nextInt (2000) : t + random.nextInt (100000) - 30000;
+        }
+    }
+
+    EXPECT_GT (events, 5000u);
+}
+
 TEST_F (Clock, ThePlayPositionBandShowsTheStepDueTwoBlocksAhead)
 {
     struct Case { VLMotion motion; VLSequencerRange range; i64 until; int blockSize; int uiStep; };
