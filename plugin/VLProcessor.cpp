@@ -151,6 +151,10 @@ void VLProcessor::handleIncomingMidi (const juce::MidiBuffer& midi)
 
         const int status = data[0];
 
+        // A channel message cut short would be read past its end: the host sent nothing usable.
+        if (status < 0xf0 && metadata.numBytes < juce::MidiMessage::getMessageLengthFromFirstByte ((juce::uint8) status))
+            continue;
+
         if (inputChannel != 0 && ((status & 0xf0) == 0xf0 || (status & 0x0f) != inputChannel - 1))
             continue;
 
