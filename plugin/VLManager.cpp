@@ -51,7 +51,14 @@ void VLManager::updateEditTargets()
 
 void VLManager::setSelectedRiff (u8 riff)
 {
-    if (riff > 3 || riff == selectedRiff.load())
+    if (riff > 3)
+        return;
+
+    // Controllers select riffs on the audio thread, the editor on the message thread: under the
+    // callback lock the selection and the edit targets always change together.
+    const juce::ScopedLock sl (processor.getCallbackLock());
+
+    if (riff == selectedRiff.load())
         return;
 
     selectedRiff = riff;
@@ -61,6 +68,7 @@ void VLManager::setSelectedRiff (u8 riff)
 
 void VLManager::setAllMode (bool on)
 {
+    const juce::ScopedLock sl (processor.getCallbackLock());
     allMode = on;
     updateEditTargets();
     postRead ([this] { return allMode.load(); }, [] (Listener& l, bool v) { l.allModeChanged (v); });
