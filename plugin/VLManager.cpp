@@ -587,25 +587,10 @@ bool VLManager::exportToMidiFile (const juce::File& file)
     midiFile.setTicksPerQuarterNote (ticksPerQuarter);
     midiFile.addTrack (sequence);
 
-    if (file.isDirectory() || file.getParentDirectory().createDirectory().failed())
+    juce::MemoryOutputStream bytes;
+
+    if (! midiFile.writeTo (bytes, allRiffs ? 1 : 0))
         return false;
 
-    juce::TemporaryFile temp (file);
-
-    {
-        juce::FileOutputStream out (temp.getFile(), 32768);
-
-        if (! out.openedOk())
-            return false;
-
-        if (! midiFile.writeTo (out, allRiffs ? 1 : 0))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return temp.overwriteTargetFileWithTemporary();
+    return VLStorage::replaceWhole (file, bytes.getData(), bytes.getDataSize());
 }
