@@ -426,7 +426,7 @@ void VLManager::loadUserScales()
     if (! scalesFile.existsAsFile())
         return;
 
-    auto xml = juce::XmlDocument::parse (scalesFile);
+    auto xml = VLStorage::readXml (scalesFile);
 
     if (xml == nullptr)
     {

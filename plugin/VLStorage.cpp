@@ -49,6 +49,59 @@ bool VLStorage::replaceWhole (const juce::File& file, const void* data, size_t s
     return temp.overwriteTargetFileWithTemporary();
 }
 
+std::unique_ptr<juce::XmlElement> VLStorage::parseXml (const void* utf8, size_t size)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (utf8);
+    juce::MemoryOutputStream text (size + 16);
+
+    for (size_t i = 0; i < size;)
+    {
+        const auto lead = bytes[i];
+        const size_t extra = lead < 0xc0 ? 0 : lead < 0xe0 ? 1 : lead < 0xf0 ? 2 : 3;
+        bool whole = i + extra < size;
+
+        for (size_t k = 1; whole && k <= extra; ++k)
+            whole = (bytes[i + k] & 0xc0) == 0x80;
+
+        if (whole)
+        {
+            text.write (bytes + i, extra + 1);
+            i += extra + 1;
+        }
+        else
+        {
+            text.write ("\xef\xbf\xbd", 3);
+            ++i;
+        }
+    }
+
+    return juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (text.getData()), (int) text.getDataSize()));
+}
+
+std::unique_ptr<juce::XmlElement> VLStorage::readXml (const juce::File& file)
+{
+    juce::MemoryBlock data;
+
+    if (! file.existsAsFile() || ! file.loadFileAsData (data) || data.getSize() > (size_t) std::numeric_limits<int>::max())
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data.getData());
+    auto size = data.getSize();
+
+    // UTF-16 is converted whole by JUCE, which leaves no broken sequence behind.
+    if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
+                       || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)))
+        return juce::parseXML (juce::String::createStringFromData (bytes, (int) size));
+
+    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes))
+    {
+        bytes += 3;
+        size -= 3;
+    }
+
+    return parseXml (bytes, size);
+}
+
 bool VLStorage::moveAside (const juce::File& file)
 {
     const auto parent = file.getParentDirectory();

@@ -17,6 +17,15 @@ public:
     /** Replaces a file with these bytes the same way: true only when all of them reached the disk. */
     static bool replaceWhole (const juce::File& file, const void* data, size_t size);
 
+    /** Parses XML text given as UTF-8 bytes. JUCE's parser steps over the bytes that a multi-byte
+        lead promises, past the end of the text when the sequence is cut off, so every lead byte
+        not followed by its continuation bytes is read as U+FFFD first; all else stays as it is. */
+    static std::unique_ptr<juce::XmlElement> parseXml (const void* utf8, size_t size);
+
+    /** Reads and parses a whole file (UTF-8, with or without a byte order mark, or UTF-16 with
+        one) the same way; null when it cannot be read or does not parse. */
+    static std::unique_ptr<juce::XmlElement> readXml (const juce::File& file);
+
     /** Moves an unreadable file aside under a name that keeps older copies ("name.bad", "name.bad2", ...). */
     static bool moveAside (const juce::File& file);
 };

@@ -1,5 +1,6 @@
 #include "Invariants.h"
 #include "TestSupport.h"
+#include "VLStorage.h"
 #include <gtest/gtest.h>
 #include <iostream>
 #include <random>
@@ -296,7 +297,7 @@ namespace
 
     juce::String describe (const void* data, size_t size)
     {
-        if (auto xml = juce::AudioProcessor::getXmlFromBinary (data, (int) size))
+        if (auto xml = VLProcessor::readStateBlob (data, (int) size))
             return shortText (xml->toString());
 
         return "(" + juce::String ((int) size) + " bytes, no XML) " + juce::String::toHexString (data, (int) juce::jmin<size_t> (size, 64));
@@ -517,7 +518,7 @@ TEST_F (Fuzz, StateBlobsWithDamagedBytesAreUsedOrRefusedWhole)
         auto blob = m.chance (0.03) ? fullBlob : compactBlob;
         m.damage (blob, m.chance (0.7));
 
-        auto parsed = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+        auto parsed = VLProcessor::readStateBlob (blob.getData(), (int) blob.getSize());
         const bool refused = parsed == nullptr || ! parsed->getTagName().equalsIgnoreCase (VLProcessor::stateTag);
         parsed.reset();
 
@@ -853,4 +854,42 @@ TEST_F (Fuzz, ChannelMessagesCutShortAreIgnored)
     EXPECT_EQ (riff (0).shuffle, 50.0);
     EXPECT_FALSE (mm.keyHeld.load());
     EXPECT_EQ (mm.lastKey.load(), 60);
+}
+
+TEST_F (Fuzz, BrokenUtf8IsReadWithinTheText)
+{
+    // A four-byte lead cut off by the '>' that ends the text: JUCE's parser would step over the
+    // '>' and the end of the text with it and read on past the buffer.
+    const juce::String brokenEnd = juce::String::fromUTF8 ("\xef\xbf\xbd");
+    const char state[] = "<KestravaZarvel_State selectedRiff=\"2\"><Sequencer0 steps-count=\"7\"/></\xf0>";
+    juce::MemoryBlock blob;
+
+    {
+        juce::MemoryOutputStream out (blob, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) sizeof (state) - 1);
+        out.write (state, sizeof (state) - 1);
+    }
+
+    processor->setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (manager().selectedRiff.load(), 2);
+    EXPECT_EQ (riff (0).stepsCount, 7);
+
+    // Only the broken sequence changes; whole ones stay as they are.
+    const char named[] = "<P name=\"a\xc3 \xe2\x82\xac\"/>";
+    const auto element = VLStorage::parseXml (named, sizeof (named) - 1);
+    ASSERT_NE (element, nullptr);
+    EXPECT_EQ (element->getStringAttribute ("name"), "a" + brokenEnd + " " + juce::String::fromUTF8 ("\xe2\x82\xac"));
+
+    // The presets and scales files go the same way.
+    const auto dir = folder.folder();
+    const char presets[] = "<KestravaZarvel_Presets f-0=\"Bass\"><Preset name=\"Bass\" selectedRiff=\"1\"/></\xf0>";
+    const char scales[] = "<KestravaZarvel_Scales><Scale id=\"60\" name=\"Mine\"><I>3</I></Scale></\xf0>";
+    processor.reset();
+    dir.getChildFile ("presets.xml").replaceWithData (presets, sizeof (presets) - 1);
+    dir.getChildFile ("scales.xml").replaceWithData (scales, sizeof (scales) - 1);
+    makeProcessor();
+
+    EXPECT_EQ (manager().getPresetName (0), "Bass");
+    EXPECT_TRUE (VLUserScales::getInstance().contains (60));
 }
