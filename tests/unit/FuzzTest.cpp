@@ -511,7 +511,7 @@ TEST_F (Fuzz, StateBlobsWithDamagedBytesAreUsedOrRefusedWhole)
     juce::AudioProcessor::copyXmlToBinary (*full, fullBlob);
     juce::AudioProcessor::copyXmlToBinary (*compact, compactBlob);
 
-    const int count = fuzzCount (9000);
+    const int count = fuzzCount (6000);
 
     for (int i = 0; i < count; ++i)
     {
@@ -570,7 +570,7 @@ TEST_F (Fuzz, StateBlobsWithMutatedXmlKeepEveryValueInRange)
     legacy.getChildElement (0)->setTagName ("Sequencer");
     legacy.setAttribute ("selectedRiff", 2);
 
-    const int count = fuzzCount (9000);
+    const int count = fuzzCount (6000);
 
     for (int i = 0; i < count; ++i)
     {
@@ -588,6 +588,21 @@ TEST_F (Fuzz, StateBlobsWithMutatedXmlKeepEveryValueInRange)
 
         if (! holds ([&] { return shortText (input.toString()); }))
             break;
+
+        // What was taken in is saved so that it loads back the same.
+        if (i % 32 == 0)
+        {
+            juce::MemoryBlock saved, again;
+            processor->getStateInformation (saved);
+            processor->setStateInformation (saved.getData(), (int) saved.getSize());
+            processor->getStateInformation (again);
+
+            if (saved != again)
+            {
+                ADD_FAILURE() << "the state saved after this input loads back differently:\n" << shortText (input.toString());
+                break;
+            }
+        }
 
         if (i % 16 == 0)
         {
@@ -750,7 +765,7 @@ TEST_F (Fuzz, HostMidiWithEveryCommandKeepsModelAndOutputValid)
     for (int i = 0; i < VLGlobal::numMidiCommands; ++i)
         mapping.setCCForCommandId (VLGlobal::midiCommands[(size_t) i].id, (u8) i);
 
-    const int count = fuzzCount (73600);
+    const int count = fuzzCount (79600);
     juce::MidiBuffer midi;
 
     for (int i = 0; i < count; ++i)
@@ -858,17 +873,19 @@ TEST_F (Fuzz, ChannelMessagesCutShortAreIgnored)
 
 TEST_F (Fuzz, BrokenUtf8IsReadWithinTheText)
 {
-    // A four-byte lead cut off by the '>' that ends the text: JUCE's parser would step over the
-    // '>' and the end of the text with it and read on past the buffer.
+    // Four-byte leads without their continuation bytes in the tag that ends the text: JUCE's
+    // parser counts each as one character but steps over four bytes for it, far past the end.
     const juce::String brokenEnd = juce::String::fromUTF8 ("\xef\xbf\xbd");
-    const char state[] = "<KestravaZarvel_State selectedRiff=\"2\"><Sequencer0 steps-count=\"7\"/></\xf0>";
+    const std::string state = "<KestravaZarvel_State selectedRiff=\"2\"><Sequencer0 steps-count=\"7\"/></"
+                              + std::string (30, '\xf0') + ">";
+
     juce::MemoryBlock blob;
 
     {
         juce::MemoryOutputStream out (blob, false);
         out.writeInt (0x21324356);
-        out.writeInt ((int) sizeof (state) - 1);
-        out.write (state, sizeof (state) - 1);
+        out.writeInt ((int) state.size());
+        out.write (state.data(), state.size());
     }
 
     processor->setStateInformation (blob.getData(), (int) blob.getSize());
@@ -883,11 +900,11 @@ TEST_F (Fuzz, BrokenUtf8IsReadWithinTheText)
 
     // The presets and scales files go the same way.
     const auto dir = folder.folder();
-    const char presets[] = "<KestravaZarvel_Presets f-0=\"Bass\"><Preset name=\"Bass\" selectedRiff=\"1\"/></\xf0>";
-    const char scales[] = "<KestravaZarvel_Scales><Scale id=\"60\" name=\"Mine\"><I>3</I></Scale></\xf0>";
+    const auto presets = "<KestravaZarvel_Presets f-0=\"Bass\"><Preset name=\"Bass\" selectedRiff=\"1\"/></" + std::string (30, '\xf0') + ">";
+    const auto scales = "<KestravaZarvel_Scales><Scale id=\"60\" name=\"Mine\"><I>3</I></Scale></" + std::string (30, '\xf0') + ">";
     processor.reset();
-    dir.getChildFile ("presets.xml").replaceWithData (presets, sizeof (presets) - 1);
-    dir.getChildFile ("scales.xml").replaceWithData (scales, sizeof (scales) - 1);
+    dir.getChildFile ("presets.xml").replaceWithData (presets.data(), presets.size());
+    dir.getChildFile ("scales.xml").replaceWithData (scales.data(), scales.size());
     makeProcessor();
 
     EXPECT_EQ (manager().getPresetName (0), "Bass");
