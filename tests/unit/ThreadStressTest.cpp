@@ -1,6 +1,7 @@
 #include "Invariants.h"
 #include "Recorders.h"
 #include <gtest/gtest.h>
+#include <iostream>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -71,7 +72,7 @@ TEST (ThreadStress, AudioThreadPlaysWhileTheMessageThreadEditsAndStores)
         recorders.push_back (std::make_unique<zt::RiffRecorder> (*riff));
 
     std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 };
+    std::atomic<int> blocks { 0 }, blocksAtLastDelivery { 0 };
     std::mutex badMutex;
     std::string firstBadBlock;
 
@@ -109,7 +110,13 @@ TEST (ThreadStress, AudioThreadPlaysWhileTheMessageThreadEditsAndStores)
             }
 
             ++blocks;
-            std::this_thread::sleep_for (std::chrono::microseconds (300));
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+
+            // A few times faster than real time, but never so far ahead of the message thread that
+            // the notifications it posts pile up faster than they are delivered (JUCE's queue
+            // slows down with its length).
+            while (! stop.load() && blocks.load() - blocksAtLastDelivery.load() > 400)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
     });
 
@@ -124,7 +131,9 @@ TEST (ThreadStress, AudioThreadPlaysWhileTheMessageThreadEditsAndStores)
         return r.below (3) == 0 && ! user.empty() ? user[(size_t) r.below ((int) user.size())].id : (u16) r.between (1, 57);
     };
 
-    for (int op = 0; juce::Time::getMillisecondCounterHiRes() < deadline; ++op)
+    int op = 0;
+
+    for (; juce::Time::getMillisecondCounterHiRes() < deadline; ++op)
     {
         auto& riff = *manager.sequencers[(size_t) r.below (4)];
 
@@ -219,11 +228,16 @@ TEST (ThreadStress, AudioThreadPlaysWhileTheMessageThreadEditsAndStores)
                 break;
 
             default:
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            {
+                // Everything the blocks so far posted is delivered (fast-preset loads included).
+                const int before = blocks.load();
+                zt::drainMessages();
+                blocksAtLastDelivery = before;
 
                 for (auto& recorder : recorders)
                     recorder->events.clear();
                 break;
+            }
         }
     }
 
@@ -231,6 +245,8 @@ TEST (ThreadStress, AudioThreadPlaysWhileTheMessageThreadEditsAndStores)
     audio.join();
     zt::drainMessages();
 
+    std::cout << "[  STRESS  ] " << blocks.load() << " audio blocks, " << op << " message-thread operations, "
+              << states.size() << " states kept" << std::endl;
     EXPECT_GT (blocks.load(), 100) << "the audio thread hardly ran";
     EXPECT_EQ (firstBadBlock, "");
 
