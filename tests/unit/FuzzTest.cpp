@@ -282,6 +282,28 @@ namespace
         return blob;
     }
 
+    /** The same document without riff steps: reading 64 steps per riff costs ten times as much as
+        the rest, so most inputs do without them. */
+    std::unique_ptr<juce::XmlElement> withoutSteps (const juce::XmlElement& xml)
+    {
+        auto copy = std::make_unique<juce::XmlElement> (xml);
+        std::vector<juce::XmlElement*> pending { copy.get() };
+
+        while (! pending.empty())
+        {
+            auto* e = pending.back();
+            pending.pop_back();
+
+            while (auto* steps = e->getChildByName ("Steps"))
+                e->removeChildElement (steps, true);
+
+            for (auto* child : e->getChildIterator())
+                pending.push_back (child);
+        }
+
+        return copy;
+    }
+
     /** Unlike File::replaceWithData, which deletes the file for no bytes, an empty file stays. */
     void writeFile (const juce::File& file, const juce::MemoryBlock& bytes)
     {
@@ -500,12 +522,8 @@ TEST_F (Fuzz, StateBlobsWithDamagedBytesAreUsedOrRefusedWhole)
     Mutator m (1001);
     scramble (m);
 
-    auto full = stateXml();
-    auto compact = std::make_unique<juce::XmlElement> (*full);
-
-    for (auto* riffElement : compact->getChildIterator())
-        while (auto* steps = riffElement->getChildByName ("Steps"))
-            riffElement->removeChildElement (steps, true);
+    const auto full = stateXml();
+    const auto compact = withoutSteps (*full);
 
     juce::MemoryBlock fullBlob, compactBlob;
     juce::AudioProcessor::copyXmlToBinary (*full, fullBlob);
@@ -557,16 +575,12 @@ TEST_F (Fuzz, StateBlobsWithMutatedXmlKeepEveryValueInRange)
     Mutator m (2002);
     scramble (m);
 
-    auto full = stateXml();
-    auto compact = std::make_unique<juce::XmlElement> (*full);
-
-    for (auto* riffElement : compact->getChildIterator())
-        while (auto* steps = riffElement->getChildByName ("Steps"))
-            riffElement->removeChildElement (steps, true);
+    const auto full = stateXml();
+    const auto compact = withoutSteps (*full);
 
     // An older state of one riff.
     juce::XmlElement legacy (VLProcessor::stateTag);
-    legacy.addChildElement (new juce::XmlElement (*full->getChildByName ("Sequencer0")));
+    legacy.addChildElement (new juce::XmlElement (*compact->getChildByName ("Sequencer0")));
     legacy.getChildElement (0)->setTagName ("Sequencer");
     legacy.setAttribute ("selectedRiff", 2);
 
@@ -629,11 +643,7 @@ TEST_F (Fuzz, PresetElementsWithMutatedXmlKeepEveryValueInRange)
         preset = std::make_unique<juce::XmlElement> (*manager().presets->xml->getChildElement (0));
     }
 
-    auto compact = std::make_unique<juce::XmlElement> (*preset);
-
-    for (auto* riffElement : compact->getChildIterator())
-        while (auto* steps = riffElement->getChildByName ("Steps"))
-            riffElement->removeChildElement (steps, true);
+    const auto compact = withoutSteps (*preset);
 
     const int count = fuzzCount (8000);
 
@@ -668,16 +678,14 @@ TEST_F (Fuzz, PresetsAndScalesFilesAreReadOrKeptAside)
     zt::drainMessages();
 
     const auto dir = folder.folder();
-    const auto presetsBase = juce::parseXML (dir.getChildFile ("presets.xml"));
+    const auto presetsWritten = juce::parseXML (dir.getChildFile ("presets.xml"));
     const auto scalesBase = juce::parseXML (dir.getChildFile ("scales.xml"));
-    ASSERT_NE (presetsBase, nullptr);
+    ASSERT_NE (presetsWritten, nullptr);
     ASSERT_NE (scalesBase, nullptr);
 
-    // All but the first preset without their steps, which take the most time to read.
-    for (int p = 1; p < presetsBase->getNumChildElements(); ++p)
-        for (auto* riffElement : presetsBase->getChildElement (p)->getChildIterator())
-            while (auto* steps = riffElement->getChildByName ("Steps"))
-                riffElement->removeChildElement (steps, true);
+    // One preset keeps its steps.
+    const auto presetsBase = withoutSteps (*presetsWritten);
+    presetsBase->replaceChildElement (presetsBase->getChildElement (0), new juce::XmlElement (*presetsWritten->getChildElement (0)));
 
     const auto fileBytes = [&] (const juce::XmlElement& base)
     {
