@@ -5,11 +5,12 @@
 
 /**
     The transport record the audio callback fills at the start of every block and every riff reads.
-    Only the audio thread writes it; the tempo is atomic because the message thread reads it.
+    Only the audio thread writes it; the tempo and the playing flag are atomic because the message
+    thread reads them (a motion change loaded from a state or an undo looks at the flag).
 */
 struct VLPlayhead
 {
-    bool isPlaying = false;
+    std::atomic<bool> isPlaying { false };
     std::atomic<double> bpm { 120.0 };
     i64 timeInSamples = 0;
     double beatFraction = 0.0;

@@ -52,7 +52,14 @@ void VLManager::updateEditTargets()
 
 void VLManager::setSelectedRiff (u8 riff)
 {
-    if (riff > 3 || riff == selectedRiff.load())
+    if (riff > 3)
+        return;
+
+    // Controllers select riffs on the audio thread, the editor on the message thread: under the
+    // callback lock the selection and the edit targets always change together.
+    const juce::ScopedLock sl (processor.getCallbackLock());
+
+    if (riff == selectedRiff.load())
         return;
 
     selectedRiff = riff;
@@ -62,6 +69,7 @@ void VLManager::setSelectedRiff (u8 riff)
 
 void VLManager::setAllMode (bool on)
 {
+    const juce::ScopedLock sl (processor.getCallbackLock());
     allMode = on;
     updateEditTargets();
     postRead ([this] { return allMode.load(); }, [] (Listener& l, bool v) { l.allModeChanged (v); });
@@ -419,7 +427,7 @@ void VLManager::loadUserScales()
     if (! scalesFile.existsAsFile())
         return;
 
-    auto xml = juce::XmlDocument::parse (scalesFile);
+    auto xml = VLStorage::readXml (scalesFile);
 
     if (xml == nullptr)
     {
@@ -580,5 +588,10 @@ bool VLManager::exportToMidiFile (const juce::File& file)
     midiFile.setTicksPerQuarterNote (ticksPerQuarter);
     midiFile.addTrack (sequence);
 
-    return VLStorage::writeFile (file, [&] (juce::OutputStream& out) { return midiFile.writeTo (out, allRiffs ? 1 : 0); }, 32768);
+    juce::MemoryOutputStream bytes;
+
+    if (! midiFile.writeTo (bytes, allRiffs ? 1 : 0))
+        return false;
+
+    return VLStorage::replaceWhole (file, bytes.getData(), bytes.getDataSize());
 }

@@ -51,7 +51,7 @@ void VLPresetStore::load()
 {
     if (file.existsAsFile())
     {
-        xml = juce::XmlDocument::parse (file);
+        xml = VLStorage::readXml (file);
 
         // A file we cannot read is the user's data: keep it aside rather than overwrite it.
         if (xml == nullptr)

@@ -1,4 +1,5 @@
 #include "VLProcessor.h"
+#include "VLStorage.h"
 #include <cmath>
 
 namespace
@@ -168,6 +169,10 @@ void VLProcessor::handleIncomingMidi (const juce::MidiBuffer& midi)
 
         const int status = data[0];
 
+        // A channel message cut short would be read past its end: the host sent nothing usable.
+        if (status < 0xf0 && metadata.numBytes < juce::MidiMessage::getMessageLengthFromFirstByte ((juce::uint8) status))
+            continue;
+
         if (inputChannel != 0 && ((status & 0xf0) == 0xf0 || (status & 0x0f) != inputChannel - 1))
             continue;
 
@@ -294,12 +299,26 @@ void VLProcessor::getStateInformation (juce::MemoryBlock& destData)
     copyXmlToBinary (root, destData);
 }
 
+std::unique_ptr<juce::XmlElement> VLProcessor::readStateBlob (const void* data, int sizeInBytes)
+{
+    // JUCE's XML blob: a magic number, the text's length, the text.
+    constexpr juce::uint32 magicXmlNumber = 0x21324356;
+
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data);
+    const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+
+    if (length <= 0)
+        return {};
+
+    return VLStorage::parseXml (bytes + 8, (size_t) juce::jmin (sizeInBytes - 8, length));
+}
+
 void VLProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
-
-    auto xml = getXmlFromBinary (data, sizeInBytes);
+    auto xml = readStateBlob (data, sizeInBytes);
 
     if (xml != nullptr && xml->getTagName().equalsIgnoreCase (stateTag))
         manager.loadStateFromXml (xml.get(), false);

@@ -48,6 +48,10 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** The document of a state blob, as getXmlFromBinary reads it but safe with damaged text
+        (broken UTF-8 is read as U+FFFD); null when the blob holds none. */
+    static std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int sizeInBytes);
+
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     /** True when this instance runs host-less with its own play head and synthesiser. */

@@ -6,56 +6,100 @@ juce::File VLStorage::storage()
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
                .getChildFile ("Application Support/Kestrava").getChildFile ("Zarvel");
    #else
-    // JUCE's application data folder ignores the XDG_CONFIG_HOME variable (it only reads
-    // user-dirs.dirs), so it is honoured here; a relative value is invalid and ignored.
-    const auto configHome = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
-    const auto base = juce::File::isAbsolutePath (configHome)
-                        ? juce::File (configHome)
-                        : juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-
+    // JUCE's application data folder on Linux is always ~/.config: it never looks at
+    // XDG_CONFIG_HOME, so the variable is honoured here (the XDG rule: only an absolute path counts).
+    const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
+    const auto base = juce::File::isAbsolutePath (xdg) ? juce::File (xdg)
+                                                       : juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
     return base.getChildFile ("Kestrava").getChildFile ("Zarvel");
    #endif
 }
 
 bool VLStorage::writeXml (const juce::XmlElement& xml, const juce::File& file)
 {
-    return writeFile (file, [&xml] (juce::OutputStream& out)
-    {
-        xml.writeTo (out);   // default format: UTF-8 declaration, wrap at 60, CR LF
-        return true;
-    });
+    juce::MemoryOutputStream text;
+    xml.writeTo (text);   // default format: UTF-8 declaration, wrap at 60, CR LF
+    return replaceWhole (file, text.getData(), text.getDataSize());
 }
 
-bool VLStorage::writeFile (const juce::File& file, const std::function<bool (juce::OutputStream&)>& write, int bufferSize)
+bool VLStorage::replaceWhole (const juce::File& file, const void* data, size_t size)
 {
     if (file.isDirectory() || file.getParentDirectory().createDirectory().failed())
         return false;
 
     juce::TemporaryFile temp (file);
-    juce::int64 written = 0;
 
     {
-        juce::FileOutputStream out (temp.getFile(), (size_t) bufferSize);
+        // Unbuffered, so a short write (a full disk, a file size limit) is seen: JUCE's buffered
+        // stream drops the count of its last write and would report a cut file as written.
+        juce::FileOutputStream out (temp.getFile(), 0);
 
-        if (! out.openedOk())
-            return false;
-
-        if (! write (out))
+        if (! out.openedOk() || ! out.write (data, size))
             return false;
 
         out.flush();
 
         if (out.getStatus().failed())
             return false;
-
-        written = out.getPosition();
     }
 
-    // On a full disk the last flush can fall short without an error: the size tells.
-    if (temp.getFile().getSize() != written)
+    if (temp.getFile().getSize() != (juce::int64) size)
         return false;
 
     return temp.overwriteTargetFileWithTemporary();
+}
+
+std::unique_ptr<juce::XmlElement> VLStorage::parseXml (const void* utf8, size_t size)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (utf8);
+    juce::MemoryOutputStream text (size + 16);
+
+    for (size_t i = 0; i < size;)
+    {
+        const auto lead = bytes[i];
+        const size_t extra = lead < 0xc0 ? 0 : lead < 0xe0 ? 1 : lead < 0xf0 ? 2 : 3;
+        bool whole = i + extra < size;
+
+        for (size_t k = 1; whole && k <= extra; ++k)
+            whole = (bytes[i + k] & 0xc0) == 0x80;
+
+        if (whole)
+        {
+            text.write (bytes + i, extra + 1);
+            i += extra + 1;
+        }
+        else
+        {
+            text.write ("\xef\xbf\xbd", 3);
+            ++i;
+        }
+    }
+
+    return juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (text.getData()), (int) text.getDataSize()));
+}
+
+std::unique_ptr<juce::XmlElement> VLStorage::readXml (const juce::File& file)
+{
+    juce::MemoryBlock data;
+
+    if (! file.existsAsFile() || ! file.loadFileAsData (data) || data.getSize() > (size_t) std::numeric_limits<int>::max())
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data.getData());
+    auto size = data.getSize();
+
+    // UTF-16 is converted whole by JUCE, which leaves no broken sequence behind.
+    if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
+                       || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)))
+        return juce::parseXML (juce::String::createStringFromData (bytes, (int) size));
+
+    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes))
+    {
+        bytes += 3;
+        size -= 3;
+    }
+
+    return parseXml (bytes, size);
 }
 
 bool VLStorage::moveAside (const juce::File& file)

@@ -14,10 +14,17 @@ public:
         write succeeded, so a failed write leaves the old file as it was. */
     static bool writeXml (const juce::XmlElement& xml, const juce::File& file);
 
-    /** The same for any content: write returns false when it failed. A short write, which the
-        stream does not report, counts as a failure too. */
-    static bool writeFile (const juce::File& file, const std::function<bool (juce::OutputStream&)>& write,
-                           int bufferSize = 16384);
+    /** Replaces a file with these bytes the same way: true only when all of them reached the disk. */
+    static bool replaceWhole (const juce::File& file, const void* data, size_t size);
+
+    /** Parses XML text given as UTF-8 bytes. JUCE's parser steps over the bytes that a multi-byte
+        lead promises, past the end of the text when the sequence is cut off, so every lead byte
+        not followed by its continuation bytes is read as U+FFFD first; all else stays as it is. */
+    static std::unique_ptr<juce::XmlElement> parseXml (const void* utf8, size_t size);
+
+    /** Reads and parses a whole file (UTF-8, with or without a byte order mark, or UTF-16 with
+        one) the same way; null when it cannot be read or does not parse. */
+    static std::unique_ptr<juce::XmlElement> readXml (const juce::File& file);
 
     /** Moves an unreadable file aside under a name that keeps older copies ("name.bad", "name.bad2", ...). */
     static bool moveAside (const juce::File& file);

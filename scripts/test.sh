@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds everything and runs every test: the Release build, the
-# unit and host tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the unit
-# tests (with the thread stress test) under ThreadSanitizer.
+# unit and host tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the unit tests
+# (with the thread stress test) under ThreadSanitizer, and a short run of the state-blob fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,6 +38,10 @@ if [ -f tests/tsan.supp ]; then
 fi
 configure_and_build build-tsan ZarvelTests -DCMAKE_BUILD_TYPE=Release \
     -DZARVEL_SANITIZE=thread -DZARVEL_BENCHMARKS=OFF
-ctest --test-dir build-tsan --output-on-failure -R '^unit$'
+# The fuzz tests have had their full run above; a twentieth keeps this run short.
+ZARVEL_FUZZ_SCALE=0.05 ctest --test-dir build-tsan --output-on-failure -R '^unit$'
+
+stage "Coverage-guided fuzzing of the state blob (clang, libFuzzer)"
+ZARVEL_FUZZ_SECONDS=${ZARVEL_FUZZ_SECONDS:-20} tests/fuzz/run_state_fuzzer.sh
 
 stage "done"

@@ -13,7 +13,7 @@ namespace zt
         juce::MessageManager::callAsync ([done] { *done = true; });
 
         for (int i = 0; i < 10000 && ! *done; ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
     }
 }
 

@@ -370,9 +370,10 @@ TEST_F (Presets, UnparseableFileIsMovedAsideAndNeverOverwritten)
     writeFile ("an older unreadable copy", "presets.xml.bad");
     build();
 
+    // Reading the presets waits for the loader thread, which moves the file aside.
+    EXPECT_EQ (manager().getNumPresets(), 0);
     EXPECT_EQ (file ("presets.xml.bad").loadFileAsString(), "an older unreadable copy");
     EXPECT_EQ (file ("presets.xml.bad2").loadFileAsString(), "<KestravaZarvel_Presets><Preset name=\"Mine\"");
-    EXPECT_EQ (manager().getNumPresets(), 0);
 
     manager().savePreset ("New");
     EXPECT_EQ (namesOnDisk(), (Names { "New" }));
