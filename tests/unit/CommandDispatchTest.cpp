@@ -1,25 +1,14 @@
 #include "ManagerRecorder.h"
 #include "Recorders.h"
 #include "VLProcessor.h"
+#include "RiffSupport.h"
 #include <gtest/gtest.h>
 #include <functional>
 
 namespace
 {
-    VLStep note (int pitch)
-    {
-        VLStep s;
-        s.initialized = 1;
-        s.pitch = pitch;
-        return s;
-    }
-
-    juce::String riffXml (const VLSequencer& riff)
-    {
-        juce::XmlElement e ("Sequencer");
-        riff.saveToXml (&e);
-        return e.toString();
-    }
+    using zt::note;
+    using zt::riffXml;
 
     struct Dispatch : ::testing::Test
     {

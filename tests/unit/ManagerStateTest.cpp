@@ -1,25 +1,14 @@
 #include "ManagerRecorder.h"
 #include "VLProcessor.h"
+#include "RiffSupport.h"
 #include <gtest/gtest.h>
 
 namespace
 {
+    using zt::note;
+    using zt::riffXml;
+
     using E = std::vector<std::string>;
-
-    VLStep note (int pitch)
-    {
-        VLStep s;
-        s.initialized = 1;
-        s.pitch = pitch;
-        return s;
-    }
-
-    juce::String riffXml (const VLSequencer& riff)
-    {
-        juce::XmlElement e ("Sequencer");
-        riff.saveToXml (&e);
-        return e.toString();
-    }
 
     /** The lines of a record that start with prefix. */
     E only (const E& events, const std::string& prefix)

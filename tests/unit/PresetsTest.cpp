@@ -2,27 +2,16 @@
 #include "ManagerRecorder.h"
 #include "VLProcessor.h"
 #include "VLStorage.h"
+#include "RiffSupport.h"
 #include <gtest/gtest.h>
 
 namespace
 {
+    using zt::note;
+    using zt::riffXml;
+
     using E = std::vector<std::string>;
     using Names = std::vector<juce::String>;
-
-    VLStep note (int pitch)
-    {
-        VLStep s;
-        s.initialized = 1;
-        s.pitch = pitch;
-        return s;
-    }
-
-    juce::String riffXml (const VLSequencer& riff)
-    {
-        juce::XmlElement e ("Sequencer");
-        riff.saveToXml (&e);
-        return e.toString();
-    }
 
     struct Presets : ::testing::Test
     {

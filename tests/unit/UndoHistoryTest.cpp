@@ -2,6 +2,7 @@
 #include "VLUndoManager.h"
 #include "VLStandalonePlayhead.h"
 #include <juce_audio_processors/juce_audio_processors.h>
+#include "RiffSupport.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <sstream>
@@ -9,6 +10,8 @@
 
 namespace
 {
+    using zt::note;
+
     /** Just enough processor to lend its callback lock and play head. */
     struct BareProcessor : juce::AudioProcessor
     {
@@ -49,14 +52,6 @@ namespace
           << " notes " << (int) d.activeNotes << '/' << (int) d.rootNotes << '/' << d.rootNotesOn << '/' << (int) d.densitySteps
           << " | scale " << r.scale.getTypeId() << " key " << (int) r.scale.getKey();
         return o.str();
-    }
-
-    VLStep note (int pitch)
-    {
-        VLStep s;
-        s.initialized = 1;
-        s.pitch = pitch;
-        return s;
     }
 
     struct Undo : ::testing::Test
