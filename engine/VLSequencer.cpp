@@ -197,64 +197,55 @@ void VLSequencer::setPitchForAllSteps (u8 pitch, bool notify)
         post ([pitch] (Listener& l) { l.pitchChanged (pitch); });
 }
 
-void VLSequencer::setDurationForAllSteps (u8 percent, bool notify)
+void VLSequencer::setFieldForAllSteps (u8 VLStep::* field, u8& forAllSteps, u8 percent, bool notify,
+                                       void (Listener::* method) (u8))
 {
     percent = limit<u8> (0, VLLimits::maxPercent, percent);
     const juce::ScopedLock sl (lock);
-    durationForAllSteps = percent;
+    forAllSteps = percent;
 
     for (auto& s : steps)
-        s.duration = percent;
+        s.*field = percent;
 
     postPatternUpdated();
 
     if (notify)
-        post ([percent] (Listener& l) { l.durationChanged (percent); });
+        post ([percent, method] (Listener& l) { (l.*method) (percent); });
+}
+
+void VLSequencer::setDurationForAllSteps (u8 percent, bool notify)
+{
+    setFieldForAllSteps (&VLStep::duration, durationForAllSteps, percent, notify, &Listener::durationChanged);
 }
 
 void VLSequencer::setVolumeForAllSteps (u8 percent, bool notify)
 {
-    percent = limit<u8> (0, VLLimits::maxPercent, percent);
+    setFieldForAllSteps (&VLStep::volume, volumeForAllSteps, percent, notify, &Listener::volumeChanged);
+}
+
+void VLSequencer::setFieldForOneStep (u8 step, u8 VLStep::* field, u8 value)
+{
+    if (step > VLLimits::lastStep)
+        return;
+
     const juce::ScopedLock sl (lock);
-    volumeForAllSteps = percent;
-
-    for (auto& s : steps)
-        s.volume = percent;
-
-    postPatternUpdated();
-
-    if (notify)
-        post ([percent] (Listener& l) { l.volumeChanged (percent); });
+    steps[step].*field = value;
+    post ([step] (Listener& l) { l.stepChanged (step); });
 }
 
 void VLSequencer::setDurationForOneStep (u8 step, u8 percent)
 {
-    if (step > VLLimits::lastStep)
-        return;
-
-    const juce::ScopedLock sl (lock);
-    steps[step].duration = limit<u8> (0, VLLimits::maxPercent, percent);
-    post ([step] (Listener& l) { l.stepChanged (step); });
+    setFieldForOneStep (step, &VLStep::duration, limit<u8> (0, VLLimits::maxPercent, percent));
 }
 
 void VLSequencer::setVolumeForOneStep (u8 step, u8 percent)
 {
-    if (step > VLLimits::lastStep)
-        return;
-
-    const juce::ScopedLock sl (lock);
-    steps[step].volume = limit<u8> (0, VLLimits::maxPercent, percent);
-    post ([step] (Listener& l) { l.stepChanged (step); });
+    setFieldForOneStep (step, &VLStep::volume, limit<u8> (0, VLLimits::maxPercent, percent));
 }
 
 void VLSequencer::setDensityForOneStep (u8 step, u8 density)
 {
-    if (step > VLLimits::lastStep)
-        return;
-
-    const juce::ScopedLock sl (lock);
-    steps[step].density = limit<u8> (VLLimits::minDensity, VLLimits::maxDensity, density);
-    post ([step] (Listener& l) { l.stepChanged (step); });
+    setFieldForOneStep (step, &VLStep::density, limit<u8> (VLLimits::minDensity, VLLimits::maxDensity, density));
 }
 
 void VLSequencer::resetAllDensitySteps()
