@@ -74,7 +74,6 @@ private:
     double lastBpm = 120.0;
     double lastSampleRate = 44100.0;
     i64 lastTime = 0;
-    double lastPpq = 0.0;
     bool lastPlaying = false;
     int lastBlockLength = 0;
 
