@@ -12,12 +12,19 @@ start=$SECONDS
 
 stage() { echo "== $1 ($((SECONDS - start)) s)"; }
 
+# configure_and_build DIR "TARGETS" CMAKE-ARGS...: empty TARGETS builds everything.
 configure_and_build() {
     local dir=$1; shift
-    local target=$1; shift
+    local targets=$1; shift
     cmake -S . -B "$dir" -G Ninja "$@" > /dev/null
-    cmake --build "$dir" --parallel "$jobs" ${target:+--target "$target"}
+    # shellcheck disable=SC2086
+    cmake --build "$dir" --parallel "$jobs" ${targets:+--target $targets}
 }
+
+# Sanitizer builds are optimised lightly: they build in half the time of -O3 and report with
+# readable stacks.
+sanitizer_build=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG"
+                 "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" -DZARVEL_BENCHMARKS=OFF)
 
 stage "Release build and tests"
 configure_and_build build "" -DCMAKE_BUILD_TYPE=Release
@@ -27,8 +34,9 @@ stage "AddressSanitizer and UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-configure_and_build build-asan "" -DCMAKE_BUILD_TYPE=Release \
-    -DZARVEL_SANITIZE=address,undefined -DZARVEL_BENCHMARKS=OFF
+# The tests and the two plug-in formats the host tests load; the Standalone is left out.
+configure_and_build build-asan "ZarvelTests ZarvelHostTests" "${sanitizer_build[@]}" \
+    -DZARVEL_SANITIZE=address,undefined
 ctest --test-dir build-asan --output-on-failure
 
 stage "ThreadSanitizer"
@@ -36,8 +44,7 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 if [ -f tests/tsan.supp ]; then
     TSAN_OPTIONS="$TSAN_OPTIONS suppressions=$PWD/tests/tsan.supp"
 fi
-configure_and_build build-tsan ZarvelTests -DCMAKE_BUILD_TYPE=Release \
-    -DZARVEL_SANITIZE=thread -DZARVEL_BENCHMARKS=OFF
+configure_and_build build-tsan ZarvelTests "${sanitizer_build[@]}" -DZARVEL_SANITIZE=thread
 # The fuzz tests have had their full run above; a twentieth keeps this run short.
 ZARVEL_FUZZ_SCALE=0.05 ctest --test-dir build-tsan --output-on-failure -R '^unit$'
 

@@ -14,7 +14,7 @@ build=${ZARVEL_FUZZ_BUILD:-build-fuzz}
 seconds=${ZARVEL_FUZZ_SECONDS:-30}
 jobs=${ZARVEL_FUZZ_JOBS:-$(nproc)}
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DZARVEL_FUZZERS=ON -DZARVEL_TESTS=OFF -DZARVEL_BENCHMARKS=OFF > /dev/null
 cmake --build "$build" --target StateBlobFuzzer --parallel "$jobs"
