@@ -6,11 +6,13 @@ namespace
 {
     thread_local bool counting = false;
     thread_local int allocations = 0;
+    thread_local int waits = 0;
 }
 
-zt::CountAllocations::CountAllocations()  { allocations = 0; counting = true; }
+zt::CountAllocations::CountAllocations()  { allocations = waits = 0; counting = true; }
 zt::CountAllocations::~CountAllocations() { counting = false; }
 int zt::CountAllocations::count() const   { return allocations; }
+int zt::CountAllocations::lockWaits() const { return waits; }
 
 // JUCE's containers (MidiBuffer, Array, HeapBlock) take their memory from malloc, not operator
 // new, so with glibc the C allocator itself is counted. Sanitizers bring their own allocator: there
@@ -51,6 +53,30 @@ extern "C"
 #else
  #define ZT_COUNTS_MALLOC 0
 #endif
+
+// A lock taken while counting is tried first: when another thread holds it, that is a wait.
+#if ZT_COUNTS_MALLOC
+ #include <dlfcn.h>
+ #include <pthread.h>
+
+extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
+{
+    using Lock = int (*) (pthread_mutex_t*);
+    static const auto next = reinterpret_cast<Lock> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
+
+    if (counting)
+    {
+        if (pthread_mutex_trylock (mutex) == 0)
+            return 0;
+
+        ++waits;
+    }
+
+    return next (mutex);
+}
+#endif
+
+bool zt::CountAllocations::countsLockWaits() { return ZT_COUNTS_MALLOC != 0; }
 
 // Every form of operator new and delete is replaced, all on malloc and free, so no form meets a
 // partner from another allocator.

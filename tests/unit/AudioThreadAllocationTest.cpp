@@ -6,9 +6,11 @@
 #include "VLProcessor.h"
 #include "VLSequencer.h"
 #include <gtest/gtest.h>
+#include <thread>
 
-// Counts the allocations the calling thread makes while it is counting: the audio thread's work in
-// steady playback (rendering a riff, queueing its block for a device) must make none. A ping-pong
+// Counts the allocations and lock waits the calling thread makes while it is counting: the audio
+// thread's work in steady playback (rendering a riff, queueing its block for a device) must make
+// none. A ping-pong
 // turn and an infinity re-dice post notifications, which may allocate, so these riffs have neither.
 using zt::CountAllocations;
 
@@ -176,6 +178,7 @@ TEST (AudioThread, ProcessorSteadyPlaybackOfFourBusyRiffsAllocatesNothing)
             const CountAllocations allocationsDuring;
             renderBlocks (2000);
             EXPECT_EQ (allocationsDuring.count(), 0);
+            EXPECT_EQ (allocationsDuring.lockWaits(), 0);
         }
 
         EXPECT_GT (hostEvents, 2000 * 4);
@@ -184,4 +187,36 @@ TEST (AudioThread, ProcessorSteadyPlaybackOfFourBusyRiffsAllocatesNothing)
         processor.setPlayHead (nullptr);
         zt::drainMessages();
     }
+}
+
+// The lock-wait count above proves something only if a wait is seen when there is one.
+TEST (AudioThread, ALockHeldByAnotherThreadCountsAsAWait)
+{
+    if (! CountAllocations::countsLockWaits())
+        GTEST_SKIP() << "this build's sanitizer owns the mutex functions";
+
+    juce::CriticalSection lock;
+    juce::WaitableEvent held, release;
+
+    std::thread other ([&] {
+        const juce::ScopedLock sl (lock);
+        held.signal();
+        release.wait (10000);
+    });
+
+    held.wait (10000);
+    std::thread releaser ([&] { juce::Thread::sleep (50); release.signal(); });
+
+    {
+        const CountAllocations counter;
+        { const juce::ScopedLock sl (lock); }
+        EXPECT_EQ (counter.lockWaits(), 1);
+    }
+
+    other.join();
+    releaser.join();
+
+    const CountAllocations counter;
+    { const juce::ScopedLock sl (lock); }
+    EXPECT_EQ (counter.lockWaits(), 0);
 }
