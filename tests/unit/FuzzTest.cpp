@@ -504,10 +504,21 @@ namespace
         }
 
         /** Every few inputs: the notifications they posted are delivered, so nothing piles up. */
-        void settle (int i)
+        /** Between inputs: now and then a block is played, now and then what was posted is
+            delivered. False when the block broke a rule. */
+        bool afterInput (int i, Mutator& m)
         {
+            if (i % 16 == 0)
+            {
+                juce::MidiBuffer midi;
+                if (! playBlock (m.between (1, 512), midi))
+                    return false;
+            }
+
             if (i % 64 == 63)
                 zt::drainMessages();
+
+            return true;
         }
 
         zt::ScopedUserFolder folder;
@@ -557,14 +568,8 @@ TEST_F (Fuzz, StateBlobsWithDamagedBytesAreUsedOrRefusedWhole)
             }
         }
 
-        if (i % 16 == 0)
-        {
-            juce::MidiBuffer midi;
-            if (! playBlock (m.between (1, 512), midi))
-                break;
-        }
-
-        settle (i);
+        if (! afterInput (i, m))
+            break;
     }
 
     report ("damaged state blobs", count);
@@ -618,14 +623,8 @@ TEST_F (Fuzz, StateBlobsWithMutatedXmlKeepEveryValueInRange)
             }
         }
 
-        if (i % 16 == 0)
-        {
-            juce::MidiBuffer midi;
-            if (! playBlock (m.between (1, 512), midi))
-                break;
-        }
-
-        settle (i);
+        if (! afterInput (i, m))
+            break;
     }
 
     report ("mutated state documents", count);
@@ -656,14 +655,8 @@ TEST_F (Fuzz, PresetElementsWithMutatedXmlKeepEveryValueInRange)
         if (! holds ([&] { return shortText (input.toString()); }))
             break;
 
-        if (i % 16 == 0)
-        {
-            juce::MidiBuffer midi;
-            if (! playBlock (m.between (1, 512), midi))
-                break;
-        }
-
-        settle (i);
+        if (! afterInput (i, m))
+            break;
     }
 
     report ("mutated preset elements", count);
@@ -850,7 +843,8 @@ TEST_F (Fuzz, HostMidiWithEveryCommandKeepsModelAndOutputValid)
         if (! playBlock (n, midi) || ! holds ([&] { return "block " + juce::String (i) + " of " + juce::String (n) + " samples"; }))
             break;
 
-        settle (i);
+        if (i % 64 == 63)
+            zt::drainMessages();
     }
 
     report ("host MIDI blocks", count);
