@@ -158,7 +158,6 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-
     auto& p = *harness->processor;
     p.setStateInformation (data, (int) size);
 
