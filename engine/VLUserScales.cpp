@@ -55,7 +55,9 @@ u16 VLUserScales::addUserScale (const juce::String& name, const std::set<u8>& no
         if (c < 12)
             classes.insert (c);
 
+    const auto before = self.scales;
     self.scales.emplace_back (name, classes, id);
+    self.publish (before);
     return id;
 }
 
@@ -69,6 +71,7 @@ void VLUserScales::setScales (std::vector<VLScaleType> newScales)
 {
     const std::lock_guard<std::mutex> guard (mutex);
     scales.swap (newScales);
+    publish (newScales);
 }
 
 bool VLUserScales::removeScale (u16 id)
@@ -79,7 +82,9 @@ bool VLUserScales::removeScale (u16 id)
     {
         if (it->id == id)
         {
+            const auto before = scales;
             scales.erase (it);
+            publish (before);
             return true;
         }
     }
@@ -87,24 +92,29 @@ bool VLUserScales::removeScale (u16 id)
     return false;
 }
 
-bool VLUserScales::findMask (u16 id, u16& mask) const
+void VLUserScales::publish (const std::vector<VLScaleType>& before)
 {
-    const std::lock_guard<std::mutex> guard (mutex);
+    // Backwards, so that of two entries with one id the first is what the table holds.
+    for (auto it = scales.rbegin(); it != scales.rend(); ++it)
+        masks[it->id].store ((u16) (it->notesMask() | present));
 
-    for (auto& s : scales)
-    {
-        if (s.id == id)
-        {
-            mask = s.notesMask();
-            return true;
-        }
-    }
-
-    return false;
+    for (auto& s : before)
+        if (! isTaken (s.id))
+            masks[s.id].store (0);
 }
 
-bool VLUserScales::contains (u16 id) const
+bool VLUserScales::findMask (u16 id, u16& mask) const noexcept
 {
-    u16 mask;
-    return findMask (id, mask);
+    const auto entry = masks[id].load();
+
+    if (entry == 0)
+        return false;
+
+    mask = (u16) (entry & ~present);
+    return true;
+}
+
+bool VLUserScales::contains (u16 id) const noexcept
+{
+    return masks[id].load() != 0;
 }

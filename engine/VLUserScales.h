@@ -1,15 +1,18 @@
 #pragma once
 
 #include "VLScaleType.h"
+#include <array>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
 /**
     The user scales, one list for the whole process, shared by every plug-in instance in it.
 
-    Instances on different message or loader threads may change it at once, so every access goes
+    Instances on different message or loader threads may change it at once, so every change goes
     through its own small lock; riffs keep a copy of their scale's pitch classes and only look here
-    when a scale type is selected.
+    when a scale type is selected. That look-up (findMask, contains) can come from the audio thread
+    through a mapped controller, so it reads a table of atomic entries, one per id, and never waits.
 */
 class VLUserScales
 {
@@ -32,8 +35,8 @@ public:
     /** Erases the first entry with this id; false when there is none. */
     bool removeScale (u16 id);
 
-    bool findMask (u16 id, u16& mask) const;
-    bool contains (u16 id) const;
+    bool findMask (u16 id, u16& mask) const noexcept;
+    bool contains (u16 id) const noexcept;
 
 private:
     VLUserScales() = default;
@@ -41,6 +44,15 @@ private:
     bool isTaken (u16 id) const;
     u16 freshId() const;
 
+    /** Brings the look-up table in line with the list after a change (under the lock). Entries
+        that stay are written before removed ones are cleared, so a scale kept across a change
+        never reads as missing. */
+    void publish (const std::vector<VLScaleType>& before);
+
+    // An entry holds the scale's pitch-class mask with the top bit set, or 0 when no scale has the id.
+    static constexpr u16 present = 0x8000;
+
     mutable std::mutex mutex;
     std::vector<VLScaleType> scales;
+    std::array<std::atomic<u16>, 0x10000> masks {};
 };

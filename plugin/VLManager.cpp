@@ -293,7 +293,7 @@ void VLManager::removePreset (juce::String name)
     if (getLoadedPreset() == name)
     {
         setLoadedPreset ({});
-        post ([] (Listener& l) { l.loadedPresetChanged ({}); });
+        postRead ([this] { return getLoadedPreset(); }, [] (Listener& l, const juce::String& n) { l.loadedPresetChanged (n); });
     }
 
     const int slot = presets->slotOf (name);

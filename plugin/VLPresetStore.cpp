@@ -90,8 +90,10 @@ bool VLPresetStore::save()
 
 juce::String VLPresetStore::getPresetName (int index) const
 {
-    if (auto* e = xml->getChildElement (index))
-        return e->getStringAttribute ("name");
+    // getChildElement takes a negative index for the first child.
+    if (index >= 0)
+        if (auto* e = xml->getChildElement (index))
+            return e->getStringAttribute ("name");
 
     return {};
 }

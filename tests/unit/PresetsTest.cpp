@@ -249,6 +249,25 @@ TEST_F (Presets, RemovingTheLoadedPresetThatHoldsTheLoadedSlot)
     manager().removePreset ("Lead");
     EXPECT_TRUE (rec->take().empty());
     EXPECT_EQ (namesOnDisk(), (Names { "Bass" }));
+
+    // The name is read when the notification arrives: a load before that is what listeners see.
+    manager().loadPreset ("Bass");
+    manager().removePreset ("Bass");
+    manager().savePreset ("Bass");
+    manager().loadPreset ("Bass");
+    const auto events = rec->take();
+    ASSERT_FALSE (events.empty());
+    for (const auto& e : events)
+    {
+        if (e.rfind ("loadedPreset:", 0) == 0)
+        {
+            EXPECT_EQ (e, "loadedPreset:Bass");
+        }
+    }
+
+    // Outside 0 .. count - 1 there is no name.
+    EXPECT_EQ (manager().getPresetName (-1), "");
+    EXPECT_EQ (manager().getPresetName (manager().getNumPresets()), "");
 }
 
 TEST_F (Presets, FastSlotAssignment)

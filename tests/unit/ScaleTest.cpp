@@ -1,6 +1,9 @@
+#include "AllocationCounter.h"
 #include "Recorders.h"
 #include "VLUserScales.h"
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -121,4 +124,60 @@ TEST (Scale, KeepsItsSetWhenTheUserScaleGoes)
     EXPECT_EQ (scale.getNotes(), (std::set<u8> { 0, 5 }));
     EXPECT_EQ (scale.fitPitch (61, 0, 127, true), 60);
     zt::drainMessages();
+}
+
+// A mapped "Scale Type" controller selects user scales on the audio thread while the message
+// thread of this or another instance replaces the list: the look-up never waits, and a scale kept
+// across every change is always found with its own classes.
+TEST (Scale, UserScaleLookUpNeverWaitsAndKeptScalesStay)
+{
+    UserScalesGuard guard;
+    const VLScaleType kept ("kept", { 0, 3, 7 }, 60);
+    const std::vector<VLScaleType> lists[] = {
+        { kept, VLScaleType ("b", { 0, 2 }, 61) },
+        { VLScaleType ("c", { 0, 4 }, 62), kept },
+    };
+    VLUserScales::getInstance().setScales (lists[0]);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> changes { 0 };
+    std::thread writer ([&] {
+        for (int i = 0; ! stop.load(); ++i, ++changes)
+        {
+            VLUserScales::getInstance().setScales (lists[i % 2]);
+            if (i % 7 == 0)
+                VLUserScales::addUserScale ("extra", { 0, 1 }, 0);
+            (void) VLUserScales::getInstance().getScales();
+        }
+    });
+
+    while (changes.load() < 100)
+        std::this_thread::yield();
+
+    int missing = 0, wrong = 0, waits = 0;
+    {
+        const zt::CountAllocations counter;
+
+        for (int i = 0; i < 1000000 || changes.load() < 20000; ++i)
+        {
+            u16 mask = 0;
+            if (! VLUserScales::getInstance().findMask (60, mask))
+                ++missing;
+            else if (mask != kept.notesMask())
+                ++wrong;
+        }
+
+        waits = counter.lockWaits();
+    }
+
+    stop = true;
+    writer.join();
+
+    EXPECT_EQ (missing, 0);
+    EXPECT_EQ (wrong, 0);
+    EXPECT_EQ (waits, 0);
+
+    VLUserScales::getInstance().removeScale (60);
+    EXPECT_FALSE (VLUserScales::getInstance().contains (60));
+    EXPECT_TRUE (VLUserScales::getInstance().contains (62) || VLUserScales::getInstance().contains (61));
 }
