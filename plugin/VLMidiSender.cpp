@@ -1,9 +1,22 @@
 #include "VLMidiSender.h"
 
+namespace
+{
+    bool startsANote (const juce::uint8* data, int numBytes) noexcept
+    {
+        return numBytes == 3 && (data[0] & 0xf0) == 0x90 && data[2] != 0;
+    }
+
+    bool endsANote (const juce::uint8* data, int numBytes) noexcept
+    {
+        return numBytes == 3 && ((data[0] & 0xf0) == 0x80 || ((data[0] & 0xf0) == 0x90 && data[2] == 0));
+    }
+}
+
 VLMidiSender::VLMidiSender (Sink sinkIn, int capacity)
     : juce::Thread ("Zarvel midi out"),
       sink (std::move (sinkIn)),
-      ring ((size_t) juce::jmax (2, capacity)),
+      ring ((size_t) juce::jmax (8, capacity)),
       fifo ((int) ring.size())
 {
 }
@@ -31,17 +44,38 @@ void VLMidiSender::stop()
         const auto e = ring[(size_t) start1];
         fifo.finishedRead (1);
 
-        const bool isNoteOn = e.size == 3 && (e.bytes[0] & 0xf0) == 0x90 && e.bytes[2] != 0;
-
-        if (! isNoteOn && sink)
+        if (! startsANote (e.bytes, e.size) && sink)
             sink (juce::MidiMessage (e.bytes, e.size));
     }
+
+    sendLostNoteOffs();
+}
+
+void VLMidiSender::sendLostNoteOffs()
+{
+    const auto channels = channelsWithLostNoteOffs.exchange (0);
+
+    for (int c = 0; c < 16; ++c)
+        if ((channels >> c) & 1u)
+            if (sink)
+                sink (juce::MidiMessage::allNotesOff (c + 1));
 }
 
 void VLMidiSender::push (double dueMs, const juce::uint8* data, int numBytes) noexcept
 {
-    if (numBytes < 1 || numBytes > 3 || fifo.getFreeSpace() == 0)
+    if (numBytes < 1 || numBytes > 3)
         return;
+
+    const int free = fifo.getFreeSpace();
+    const int reserve = juce::jmax (1, (int) ring.size() / 4);
+
+    if (free == 0 || (free <= reserve && startsANote (data, numBytes)))
+    {
+        if (endsANote (data, numBytes))
+            channelsWithLostNoteOffs.fetch_or ((u16) (1u << (data[0] & 0x0f)));
+
+        return;
+    }
 
     const auto write = fifo.write (1);
     auto& e = ring[(size_t) write.startIndex1];
@@ -91,6 +125,10 @@ void VLMidiSender::run()
     {
         if (fifo.getNumReady() == 0)
         {
+            // Caught up: the channels whose note-offs found the ring full are cleared now.
+            if (channelsWithLostNoteOffs.load() != 0)
+                sendLostNoteOffs();
+
             wait (1);
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include "VLTypes.h"
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -35,7 +36,10 @@ public:
 
     /** Queues every message of block, due at startMs + position * 1000 / sampleRate on the
         high-resolution millisecond counter. Messages longer than three bytes, which our blocks
-        never hold, and messages that find the ring full are dropped. */
+        never hold, are dropped. When the device falls behind and the ring fills, new notes are
+        dropped first: the last quarter is kept for the messages that end notes. A note-off that
+        still finds no room is not lost for good: once the ring has drained, its channel gets an
+        all-notes-off. */
     void queueBlock (const juce::MidiBuffer& block, double startMs, double sampleRate);
 
     /** Sends at once: queued ahead of nothing, behind what is already queued, while the thread
@@ -55,10 +59,12 @@ private:
     void run() override;
     void push (double dueMs, const juce::uint8* data, int numBytes) noexcept;
     void waitUntil (double dueMs);
+    void sendLostNoteOffs();
 
     Sink sink;
     std::vector<Event> ring;
     juce::AbstractFifo fifo;
+    std::atomic<u16> channelsWithLostNoteOffs { 0 };   // bit c: channel c + 1
 
     JUCE_DECLARE_NON_COPYABLE (VLMidiSender)
 };

@@ -97,3 +97,44 @@ TEST (MidiSender, StoppingSendsTheWaitingNoteOffsButNoNewNotes)
     EXPECT_EQ (sink.sent, (std::vector<std::string> { "81 3d 00", "80 3e 00", "b0 07 64", "90 3f 00" }));
     EXPECT_EQ (sender.getNumQueued(), 0);
 }
+
+// A device that falls behind fills the ring: new notes are dropped first, and a note-off that
+// finds no room at all becomes an all-notes-off for its channel once the ring has drained.
+TEST (MidiSender, AFullRingDropsNewNotesBeforeNoteOffsAndNeverLeavesANoteHanging)
+{
+    for (const bool byStopping : { true, false })
+    {
+        SCOPED_TRACE (byStopping ? "stopped" : "running");
+        Sink sink;
+        VLMidiSender sender ([&sink] (const juce::MidiMessage& m) { sink (m); }, 8);   // room for 7
+
+        const double due = byStopping ? juce::Time::getMillisecondCounterHiRes() + 60000.0 : 0.0;
+        juce::MidiBuffer notes;
+        for (int i = 0; i < 7; ++i)
+            notes.addEvent (juce::MidiMessage::noteOn (1, 60 + i, (juce::uint8) 100), i);
+
+        sender.queueBlock (notes, due, 44100.0);
+        EXPECT_EQ (sender.getNumQueued(), 5) << "the last two places are kept for note-offs";
+
+        sender.queueBlock (block ({ { juce::MidiMessage::noteOff (1, 60, (juce::uint8) 0), 0 },
+                                    { juce::MidiMessage::noteOn (2, 61, (juce::uint8) 0), 1 },
+                                    { juce::MidiMessage::noteOff (3, 62, (juce::uint8) 0), 2 },
+                                    { juce::MidiMessage::controllerEvent (4, 7, 100), 3 } }),
+                           due, 44100.0);
+        EXPECT_EQ (sender.getNumQueued(), 7);
+
+        if (byStopping)
+        {
+            sender.stop();
+            EXPECT_EQ (sink.sent, (std::vector<std::string> { "80 3c 00", "91 3d 00", "b2 7b 00" }));
+        }
+        else
+        {
+            sender.start();
+            ASSERT_TRUE (sink.waitFor (8));
+            sender.stop();
+            EXPECT_EQ (sink.sent, (std::vector<std::string> { "90 3c 64", "90 3d 64", "90 3e 64", "90 3f 64", "90 40 64",
+                                                              "80 3c 00", "91 3d 00", "b2 7b 00" }));
+        }
+    }
+}
