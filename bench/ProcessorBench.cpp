@@ -1,5 +1,7 @@
 #include "VLProcessor.h"
 #include "VLStorage.h"
+#include "RiffSupport.h"
+#include "TestPlayHead.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
@@ -10,46 +12,10 @@ namespace
 {
     constexpr double sampleRate = 48000.0;
 
-    struct PlayingHost : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setIsPlaying (true);
-            info.setBpm (120.0);
-            info.setTimeInSamples (time);
-            info.setPpqPosition ((double) time / (sampleRate / 2.0));
-            return info;
-        }
-
-        juce::int64 time = 0;
-    };
-
-    /** 64 steps of "1/64" with eight notes a step, shuffled, playing ping-pong. */
-    void makeBusy (VLSequencer& riff, int r)
-    {
-        riff.setStepsCount (64);
-        riff.setRange ({ 0, 63 });
-        riff.setQuantization (noteLength1_64);
-        riff.setShuffle (20.0 + 15.0 * r);
-        riff.setMotion (VLMotion::pingPong);
-
-        for (u8 i = 0; i < 64; ++i)
-        {
-            VLStep s;
-            s.initialized = 1;
-            s.pitch = 48 + r * 7 + i % 12;
-            s.density = 8;
-            s.duration = (u8) (30 + i % 70);
-            s.volume = (u8) (40 + i % 60);
-            riff.setStep (i, s);
-        }
-    }
-
     void makeAllBusy (VLProcessor& processor)
     {
         for (int r = 0; r < 4; ++r)
-            makeBusy (*processor.manager.sequencers[(size_t) r], r);
+            zt::makeBusy (*processor.manager.sequencers[(size_t) r], r, VLMotion::pingPong);
     }
 
     void drainMessages()
@@ -109,7 +75,7 @@ static void ProcessBlockFourBusyRiffs (benchmark::State& state)
     const int blockSize = (int) state.range (0);
 
     VLProcessor processor;
-    PlayingHost host;
+    zt::TestPlayHead host;
     processor.setPlayHead (&host);
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);

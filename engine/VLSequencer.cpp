@@ -580,9 +580,16 @@ void VLSequencer::copyFromOther (const VLSequencer* other)
     setSustain (o.sustain);
     setTie (o.tie);
 
-    postTo ([this] (auto& list)
+    postForAllStepsValues (true);
+}
+
+void VLSequencer::postForAllStepsValues (bool patternUpdatedFirst)
+{
+    postTo ([this, patternUpdatedFirst] (auto& list)
     {
-        list.call ([] (Listener& l) { l.patternUpdated(); });
+        if (patternUpdatedFirst)
+            list.call ([] (Listener& l) { l.patternUpdated(); });
+
         const auto pitch = readLocked ([this] { return pitchForAllSteps; });
         list.call ([pitch] (Listener& l) { l.pitchChanged (pitch); });
         const auto volume = readLocked ([this] { return volumeForAllSteps; });
@@ -1072,15 +1079,7 @@ void VLSequencer::loadFromXml (const juce::XmlElement* riffElement)
     setOctaveState ((u8) readInt (e, "octave-state", 2, 0, VLLimits::maxOctaveState), false);
     setActive (e.getBoolAttribute ("sequencer-Active", active));
 
-    postTo ([this] (auto& list)
-    {
-        const auto pitch = readLocked ([this] { return pitchForAllSteps; });
-        list.call ([pitch] (Listener& l) { l.pitchChanged (pitch); });
-        const auto volume = readLocked ([this] { return volumeForAllSteps; });
-        list.call ([volume] (Listener& l) { l.volumeChanged (volume); });
-        const auto duration = readLocked ([this] { return durationForAllSteps; });
-        list.call ([duration] (Listener& l) { l.durationChanged (duration); });
-    });
+    postForAllStepsValues (false);
 }
 
 //==============================================================================

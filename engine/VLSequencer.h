@@ -196,6 +196,8 @@ private:
     void endNote (juce::MidiBuffer& midi, int sample);
 
     void postPatternUpdated();
+    /** One posting: patternUpdated when asked, then the for-all pitch, volume and duration, read at delivery. */
+    void postForAllStepsValues (bool patternUpdatedFirst);
     void setFieldForAllSteps (u8 VLStep::* field, u8& forAllSteps, u8 percent, bool notify, void (Listener::* method) (u8));
     void setFieldForOneStep (u8 step, u8 VLStep::* field, u8 value);
     void transposeLocked (int semitones);

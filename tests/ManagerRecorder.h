@@ -44,4 +44,16 @@ namespace zt
         std::vector<std::string> events;
         std::vector<std::string>* log;
     };
+
+    /** The lines of a record that start with prefix. */
+    inline std::vector<std::string> only (const std::vector<std::string>& events, const std::string& prefix)
+    {
+        std::vector<std::string> kept;
+
+        for (auto& e : events)
+            if (e.rfind (prefix, 0) == 0)
+                kept.push_back (e);
+
+        return kept;
+    }
 }

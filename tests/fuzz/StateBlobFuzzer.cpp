@@ -6,6 +6,7 @@
 
 #include "Invariants.h"
 #include "TestSupport.h"
+#include "TestPlayHead.h"
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,20 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 namespace
 {
-    struct HostPlayHead : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setIsPlaying (true);
-            info.setBpm (120.0);
-            info.setTimeInSamples (time);
-            return info;
-        }
-
-        juce::int64 time = 0;
-    };
-
     struct Harness
     {
         Harness()
@@ -51,7 +38,7 @@ namespace
 
         juce::ScopedJuceInitialiser_GUI juce;
         juce::File folder;
-        HostPlayHead host;
+        zt::TestPlayHead host;
         std::unique_ptr<VLProcessor> processor;
         int inputs = 0;
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestPlayHead.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <map>
 #include <memory>
@@ -46,27 +47,6 @@ namespace zh
         return format->createInstanceFromDescription (*types[0], rate, blockSize, error);
     }
 
-    /** A host transport the test moves by hand; `available` false gives blocks without a position. */
-    struct TestPlayHead : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            if (! available)
-                return {};
-
-            PositionInfo info;
-            info.setIsPlaying (playing);
-            info.setBpm (bpm);
-            info.setTimeInSamples (time);
-            info.setPpqPosition ((double) time * bpm / (60.0 * sampleRate));
-            return info;
-        }
-
-        bool available = true, playing = true;
-        double bpm = 120.0, sampleRate = 48000.0;
-        juce::int64 time = 0;
-    };
-
     /** One MIDI event as text, its time on the host timeline first: "6001 on 61 v127 ch1". */
     inline std::string describe (juce::int64 time, const juce::MidiMessage& m)
     {
@@ -96,7 +76,7 @@ namespace zh
     /** Plays the host timeline from `from` up to `to` in blocks of `blockSize`; `input` gives the
         MIDI to send with the block that starts at that time. The audio buffer is filled with a
         signal before each block, so silence means the plug-in cleared it. */
-    inline Run play (juce::AudioPluginInstance& plugin, TestPlayHead& head, juce::int64 from, juce::int64 to,
+    inline Run play (juce::AudioPluginInstance& plugin, zt::TestPlayHead& head, juce::int64 from, juce::int64 to,
                      int blockSize, const std::map<juce::int64, juce::MidiBuffer>& input = {})
     {
         Run run;

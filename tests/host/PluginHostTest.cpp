@@ -219,7 +219,7 @@ namespace
             return instance;
         }
 
-        zh::TestPlayHead head;
+        zt::TestPlayHead head;
         std::unique_ptr<juce::AudioPluginInstance> plugin;
     };
 

@@ -5,6 +5,8 @@
 #include "VLMidiSender.h"
 #include "VLProcessor.h"
 #include "VLSequencer.h"
+#include "RiffSupport.h"
+#include "TestPlayHead.h"
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -96,20 +98,6 @@ namespace
         int& events;
     };
 
-    struct PlayingHost : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setIsPlaying (true);
-            info.setBpm (120.0);
-            info.setTimeInSamples (time);
-            info.setPpqPosition ((double) time / 24000.0);
-            return info;
-        }
-
-        juce::int64 time = 0;
-    };
 }
 
 TEST (AudioThread, ProcessorSteadyPlaybackOfFourBusyRiffsAllocatesNothing)
@@ -124,32 +112,17 @@ TEST (AudioThread, ProcessorSteadyPlaybackOfFourBusyRiffsAllocatesNothing)
         VLProcessor processor (std::make_unique<QuietDevices> (deviceEvents));
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
-        PlayingHost host;
+        zt::TestPlayHead host;
         if (! processor.isStandalone())
             processor.setPlayHead (&host);
 
         processor.setRateAndBufferSizeDetails (48000.0, 512);
         processor.prepareToPlay (48000.0, 512);
 
-        // Four busy riffs, each on a device: 64 steps of "1/64", eight notes a step, shuffled.
+        // Four busy riffs, each on a device, playing forward (a ping-pong turn posts a notification).
         for (u8 r = 0; r < 4; ++r)
         {
-            auto& riff = *processor.manager.sequencers[r];
-            riff.setStepsCount (64);
-            riff.setRange ({ 0, 63 });
-            riff.setQuantization (noteLength1_64);
-            riff.setShuffle (20.0 + 15.0 * r);
-
-            for (u8 i = 0; i < 64; ++i)
-            {
-                VLStep s;
-                s.initialized = 1;
-                s.pitch = 48 + r * 7 + i % 12;
-                s.density = 8;
-                s.duration = (u8) (30 + i % 70);
-                riff.setStep (i, s);
-            }
-
+            zt::makeBusy (*processor.manager.sequencers[r], r, VLMotion::forward);
             processor.manager.midiManager.setOutputConnectionDevice (r, 1);
         }
 

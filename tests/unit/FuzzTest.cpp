@@ -1,6 +1,7 @@
 #include "Invariants.h"
 #include "TestSupport.h"
 #include "VLStorage.h"
+#include "TestPlayHead.h"
 #include <gtest/gtest.h>
 #include <iostream>
 #include <random>
@@ -22,23 +23,6 @@ namespace
     {
         std::cout << "[   FUZZ   ] " << count << " " << what << std::endl;
     }
-
-    struct HostPlayHead : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setIsPlaying (playing);
-            info.setBpm (bpm);
-            info.setTimeInSamples (time);
-            info.setPpqPosition ((double) time / 24000.0);
-            return info;
-        }
-
-        bool playing = true;
-        double bpm = 120.0;
-        juce::int64 time = 0;
-    };
 
     //==============================================================================
     const char* const attributeNames[] = {
@@ -522,7 +506,7 @@ namespace
         }
 
         zt::ScopedUserFolder folder;
-        HostPlayHead host;
+        zt::TestPlayHead host;
         std::unique_ptr<VLProcessor> processor;
     };
 }

@@ -9,18 +9,7 @@ namespace
     using zt::riffXml;
 
     using E = std::vector<std::string>;
-
-    /** The lines of a record that start with prefix. */
-    E only (const E& events, const std::string& prefix)
-    {
-        E kept;
-
-        for (auto& e : events)
-            if (e.rfind (prefix, 0) == 0)
-                kept.push_back (e);
-
-        return kept;
-    }
+    using zt::only;
 
     std::vector<juce::String> attributeNames (const juce::XmlElement& e)
     {

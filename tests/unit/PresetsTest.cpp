@@ -1,6 +1,5 @@
 #include "FileWriteFaults.h"
-#include "ManagerRecorder.h"
-#include "VLProcessor.h"
+#include "PluginFixture.h"
 #include "VLStorage.h"
 #include "RiffSupport.h"
 #include <gtest/gtest.h>
@@ -13,31 +12,9 @@ namespace
     using E = std::vector<std::string>;
     using Names = std::vector<juce::String>;
 
-    struct Presets : ::testing::Test
+    struct Presets : zt::PluginFixture
     {
-        ~Presets() override
-        {
-            rec.reset();
-            zt::drainMessages();
-        }
-
-        /** Builds the plug-in instance; a test that needs a presets file on disk writes it first. */
-        void build()
-        {
-            processor = std::make_unique<VLProcessor>();
-            rec = std::make_unique<zt::ManagerRecorder> (processor->manager);
-            rec->take();
-        }
-
-        VLManager& manager() { return processor->manager; }
-        VLSequencer& riff (int i) { return *manager().sequencers[(size_t) i]; }
-        juce::File file (const char* name = "presets.xml") const { return user.folder().getChildFile (name); }
-
-        void writeFile (const juce::String& text, const char* name = "presets.xml") const
-        {
-            ASSERT_TRUE (file (name).getParentDirectory().createDirectory().wasOk());
-            ASSERT_TRUE (file (name).replaceWithText (text));
-        }
+        Presets() : PluginFixture ("presets.xml") {}
 
         Names names()
         {
@@ -76,9 +53,6 @@ namespace
             return xml == nullptr ? "<unreadable>" : xml->getStringAttribute ("f-" + juce::String (slot), "<missing>");
         }
 
-        zt::ScopedUserFolder user;
-        std::unique_ptr<VLProcessor> processor;
-        std::unique_ptr<zt::ManagerRecorder> rec;
     };
 }
 
@@ -257,13 +231,8 @@ TEST_F (Presets, RemovingTheLoadedPresetThatHoldsTheLoadedSlot)
     manager().loadPreset ("Bass");
     const auto events = rec->take();
     ASSERT_FALSE (events.empty());
-    for (const auto& e : events)
-    {
-        if (e.rfind ("loadedPreset:", 0) == 0)
-        {
-            EXPECT_EQ (e, "loadedPreset:Bass");
-        }
-    }
+    for (const auto& e : zt::only (events, "loadedPreset:"))
+        EXPECT_EQ (e, "loadedPreset:Bass");
 
     // Outside 0 .. count - 1 there is no name.
     EXPECT_EQ (manager().getPresetName (-1), "");

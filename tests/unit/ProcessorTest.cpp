@@ -2,6 +2,7 @@
 #include "Recorders.h"
 #include "VLProcessor.h"
 #include "VLStorage.h"
+#include "TestPlayHead.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <limits>
@@ -9,27 +10,6 @@
 
 namespace
 {
-    /** A host transport the test moves by hand. */
-    struct TestPlayHead : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            if (! available)
-                return {};
-
-            PositionInfo info;
-            info.setIsPlaying (playing);
-            info.setBpm (bpm);
-            if (hasTime) info.setTimeInSamples (time);
-            if (hasPpq) info.setPpqPosition (ppq);
-            return info;
-        }
-
-        bool available = true, playing = true, hasTime = true, hasPpq = true;
-        double bpm = 120.0, ppq = 0.0;
-        juce::int64 time = 0;
-    };
-
     zt::Events describe (const juce::MidiBuffer& midi)
     {
         zt::Events out;
@@ -116,7 +96,7 @@ namespace
 
         zt::ScopedUserFolder userFolder;
         std::shared_ptr<zt::MidiDeviceLog> log;
-        TestPlayHead host;
+        zt::TestPlayHead host;
         VLProcessor processor { fourDevices (log) };
         bool silent = false;
     };
@@ -668,7 +648,7 @@ TEST (ProcessorForms, PluginFormsStaySilentOnTheHostTransport)
         EXPECT_EQ (processor->getPlayHead(), nullptr);
 
         // Without a host transport nothing plays, and nothing sounds even when a host plays.
-        TestPlayHead host;
+        zt::TestPlayHead host;
         for (auto* head : { (juce::AudioPlayHead*) nullptr, (juce::AudioPlayHead*) &host })
         {
             processor->setPlayHead (head);

@@ -1,5 +1,6 @@
 #include "Invariants.h"
 #include "Recorders.h"
+#include "TestPlayHead.h"
 #include <gtest/gtest.h>
 #include <iostream>
 #include <mutex>
@@ -18,22 +19,6 @@ namespace
         return seconds > 0.0 ? seconds : 2.0;
     }
 
-    /** Moved on by the audio thread alone, like a host's transport. */
-    struct HostPlayHead : juce::AudioPlayHead
-    {
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setIsPlaying (true);
-            info.setBpm (140.0);
-            info.setTimeInSamples (time);
-            info.setPpqPosition ((double) time / 48000.0 * 140.0 / 60.0);
-            return info;
-        }
-
-        juce::int64 time = 0;
-    };
-
     // Controllers 0.. drive these commands: dice, locks and ranges, loop, steps, scale type, riff
     // selection and all mode, and the first fast presets.
     constexpr u8 stressCommands[] = { 0, 1, 2, 9, 20, 24, 37, 38, 41, 42, 56, 72, 74, 77, 79, 80, 81, 82, 100, 101, 102, 103 };
@@ -50,7 +35,8 @@ namespace
 TEST (ThreadStress, AudioThreadPlaysWhileTheMessageThreadEditsAndStores)
 {
     zt::ScopedUserFolder folder;
-    HostPlayHead host;
+    zt::TestPlayHead host;
+    host.bpm = 140.0;
     auto processor = std::make_unique<VLProcessor>();
     processor->setPlayHead (&host);
     processor->setRateAndBufferSizeDetails (48000.0, 256);

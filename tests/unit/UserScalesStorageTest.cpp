@@ -1,13 +1,13 @@
 #include "FileWriteFaults.h"
-#include "ManagerRecorder.h"
+#include "PluginFixture.h"
 #include "Recorders.h"
-#include "VLProcessor.h"
 #include "VLUserScales.h"
 #include <gtest/gtest.h>
 
 namespace
 {
     using E = std::vector<std::string>;
+    using zt::only;
 
     VLStep note (int pitch, bool sounding = true)
     {
@@ -35,42 +35,14 @@ namespace
         return s;
     }
 
-    E only (const E& events, const std::string& prefix)
+    struct UserScalesStorage : zt::PluginFixture
     {
-        E kept;
-        for (auto& e : events)
-            if (e.rfind (prefix, 0) == 0)
-                kept.push_back (e);
-        return kept;
-    }
-
-    struct UserScalesStorage : ::testing::Test
-    {
-        UserScalesStorage() { VLUserScales::getInstance().setScales ({}); }
+        UserScalesStorage() : PluginFixture ("scales.xml") { VLUserScales::getInstance().setScales ({}); }
 
         ~UserScalesStorage() override
         {
-            rec.reset();
-            processor.reset();
-            zt::drainMessages();
+            release();
             VLUserScales::getInstance().setScales ({});
-        }
-
-        void build()
-        {
-            processor = std::make_unique<VLProcessor>();
-            rec = std::make_unique<zt::ManagerRecorder> (processor->manager);
-            rec->take();
-        }
-
-        VLManager& manager() { return processor->manager; }
-        VLSequencer& riff (int i) { return *manager().sequencers[(size_t) i]; }
-        juce::File file (const char* name = "scales.xml") const { return user.folder().getChildFile (name); }
-
-        void writeFile (const juce::String& text) const
-        {
-            ASSERT_TRUE (file().getParentDirectory().createDirectory().wasOk());
-            ASSERT_TRUE (file().replaceWithText (text));
         }
 
         /** The scales file read back in the same form as table(). */
@@ -93,9 +65,6 @@ namespace
             return s;
         }
 
-        zt::ScopedUserFolder user;
-        std::unique_ptr<VLProcessor> processor;
-        std::unique_ptr<zt::ManagerRecorder> rec;
     };
 }
 

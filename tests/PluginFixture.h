@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ManagerRecorder.h"
+#include "VLProcessor.h"
+#include <gtest/gtest.h>
+
+namespace zt
+{
+    /** A plug-in instance built when a test asks (after it wrote its user files), in a user folder
+        of its own, with a recorder of its manager's notifications. */
+    struct PluginFixture : ::testing::Test
+    {
+        /** fileName: the user file the tests look at when they name none. */
+        explicit PluginFixture (const char* fileNameIn) : fileName (fileNameIn) {}
+        ~PluginFixture() override { release(); }
+
+        void build()
+        {
+            processor = std::make_unique<VLProcessor>();
+            rec = std::make_unique<ManagerRecorder> (processor->manager);
+            rec->take();
+        }
+
+        /** Removes the instance and delivers what it posted. */
+        void release()
+        {
+            rec.reset();
+            processor.reset();
+            drainMessages();
+        }
+
+        VLManager& manager() { return processor->manager; }
+        VLSequencer& riff (int i) { return *manager().sequencers[(size_t) i]; }
+
+        juce::File file (const char* name = nullptr) const
+        {
+            return user.folder().getChildFile (name != nullptr ? name : fileName);
+        }
+
+        void writeFile (const juce::String& text, const char* name = nullptr) const
+        {
+            ASSERT_TRUE (file (name).getParentDirectory().createDirectory().wasOk());
+            ASSERT_TRUE (file (name).replaceWithText (text));
+        }
+
+        const char* fileName;
+        ScopedUserFolder user;
+        std::unique_ptr<VLProcessor> processor;
+        std::unique_ptr<ManagerRecorder> rec;
+    };
+}
