@@ -55,9 +55,8 @@ u16 VLUserScales::addUserScale (const juce::String& name, const std::set<u8>& no
         if (c < 12)
             classes.insert (c);
 
-    const auto before = self.scales;
     self.scales.emplace_back (name, classes, id);
-    self.publish (before);
+    self.publish (id);
     return id;
 }
 
@@ -71,7 +70,14 @@ void VLUserScales::setScales (std::vector<VLScaleType> newScales)
 {
     const std::lock_guard<std::mutex> guard (mutex);
     scales.swap (newScales);
-    publish (newScales);
+
+    // Entries that stay are written before removed ones are cleared, so a scale kept across the
+    // change never reads as missing.
+    for (auto& s : scales)
+        publish (s.id);
+
+    for (auto& s : newScales)
+        publish (s.id);
 }
 
 bool VLUserScales::removeScale (u16 id)
@@ -82,9 +88,8 @@ bool VLUserScales::removeScale (u16 id)
     {
         if (it->id == id)
         {
-            const auto before = scales;
             scales.erase (it);
-            publish (before);
+            publish (id);
             return true;
         }
     }
@@ -92,15 +97,19 @@ bool VLUserScales::removeScale (u16 id)
     return false;
 }
 
-void VLUserScales::publish (const std::vector<VLScaleType>& before)
+void VLUserScales::publish (u16 id)
 {
-    // Backwards, so that of two entries with one id the first is what the table holds.
-    for (auto it = scales.rbegin(); it != scales.rend(); ++it)
-        masks[it->id].store ((u16) (it->notesMask() | present));
+    // Of two entries with one id, the first is what the table holds.
+    for (auto& s : scales)
+    {
+        if (s.id == id)
+        {
+            masks[id].store ((u16) (s.notesMask() | present));
+            return;
+        }
+    }
 
-    for (auto& s : before)
-        if (! isTaken (s.id))
-            masks[s.id].store (0);
+    masks[id].store (0);
 }
 
 bool VLUserScales::findMask (u16 id, u16& mask) const noexcept

@@ -44,10 +44,8 @@ private:
     bool isTaken (u16 id) const;
     u16 freshId() const;
 
-    /** Brings the look-up table in line with the list after a change (under the lock). Entries
-        that stay are written before removed ones are cleared, so a scale kept across a change
-        never reads as missing. */
-    void publish (const std::vector<VLScaleType>& before);
+    /** Brings the look-up table's entry for id in line with the list (under the lock). */
+    void publish (u16 id);
 
     // An entry holds the scale's pitch-class mask with the top bit set, or 0 when no scale has the id.
     static constexpr u16 present = 0x8000;
