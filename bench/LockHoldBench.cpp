@@ -1,0 +1,533 @@
+#include "VLProcessor.h"
+#include "VLUserScales.h"
+#include "RiffSupport.h"
+#include <benchmark/benchmark.h>
+#include <pthread.h>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+// How long each message-thread operation holds a lock the audio thread also takes: the callback
+// lock, a riff's lock, a dice's lock, the MIDI output lock. The audio thread can wait that long.
+//
+// The bench links with --wrap for pthread_mutex_lock and pthread_mutex_unlock, so every juce
+// CriticalSection of the linked plug-in code passes through the two wrappers below. They time the
+// holds of the watched locks on the measuring thread, from the moment the lock is got (its wait
+// is not counted) to its last release; production code is built as it ships.
+namespace
+{
+    enum LockKind { callbackLock, riffLock, diceLock, outputLock, numLockKinds };
+    constexpr const char* kindNames[numLockKinds] { "callback", "riff", "dice", "output" };
+
+    using Clock = std::chrono::steady_clock;
+
+    struct Watched
+    {
+        const void* mutex = nullptr;
+        LockKind kind = callbackLock;
+        int depth = 0;
+        Clock::time_point start;
+    };
+
+    std::array<Watched, 16> watched;
+    int numWatched = 0;
+    std::array<double, numLockKinds> longestHoldUs {};   // of the operation being measured
+    thread_local bool measuring = false;
+
+    Watched* find (const void* mutex) noexcept
+    {
+        for (int i = 0; i < numWatched; ++i)
+            if (watched[(size_t) i].mutex == mutex)
+                return &watched[(size_t) i];
+
+        return nullptr;
+    }
+
+    void watch (const juce::CriticalSection& lock, LockKind kind)
+    {
+        // A CriticalSection is its pthread mutex.
+        watched[(size_t) numWatched++] = { &lock, kind, 0, {} };
+    }
+}
+
+extern "C"
+{
+    int __real_pthread_mutex_lock (pthread_mutex_t*);
+    int __real_pthread_mutex_unlock (pthread_mutex_t*);
+
+    int __wrap_pthread_mutex_lock (pthread_mutex_t* mutex)
+    {
+        const int result = __real_pthread_mutex_lock (mutex);
+
+        if (measuring && result == 0)
+            if (auto* w = find (mutex); w != nullptr && w->depth++ == 0)
+                w->start = Clock::now();
+
+        return result;
+    }
+
+    int __wrap_pthread_mutex_unlock (pthread_mutex_t* mutex)
+    {
+        if (measuring)
+        {
+            if (auto* w = find (mutex); w != nullptr && w->depth > 0 && --w->depth == 0)
+            {
+                const double us = std::chrono::duration<double, std::micro> (Clock::now() - w->start).count();
+                longestHoldUs[(size_t) w->kind] = std::max (longestHoldUs[(size_t) w->kind], us);
+            }
+        }
+
+        return __real_pthread_mutex_unlock (mutex);
+    }
+}
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 256;
+
+    void drainMessages()
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+
+    /** Outputs that take what they are sent and do nothing with it, like a running sender's ring. */
+    struct QuietDevices : VLMidiDevices
+    {
+        struct QuietOutput : Output
+        {
+            void startBackgroundThread() override {}
+            void stopBackgroundThread() override {}
+            void sendMessageNow (const juce::MidiMessage&) override {}
+            void sendBlockOfMessages (const juce::MidiBuffer&, double, double) override {}
+        };
+
+        QuietDevices()
+        {
+            for (int i = 0; i < 4; ++i)
+                outputs.add ({ "Synth " + juce::String (i), "synth-" + juce::String (i) });
+        }
+
+        juce::Array<juce::MidiDeviceInfo> getAvailableInputs() override  { return {}; }
+        juce::Array<juce::MidiDeviceInfo> getAvailableOutputs() override { return outputs; }
+        std::unique_ptr<Output> openOutput (const juce::String&) override { return std::make_unique<QuietOutput>(); }
+
+        juce::Array<juce::MidiDeviceInfo> outputs;
+    };
+
+    /** Changes every field a snapshot, a preset or a state holds; variant 0 and 1 differ in all of them. */
+    void vary (VLSequencer& riff, int r, int variant)
+    {
+        const bool odd = (variant & 1) != 0;
+        zt::makeBusy (riff, r, odd ? VLMotion::pingPong : VLMotion::backwards);
+
+        for (u8 i = 0; i < 64; ++i)
+        {
+            auto s = riff.steps[i];
+            s.pitch += odd ? 1 : 0;
+            s.active = (u8) ((i + variant) % 5 != 0);
+            riff.setStep (i, s);
+        }
+
+        riff.setStepsCount (odd ? 64 : 48);
+        riff.setRange ({ (u8) (odd ? 1 : 2), (u8) (odd ? 60 : 40) });
+        riff.setQuantization (odd ? noteLength1_64 : noteLength1_32);
+        riff.setShuffle (odd ? 30.0 : 55.0);
+        riff.setTie (odd);
+        riff.setSustain (! odd);
+        riff.setInfinity (odd);
+        riff.setInfinityTimes ((u8) (odd ? 3 : 5));
+        riff.setMode (odd ? VLMode::velocity : VLMode::density);
+        riff.setOctaveState ((u8) (odd ? 1 : 3), false);
+        riff.setKey ((u8) (odd ? 2 : 7));
+        riff.scale.setType ((u16) (odd ? 5 : 9));
+        riff.setPitchForAllSteps ((u8) (odd ? 50 : 70), false);
+        riff.dice.setPitch ({ odd ? 40 : 50, odd ? 70 : 90 });
+        riff.dice.setDuration ({ odd ? 10 : 20, odd ? 80 : 90 });
+        riff.dice.setVolume ({ odd ? 30 : 40, odd ? 90 : 100 });
+        riff.dice.setDensity ({ odd ? 1 : 2, odd ? 6 : 8 });
+        riff.dice.setLockPitch (odd);
+        riff.dice.setLockDuration (! odd);
+        riff.dice.setLockVolume (odd);
+        riff.dice.setLockDensity (! odd);
+        riff.dice.setActiveNotes ((u8) (odd ? 20 : 30));
+        riff.dice.setRootNotes ((u8) (odd ? 3 : 6));
+        riff.dice.setRootNotesOn (odd);
+        riff.dice.setDensitySteps ((u8) (odd ? 4 : 9));
+        riff.noteOn = true;
+    }
+
+    /** One plug-in instance over quiet devices, with four busy riffs, every output connected and
+        every lock the audio thread takes watched. */
+    struct Instance
+    {
+        Instance() : processor (std::make_unique<QuietDevices>())
+        {
+            processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+            processor.prepareToPlay (sampleRate, blockSize);
+
+            numWatched = 0;
+            watch (processor.getCallbackLock(), callbackLock);
+            watch (manager().midiManager.outputLock, outputLock);
+
+            for (auto& riff : manager().sequencers)
+            {
+                watch (riff->lock, riffLock);
+                watch (riff->dice.lock, diceLock);
+            }
+
+            for (int r = 0; r < 4; ++r)
+            {
+                vary (riff (r), r, 0);
+                manager().midiManager.setOutputConnectionDevice ((u8) r, (u8) (r + 1));
+            }
+
+            // A state load looks up the loaded preset: let the presets file finish loading first.
+            benchmark::DoNotOptimize (manager().getNumPresets());
+            settle();
+        }
+
+        ~Instance()
+        {
+            settle();
+            numWatched = 0;
+        }
+
+        VLManager& manager() { return processor.manager; }
+        VLSequencer& riff (int r) { return *manager().sequencers[(size_t) r]; }
+
+        void varyAll (int variant)
+        {
+            for (int r = 0; r < 4; ++r)
+                vary (riff (r), r, variant + r);
+        }
+
+        /** What the audio thread and the message loop would do between two operations. */
+        void settle()
+        {
+            juce::MidiBuffer midi;
+            manager().midiManager.takePendingHostMidi (midi);
+            drainMessages();
+        }
+
+        VLProcessor processor;
+    };
+
+    /** The longest hold of each kind of lock over the measured operations, and their median. */
+    struct Holds
+    {
+        std::array<std::vector<double>, numLockKinds> perOperation;
+
+        template <typename Operation>
+        double measure (Operation&& operation)
+        {
+            longestHoldUs = {};
+            const auto start = Clock::now();
+            measuring = true;
+            operation();
+            measuring = false;
+            const double seconds = std::chrono::duration<double> (Clock::now() - start).count();
+
+            for (int k = 0; k < numLockKinds; ++k)
+                perOperation[(size_t) k].push_back (longestHoldUs[(size_t) k]);
+
+            return seconds;
+        }
+
+        void report (benchmark::State& state)
+        {
+            for (int k = 0; k < numLockKinds; ++k)
+            {
+                auto& holds = perOperation[(size_t) k];
+
+                if (holds.empty())
+                    continue;
+
+                std::sort (holds.begin(), holds.end());
+                state.counters[std::string (kindNames[k]) + "_max_us"] = holds.back();
+                state.counters[std::string (kindNames[k]) + "_p50_us"] = holds[holds.size() / 2];
+            }
+        }
+    };
+
+    template <typename Setup, typename Operation>
+    void run (benchmark::State& state, Instance& instance, Setup&& setup, Operation&& operation)
+    {
+        Holds holds;
+        int i = 0;
+
+        for (auto _ : state)
+        {
+            setup (i);
+            instance.settle();
+            state.SetIterationTime (holds.measure ([&] { operation (i); }));
+            instance.settle();
+            ++i;
+        }
+
+        holds.report (state);
+    }
+
+    juce::File scratchFile (const char* name)
+    {
+        return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
+    }
+}
+
+static void Undo (benchmark::State& state)
+{
+    Instance instance;
+    auto& history = instance.manager().undoManager;
+
+    run (state, instance,
+         [&] (int i)
+         {
+             history.startUndoableAction();
+             instance.varyAll (i + 1);
+             history.endUndoableAction();
+         },
+         [&] (int) { history.undo(); });
+}
+
+static void PresetLoad (benchmark::State& state)
+{
+    Instance instance;
+    instance.varyAll (0);
+    instance.manager().savePreset ("Bench A");
+    instance.varyAll (1);
+    instance.manager().savePreset ("Bench B");
+
+    run (state, instance, [] (int) {},
+         [&] (int i) { instance.manager().loadPreset (i % 2 == 0 ? "Bench A" : "Bench B"); });
+}
+
+static void StateLoad (benchmark::State& state)
+{
+    Instance instance;
+    auto& midi = instance.manager().midiManager;
+    std::array<juce::MemoryBlock, 2> blobs;
+
+    for (int b = 0; b < 2; ++b)
+    {
+        instance.varyAll (b);
+
+        for (u8 cc = 0; cc < 120; ++cc)
+            midi.mapping.setCCForCommandId ((u8) ((cc + b) % 80), cc);
+
+        for (u8 r = 0; r < 4; ++r)
+        {
+            midi.setOutputConnectionDevice (r, (u8) ((r + b) % 4 + 1));
+            midi.setOutputConnectionChannel (r, (u8) (r + 5 * b + 1));
+        }
+
+        midi.setPluginMidiOutputRiff ((u8) (b == 0 ? 4 : 2));
+        instance.processor.getStateInformation (blobs[(size_t) b]);
+    }
+
+    run (state, instance, [] (int) {},
+         [&] (int i)
+         {
+             const auto& blob = blobs[(size_t) (i % 2)];
+             instance.processor.setStateInformation (blob.getData(), (int) blob.getSize());
+         });
+}
+
+static void MidiExport (benchmark::State& state)
+{
+    Instance instance;
+    const bool allRiffs = state.range (0) != 0;
+    instance.manager().setAllMode (allRiffs);
+    const auto file = scratchFile ("zarvel-lock-hold.mid");
+
+    run (state, instance, [] (int) {}, [&] (int) { instance.manager().exportToMidiFile (file); });
+    file.deleteFile();
+}
+
+static void UserScaleSave (benchmark::State& state)
+{
+    Instance instance;
+    auto& manager = instance.manager();
+
+    for (int i = 0; i < 50; ++i)
+        manager.saveUserScale ("Scale " + juce::String (i));
+
+    run (state, instance, [] (int) {},
+         [&] (int) { manager.saveUserScale ("Bench"); });
+
+    for (auto& scale : VLUserScales::getInstance().getScales())
+        manager.removeUserScale (scale.id);
+}
+
+static void UserScaleDelete (benchmark::State& state)
+{
+    Instance instance;
+    auto& manager = instance.manager();
+
+    for (int i = 0; i < 50; ++i)
+        manager.saveUserScale ("Scale " + juce::String (i));
+
+    u16 id = 0;
+
+    run (state, instance,
+         [&] (int)
+         {
+             manager.saveUserScale ("Bench");
+             id = VLUserScales::getInstance().getScales().back().id;
+
+             // Every riff uses the scale that goes.
+             for (auto& riff : manager.sequencers)
+                 riff->scale.setType (id);
+         },
+         [&] (int) { manager.removeUserScale (id); });
+
+    for (auto& scale : VLUserScales::getInstance().getScales())
+        manager.removeUserScale (scale.id);
+}
+
+static void UserScalesStore (benchmark::State& state)
+{
+    Instance instance;
+    run (state, instance, [] (int) {}, [&] (int) { instance.manager().saveUserScalesToStorage(); });
+}
+
+static void MappingChanges (benchmark::State& state)
+{
+    Instance instance;
+    auto& mapping = instance.manager().midiManager.mapping;
+
+    juce::XmlElement element ("Mapping");
+
+    for (int cc = 0; cc < 128; ++cc)
+        element.createNewChildElement ("CC" + juce::String (cc))->setAttribute ("cId", cc % 82);
+
+    run (state, instance, [] (int) {},
+         [&] (int i)
+         {
+             mapping.loadFromXml (&element);
+             mapping.setCCForCommandId ((u8) (i % 80), (u8) (i % 120));
+             mapping.removeMappingForCommandId ((u8) ((i + 7) % 80));
+             mapping.removeMappingForCC ((u8) ((i + 11) % 120));
+             mapping.clear();
+         });
+}
+
+static void RoutingAndChannels (benchmark::State& state)
+{
+    Instance instance;
+    auto& midi = instance.manager().midiManager;
+
+    run (state, instance,
+         [&] (int)
+         {
+             for (auto& riff : instance.manager().sequencers)
+                 riff->noteOn = true;
+         },
+         [&] (int i)
+         {
+             midi.setPluginMidiOutputRiff ((u8) (i % 5));
+             midi.setPluginMidiOutputRiff (VLMidiManager::allRiffs);
+
+             for (u8 r = 0; r < 4; ++r)
+                 midi.setOutputConnectionChannel (r, (u8) ((i + r) % 16 + 1));
+         });
+}
+
+static void DeviceChanges (benchmark::State& state)
+{
+    Instance instance;
+    auto& midi = instance.manager().midiManager;
+
+    run (state, instance,
+         [&] (int)
+         {
+             for (auto& riff : instance.manager().sequencers)
+                 riff->noteOn = true;
+         },
+         [&] (int i)
+         {
+             for (u8 r = 0; r < 4; ++r)
+                 midi.setOutputConnectionDevice (r, (u8) ((i + r) % 5));
+         });
+}
+
+static void Dice (benchmark::State& state)
+{
+    Instance instance;
+    auto& riff = instance.riff (0);
+    riff.setStepsCount (64);
+    riff.setRange ({ 0, 63 });
+    riff.dice.setLockPitch (false);
+    riff.dice.setLockDuration (false);
+    riff.dice.setLockVolume (false);
+    riff.dice.setLockDensity (false);
+    riff.dice.setActiveNotes (48);
+    riff.dice.setDensitySteps (20);
+    riff.dice.setPitch ({ 0, 127 });
+
+    run (state, instance,
+         [&] (int i) { riff.dice.setRootNotesOn (i % 2 == 0); },
+         [&] (int) { riff.randomizeAll(); });
+}
+
+static void RiffEdits (benchmark::State& state)
+{
+    Instance instance;
+    auto& manager = instance.manager();
+
+    run (state, instance, [] (int) {},
+         [&] (int i)
+         {
+             auto& riff = instance.riff (i % 4);
+             const bool odd = (i & 1) != 0;
+             riff.setStep ((u8) (i % 48), zt::note (60 + i % 12));
+             riff.setStepsCount ((u8) (odd ? 40 : 64));
+             riff.setRange ({ 0, (u8) (odd ? 30 : 63) });
+             riff.setKey ((u8) (i % 12));
+             riff.setOctaveState ((u8) (odd ? 1 : 3), true);
+             riff.setPitchForAllSteps ((u8) (50 + i % 20));
+             riff.fitToScale();
+             riff.transpose (odd ? 1 : -1);
+             riff.dice.setActiveNotes ((u8) (10 + i % 20));
+             riff.copyFromOther (&instance.riff ((i + 1) % 4));
+             manager.setSelectedRiff ((u8) (i % 4));
+             manager.setAllMode (odd);
+         });
+}
+
+BENCHMARK (Undo)->UseManualTime()->Unit (benchmark::kMicrosecond)->Iterations (300);
+BENCHMARK (PresetLoad)->UseManualTime()->Unit (benchmark::kMicrosecond)->Iterations (300);
+BENCHMARK (StateLoad)->UseManualTime()->Unit (benchmark::kMicrosecond)->Iterations (300);
+BENCHMARK (MidiExport)->UseManualTime()->Unit (benchmark::kMicrosecond)->Iterations (300)->ArgName ("allRiffs")->Arg (0)->Arg (1);
+BENCHMARK (UserScaleSave)->UseManualTime()->Unit (benchmark::kMicrosecond)->Iterations (300);
+BENCHMARK (UserScaleDelete)->UseManualTime()->Unit (benchmark::kMicrosecond)->Iterations (300);
+BENCHMARK (UserScalesStore)->UseManualTime()->Unit (benchmark::kMicrosecond)->Iterations (300);
+BENCHMARK (MappingChanges)->UseManualTime()->Unit (benchmark::kMicrosecond)->Iterations (300);
+BENCHMARK (RoutingAndChannels)->UseManualTime()->Unit (benchmark::kMicrosecond)->Iterations (300);
+BENCHMARK (DeviceChanges)->UseManualTime()->Unit (benchmark::kMicrosecond)->Iterations (300);
+BENCHMARK (Dice)->UseManualTime()->Unit (benchmark::kMicrosecond)->Iterations (300);
+BENCHMARK (RiffEdits)->UseManualTime()->Unit (benchmark::kMicrosecond)->Iterations (300);
+
+int main (int argc, char** argv)
+{
+    // Never the user's own presets and scales: a fresh data folder for this run.
+    auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getChildFile ("zarvel-lock-bench-" + juce::String (juce::Time::currentTimeMillis()));
+    home.createDirectory();
+    setenv ("XDG_CONFIG_HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        benchmark::Initialize (&argc, argv);
+
+        if (benchmark::ReportUnrecognizedArguments (argc, argv))
+            return 1;
+
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+
+    home.deleteRecursively();
+    return 0;
+}
