@@ -3,6 +3,7 @@
 #include "RiffSupport.h"
 #include <benchmark/benchmark.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -15,7 +16,8 @@
 // The bench links with --wrap for pthread_mutex_lock and pthread_mutex_unlock, so every juce
 // CriticalSection of the linked plug-in code passes through the two wrappers below. They time the
 // holds of the watched locks on the measuring thread, from the moment the lock is got (its wait
-// is not counted) to its last release; production code is built as it ships.
+// is not counted) to its last release; production code is built as it ships. The counters are in
+// microseconds; "riff" and "dice" stand for any riff's and any dice's lock.
 namespace
 {
     enum LockKind { callbackLock, riffLock, diceLock, outputLock, numLockKinds };
@@ -215,40 +217,60 @@ namespace
         VLProcessor processor;
     };
 
-    /** The longest hold of each kind of lock over the measured operations, and their median. */
+    long involuntarySwitches()
+    {
+        rusage usage {};
+        getrusage (RUSAGE_THREAD, &usage);
+        return usage.ru_nivcsw;
+    }
+
+    /** The longest hold of each kind of lock in each run of an operation. A hold stretched by the
+        scheduler taking the core away says nothing about the code, and a busy machine does that
+        often: runs preempted while they ran are counted apart, and their holds are left out
+        unless every run was preempted. The report gives the median, the 99th percentile and the
+        longest of the runs' holds, for each kind of lock the operation takes. */
     struct Holds
     {
-        std::array<std::vector<double>, numLockKinds> perOperation;
+        std::array<std::vector<double>, numLockKinds> quiet, preempted;
 
         template <typename Operation>
         double measure (Operation&& operation)
         {
             longestHoldUs = {};
+            const auto switches = involuntarySwitches();
             const auto start = Clock::now();
             measuring = true;
             operation();
             measuring = false;
             const double seconds = std::chrono::duration<double> (Clock::now() - start).count();
+            auto& into = involuntarySwitches() == switches ? quiet : preempted;
 
-            for (int k = 0; k < numLockKinds; ++k)
-                perOperation[(size_t) k].push_back (longestHoldUs[(size_t) k]);
+            for (size_t k = 0; k < numLockKinds; ++k)
+                into[k].push_back (longestHoldUs[k]);
 
             return seconds;
         }
 
         void report (benchmark::State& state)
         {
-            for (int k = 0; k < numLockKinds; ++k)
-            {
-                auto& holds = perOperation[(size_t) k];
+            auto& runs = quiet[0].empty() ? preempted : quiet;
 
-                if (holds.empty())
+            for (size_t k = 0; k < numLockKinds; ++k)
+            {
+                auto& holds = runs[k];
+                std::sort (holds.begin(), holds.end());
+
+                if (holds.empty() || holds.back() == 0.0)
                     continue;
 
-                std::sort (holds.begin(), holds.end());
-                state.counters[std::string (kindNames[k]) + "_max_us"] = holds.back();
-                state.counters[std::string (kindNames[k]) + "_p50_us"] = holds[holds.size() / 2];
+                const auto at = [&holds] (double q) { return holds[(size_t) (q * (double) (holds.size() - 1))]; };
+                const std::string name = kindNames[k];
+                state.counters[name + "_p50_us"] = at (0.5);
+                state.counters[name + "_p99_us"] = at (0.99);
+                state.counters[name + "_max_us"] = holds.back();
             }
+
+            state.counters["preempted"] = (double) preempted[0].size();
         }
     };
 

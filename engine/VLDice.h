@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VLNotifier.h"
+#include "VLPendingPosts.h"
 #include "VLStep.h"
 #include "VLScale.h"
 #include <array>
@@ -28,7 +29,7 @@ public:
     VLSequencer::randomizeAll, which reads these under the riff lock, then the dice lock.
 
     The setters keep every value inside its lane's limits (pitch 0..127, duration and volume
-    0..100, density 1..8, counts 0..64).
+    0..100, density 1..8, counts 0..64), and post after they have let go of the dice lock.
 */
 class VLDice : public VLNotifier<VLDiceListener>
 {
@@ -49,6 +50,24 @@ public:
     void setRootNotes (u8 count);
     void setRootNotesOn (bool on);
     void setDensitySteps (u8 count);
+
+    /** The setters' stores, for an edit that changes more than the dice: the caller holds the dice
+        lock, and posts what they record once it has let go of its locks. */
+    void storeLockPitch (bool on, VLPendingPosts& posts);
+    void storeLockDuration (bool on, VLPendingPosts& posts);
+    void storeLockVolume (bool on, VLPendingPosts& posts);
+    void storeLockDensity (bool on, VLPendingPosts& posts);
+    void storePitch (const juce::Range<int>& range, VLPendingPosts& posts);
+    void storeDuration (const juce::Range<int>& range, VLPendingPosts& posts);
+    void storeVolume (const juce::Range<int>& range, VLPendingPosts& posts);
+    void storeDensity (const juce::Range<int>& range, VLPendingPosts& posts);
+    void storeActiveNotes (u8 count, VLPendingPosts& posts);
+    void storeRootNotes (u8 count, VLPendingPosts& posts);
+    void storeRootNotesOn (bool on, VLPendingPosts& posts);
+    void storeDensitySteps (u8 count, VLPendingPosts& posts);
+
+    /** Posts one recorded notification of the dice; false when the kind is not the dice's. */
+    bool postPending (VLPendingPosts::Kind kind) const;
 
     static constexpr int maxCount = 64;
 
@@ -71,9 +90,16 @@ public:
     juce::CriticalSection lock;
 
 private:
-    template <typename T, typename Call>
-    void store (T& field, T value, Call call);
+    template <typename T>
+    void store (T& field, T value, VLPendingPosts::Kind kind, VLPendingPosts& posts);
 
     void storeRange (juce::Range<int>& field, juce::Range<int> value, int low, int high,
-                     void (Listener::*method) (const juce::Range<int>&));
+                     VLPendingPosts::Kind kind, VLPendingPosts& posts);
+
+    /** Runs store under the dice lock and posts what it recorded after. */
+    template <typename Store>
+    void edit (Store store);
+
+    template <typename T, typename Call>
+    void postField (const T& field, Call call) const;
 };

@@ -39,7 +39,7 @@ bool VLScale::findMask (u16 id, u16& mask)
     return VLUserScales::getInstance().findMask (id, mask);
 }
 
-bool VLScale::setType (u16 id, bool)
+bool VLScale::storeType (u16 id)
 {
     u16 mask = 0;
 
@@ -48,28 +48,51 @@ bool VLScale::setType (u16 id, bool)
 
     auto old = state.load();
     while (! state.compare_exchange_weak (old, pack (unpackKey (old), id, mask))) {}
-
-    postRead ([this] { return (u8) (getTypeId() & 0xff); },
-              [] (Listener& l, u8 low) { l.scaleTypeChanged (low); });
     return true;
 }
 
-void VLScale::setKey (u8 key)
+bool VLScale::storeKey (u8 key) noexcept
 {
     if (key > 11)
-        return;
+        return false;
 
     auto old = state.load();
 
     do
     {
         if (unpackKey (old) == key)
-            return;
+            return false;
     }
     while (! state.compare_exchange_weak (old, pack (key, unpackType (old), unpackMask (old))));
 
+    return true;
+}
+
+void VLScale::postTypeChanged() const
+{
+    postRead ([this] { return (u8) (getTypeId() & 0xff); },
+              [] (Listener& l, u8 low) { l.scaleTypeChanged (low); });
+}
+
+void VLScale::postKeyChanged() const
+{
     postRead ([this] { return getKey(); },
               [] (Listener& l, u8 k) { l.scaleKeyChanged (k); });
+}
+
+bool VLScale::setType (u16 id, bool)
+{
+    if (! storeType (id))
+        return false;
+
+    postTypeChanged();
+    return true;
+}
+
+void VLScale::setKey (u8 key)
+{
+    if (storeKey (key))
+        postKeyChanged();
 }
 
 int VLScale::fitPitch (int pitch, int low, int high, bool upFirst) const noexcept

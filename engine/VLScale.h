@@ -43,6 +43,14 @@ public:
     /** Stores the key (0 to 11) and posts when it differs; a key above 11 is ignored. */
     void setKey (u8 key);
 
+    /** setType and setKey without their posts, for an edit that posts once it has let go of the
+        riff lock: true when setType would have posted. */
+    bool storeType (u16 id);
+    bool storeKey (u8 key) noexcept;
+
+    void postTypeChanged() const;
+    void postKeyChanged() const;
+
     /** The nearest pitch within low..high whose class is in the scale, searching from pitch,
         alternately up and down (up first when upFirst). When no pitch in the bounds qualifies the
         start pitch clamped into the bounds is returned. */

@@ -21,80 +21,141 @@ VLSequencer::VLSequencer (VLPlayhead& playheadIn, VLMidiManager* midiManagerIn, 
 VLSequencer::~VLSequencer() = default;
 
 template <typename T, typename Call>
-void VLSequencer::postField (const T& field, Call call)
+void VLSequencer::postField (const T& field, Call call) const
 {
     postRead ([&field] { return field; }, call);
 }
 
-void VLSequencer::postPatternUpdated()
+void VLSequencer::postPatternUpdated() const
 {
     post ([] (Listener& l) { l.patternUpdated(); });
 }
 
-//==============================================================================
-void VLSequencer::setMode (VLMode newMode)
+template <typename Store>
+void VLSequencer::edit (Store storeChanges)
 {
-    if ((int) newMode < 0 || (int) newMode > 3)
-        return;
+    VLPendingPosts posts;
 
-    const juce::ScopedLock sl (lock);
+    {
+        const juce::ScopedLock sl (lock);
+        storeChanges (posts);
+    }
 
-    if (mode == newMode)
+    postPending (posts);
+}
+
+void VLSequencer::postPending (const VLPendingPosts& posts) const
+{
+    using P = VLPendingPosts;
+    const auto index = riffIndex;
+
+    for (auto item : posts)
+    {
+        const auto value = item.value;
+
+        switch (item.kind)
+        {
+            case P::mode:           postField (mode, [index] (Listener& l, VLMode m) { l.modeChanged (index, m); }); break;
+            case P::pattern:        postPatternUpdated(); break;
+            case P::step:           post ([value] (Listener& l) { l.stepChanged (value); }); break;
+            case P::stepsCount:     postField (stepsCount, [] (Listener& l, u8 c) { l.stepsCountChanged (c); }); break;
+            case P::range:          postField (range, [] (Listener& l, const VLSequencerRange& r) { l.rangeChanged (r); }); break;
+            case P::quantization:   postField (quantization, [] (Listener& l, VLNoteLength v) { l.quantizationChanged (v); }); break;
+            case P::shuffle:        postField (shuffle, [] (Listener& l, double v) { l.shuffleChanged (v); }); break;
+            case P::motion:         postField (motion, [] (Listener& l, VLMotion v) { l.motionChanged (v); }); break;
+            case P::sustain:        postField (sustain, [] (Listener& l, bool v) { l.sustainChanged (v); }); break;
+            case P::tie:            postField (tie, [] (Listener& l, bool v) { l.tieChanged (v); }); break;
+            case P::infinity:       postField (infinity, [] (Listener& l, bool v) { l.infinityChanged (v); }); break;
+            case P::infinityTimes:  postField (infinityTimes, [] (Listener& l, u8 v) { l.infinityTimesChanged (v); }); break;
+            case P::octaveState:    postField (octaveState, [] (Listener& l, u8 v) { l.octaveStateChanged (v); }); break;
+            case P::active:         postField (active, [] (Listener& l, bool v) { l.activeStateChanged (v); }); break;
+            case P::pitchForAll:    post ([value] (Listener& l) { l.pitchChanged (value); }); break;
+            case P::durationForAll: post ([value] (Listener& l) { l.durationChanged (value); }); break;
+            case P::volumeForAll:   post ([value] (Listener& l) { l.volumeChanged (value); }); break;
+            case P::forAllValues:   postForAllStepsValues (value != 0); break;
+            case P::scaleKey:       scale.postKeyChanged(); break;
+            case P::scaleType:      scale.postTypeChanged(); break;
+
+            case P::diceLockPitch: case P::diceLockDuration: case P::diceLockVolume: case P::diceLockDensity:
+            case P::dicePitch: case P::diceDuration: case P::diceVolume: case P::diceDensity:
+            case P::diceActiveNotes: case P::diceRootNotes: case P::diceRootNotesOn: case P::diceDensitySteps:
+                dice.postPending (item.kind);
+                break;
+        }
+    }
+}
+
+//==============================================================================
+void VLSequencer::storeMode (VLMode newMode, VLPendingPosts& posts)
+{
+    if ((int) newMode < 0 || (int) newMode > 3 || mode == newMode)
         return;
 
     mode = newMode;
-    const auto index = riffIndex;
-    postField (mode, [index] (Listener& l, VLMode m) { l.modeChanged (index, m); });
+    posts.add (VLPendingPosts::mode);
+}
+
+void VLSequencer::setMode (VLMode newMode)
+{
+    edit ([&] (auto& p) { storeMode (newMode, p); });
 }
 
 void VLSequencer::erase()
 {
-    const juce::ScopedLock sl (lock);
+    edit ([this] (auto& p)
+    {
+        for (auto& s : steps)
+            s = VLStep();
 
-    for (auto& s : steps)
-        s = VLStep();
-
-    // A sounding note ends at the next rendered sample.
-    noteLength = 0;
-    postPatternUpdated();
+        // A sounding note ends at the next rendered sample.
+        noteLength = 0;
+        p.add (VLPendingPosts::pattern);
+    });
 }
 
 void VLSequencer::reverse()
 {
-    const juce::ScopedLock sl (lock);
-    const int n = range.end - range.start + 1;
+    edit ([this] (auto& p)
+    {
+        const int n = range.end - range.start + 1;
 
-    for (int i = 0; i < n / 2; ++i)
-        std::swap (steps[range.start + i], steps[range.end - i]);
+        for (int i = 0; i < n / 2; ++i)
+            std::swap (steps[range.start + i], steps[range.end - i]);
 
-    postPatternUpdated();
+        p.add (VLPendingPosts::pattern);
+    });
 }
 
 void VLSequencer::shift (i8 shiftDirection)
 {
-    const juce::ScopedLock sl (lock);
-    const int start = range.start, end = range.end;
-
-    if (shiftDirection < 1)
+    edit ([this, shiftDirection] (auto& p)
     {
-        const auto first = steps[start];
-        for (int i = start; i < end; ++i)
-            steps[i] = steps[i + 1];
-        steps[end] = first;
-    }
-    else
-    {
-        const auto last = steps[end];
-        for (int i = end; i > start; --i)
-            steps[i] = steps[i - 1];
-        steps[start] = last;
-    }
+        const int start = range.start, end = range.end;
 
-    postPatternUpdated();
+        if (shiftDirection < 1)
+        {
+            const auto first = steps[start];
+            for (int i = start; i < end; ++i)
+                steps[i] = steps[i + 1];
+            steps[end] = first;
+        }
+        else
+        {
+            const auto last = steps[end];
+            for (int i = end; i > start; --i)
+                steps[i] = steps[i - 1];
+            steps[start] = last;
+        }
+
+        p.add (VLPendingPosts::pattern);
+    });
 }
 
-void VLSequencer::transposeLocked (int semitones)
+void VLSequencer::storeTranspose (int semitones, VLPendingPosts& posts)
 {
+    if (semitones == 0)
+        return;
+
     for (int i = range.start; i <= range.end; ++i)
     {
         auto& s = steps[i];
@@ -108,41 +169,40 @@ void VLSequencer::transposeLocked (int semitones)
         if (s.pitch < 0 || s.pitch > VLLimits::maxPitch)
             s.initialized = 0;
     }
+
+    posts.add (VLPendingPosts::pattern);
 }
 
 void VLSequencer::transpose (i8 semitones)
 {
-    if (semitones == 0)
-        return;
-
-    const juce::ScopedLock sl (lock);
-    transposeLocked (semitones);
-    postPatternUpdated();
+    if (semitones != 0)
+        edit ([&] (auto& p) { storeTranspose (semitones, p); });
 }
 
 void VLSequencer::fitToScale()
 {
-    const juce::ScopedLock sl (lock);
+    edit ([this] (auto& p)
+    {
+        for (int i = range.start; i <= range.end; ++i)
+            if (steps[i].initialized != 0)
+                steps[i].pitch = scale.fitPitch (steps[i].pitch, 0, VLLimits::maxPitch, true);
 
-    for (int i = range.start; i <= range.end; ++i)
-        if (steps[i].initialized != 0)
-            steps[i].pitch = scale.fitPitch (steps[i].pitch, 0, VLLimits::maxPitch, true);
-
-    postPatternUpdated();
+        p.add (VLPendingPosts::pattern);
+    });
 }
 
-void VLSequencer::setKey (u8 key)
+void VLSequencer::storeKey (u8 key, VLPendingPosts& posts)
 {
     if (key > 11)
         return;
 
-    const juce::ScopedLock sl (lock);
     const int old = scale.getKey();
 
     if (key == old)
         return;
 
-    scale.setKey (key);
+    if (scale.storeKey (key))
+        posts.add (VLPendingPosts::scaleKey);
 
     const int delta = (int) key - old;
     const bool upFirst = (int) key > old;
@@ -155,13 +215,16 @@ void VLSequencer::setKey (u8 key)
             s.pitch = scale.fitPitch (juce::jlimit (0, VLLimits::maxPitch, s.pitch + delta), 0, VLLimits::maxPitch, upFirst);
     }
 
-    postPatternUpdated();
+    posts.add (VLPendingPosts::pattern);
 }
 
-void VLSequencer::setStep (u8 index, const VLStep& step, bool)
+void VLSequencer::setKey (u8 key)
 {
-    const juce::ScopedLock sl (lock);
+    edit ([&] (auto& p) { storeKey (key, p); });
+}
 
+void VLSequencer::storeStep (u8 index, const VLStep& step, VLPendingPosts& posts)
+{
     if (index >= stepsCount)
         return;
 
@@ -171,56 +234,66 @@ void VLSequencer::setStep (u8 index, const VLStep& step, bool)
         return;
 
     steps[index] = value;
-    post ([index] (Listener& l) { l.stepChanged (index); });
+    posts.add (VLPendingPosts::step, index);
+}
+
+void VLSequencer::setStep (u8 index, const VLStep& step, bool)
+{
+    edit ([&] (auto& p) { storeStep (index, step, p); });
 }
 
 void VLSequencer::setPitchForAllSteps (u8 pitch, bool notify)
 {
     pitch = limit<u8> (0, VLLimits::maxPitch, pitch);
-    const juce::ScopedLock sl (lock);
-    pitchForAllSteps = pitch;
 
-    for (auto& s : steps)
+    edit ([&] (auto& p)
     {
-        if (s.initialized == 0)
+        pitchForAllSteps = pitch;
+
+        for (auto& s : steps)
         {
-            s = VLStep();
-            s.initialized = 1;
+            if (s.initialized == 0)
+            {
+                s = VLStep();
+                s.initialized = 1;
+            }
+
+            s.pitch = pitch;
         }
 
-        s.pitch = pitch;
-    }
+        p.add (VLPendingPosts::pattern);
 
-    postPatternUpdated();
-
-    if (notify)
-        post ([pitch] (Listener& l) { l.pitchChanged (pitch); });
+        if (notify)
+            p.add (VLPendingPosts::pitchForAll, pitch);
+    });
 }
 
-void VLSequencer::setFieldForAllSteps (u8 VLStep::* field, u8& forAllSteps, u8 percent, bool notify,
-                                       void (Listener::* method) (u8))
+void VLSequencer::setFieldForAllSteps (u8 VLStep::* field, u8& forAllSteps, u8 percent, bool notify, VLPendingPosts::Kind kind)
 {
     percent = limit<u8> (0, VLLimits::maxPercent, percent);
-    const juce::ScopedLock sl (lock);
-    forAllSteps = percent;
 
-    for (auto& s : steps)
-        s.*field = percent;
+    edit ([&] (auto& p)
+    {
+        forAllSteps = percent;
 
-    postPatternUpdated();
+        for (auto& s : steps)
+            s.*field = percent;
 
-    if (notify)
-        post ([percent, method] (Listener& l) { (l.*method) (percent); });
+        p.add (VLPendingPosts::pattern);
+
+        if (notify)
+            p.add (kind, percent);
+    });
 }
 
 void VLSequencer::setDurationForAllSteps (u8 percent, bool notify)
 {
-    setFieldForAllSteps (&VLStep::duration, durationForAllSteps, percent, notify, &Listener::durationChanged);
+    setFieldForAllSteps (&VLStep::duration, durationForAllSteps, percent, notify, VLPendingPosts::durationForAll);
 }
 
 void VLSequencer::setVolumeForAllSteps (u8 percent, bool notify)
 {
-    setFieldForAllSteps (&VLStep::volume, volumeForAllSteps, percent, notify, &Listener::volumeChanged);
+    setFieldForAllSteps (&VLStep::volume, volumeForAllSteps, percent, notify, VLPendingPosts::volumeForAll);
 }
 
 void VLSequencer::setFieldForOneStep (u8 step, u8 VLStep::* field, u8 value)
@@ -228,9 +301,11 @@ void VLSequencer::setFieldForOneStep (u8 step, u8 VLStep::* field, u8 value)
     if (step > VLLimits::lastStep)
         return;
 
-    const juce::ScopedLock sl (lock);
-    steps[step].*field = value;
-    post ([step] (Listener& l) { l.stepChanged (step); });
+    edit ([&] (auto& p)
+    {
+        steps[step].*field = value;
+        p.add (VLPendingPosts::step, step);
+    });
 }
 
 void VLSequencer::setDurationForOneStep (u8 step, u8 percent)
@@ -250,41 +325,53 @@ void VLSequencer::setDensityForOneStep (u8 step, u8 density)
 
 void VLSequencer::resetAllDensitySteps()
 {
-    const juce::ScopedLock sl (lock);
+    edit ([this] (auto& p)
+    {
+        for (auto& s : steps)
+            s.density = 1;
 
-    for (auto& s : steps)
-        s.density = 1;
+        {
+            const juce::ScopedLock dl (dice.lock);
+            dice.storeDensitySteps (0, p);
+        }
 
-    dice.setDensitySteps (0);
-    postPatternUpdated();
+        p.add (VLPendingPosts::pattern);
+    });
 }
 
 void VLSequencer::resetLocks()
 {
-    const juce::ScopedLock sl (lock);
+    edit ([this] (auto& p)
+    {
+        for (auto& s : steps)
+            s.lockPitch = s.lockDuration = s.lockVolume = s.lockDensity = 0;
 
-    for (auto& s : steps)
-        s.lockPitch = s.lockDuration = s.lockVolume = s.lockDensity = 0;
-
-    postPatternUpdated();
+        p.add (VLPendingPosts::pattern);
+    });
 }
 
-void VLSequencer::setStepsCount (u8 count)
+void VLSequencer::storeStepsCount (u8 count, VLPendingPosts& posts)
 {
     count = limit<u8> (1, VLLimits::maxSteps, count);
-    const juce::ScopedLock sl (lock);
 
     if (count == stepsCount)
         return;
 
     stepsCount = count;
-    postField (stepsCount, [] (Listener& l, u8 c) { l.stepsCountChanged (c); });
+    posts.add (VLPendingPosts::stepsCount);
 
     if (range.end >= count)
-        setRange ({ range.start < count ? range.start : (u8) (count - 1), (u8) (count - 1) });
+        storeRange ({ range.start < count ? range.start : (u8) (count - 1), (u8) (count - 1) }, posts);
+
+    const juce::ScopedLock dl (dice.lock);
 
     if (dice.activeNotes > count)
-        dice.setActiveNotes (count);
+        dice.storeActiveNotes (count, posts);
+}
+
+void VLSequencer::setStepsCount (u8 count)
+{
+    edit ([&] (auto& p) { storeStepsCount (count, p); });
 }
 
 void VLSequencer::pingPongFixUp (const VLSequencerRange& newRange, bool fixStart, bool fixEnd)
@@ -304,53 +391,50 @@ void VLSequencer::pingPongFixUp (const VLSequencerRange& newRange, bool fixStart
     }
 }
 
-void VLSequencer::storeRange (VLSequencerRange newRange, bool fixStart, bool fixEnd)
+void VLSequencer::placeRange (VLSequencerRange newRange, bool fixStart, bool fixEnd, VLPendingPosts& posts)
 {
     pingPongFixUp (newRange, fixStart, fixEnd);
     range = newRange;
-    postField (range, [] (Listener& l, const VLSequencerRange& r) { l.rangeChanged (r); });
+    posts.add (VLPendingPosts::range);
+}
+
+void VLSequencer::storeRange (const VLSequencerRange& newRange, VLPendingPosts& posts)
+{
+    const VLSequencerRange r { newRange.start, (u8) juce::jmin ((int) newRange.end, VLLimits::lastStep) };
+
+    if (r.start > r.end || r == range)
+        return;
+
+    placeRange (r, true, true, posts);
 }
 
 void VLSequencer::setRange (const VLSequencerRange& newRange)
 {
-    VLSequencerRange r { newRange.start, (u8) juce::jmin ((int) newRange.end, VLLimits::lastStep) };
-
-    if (r.start > r.end)
-        return;
-
-    const juce::ScopedLock sl (lock);
-
-    if (r == range)
-        return;
-
-    storeRange (r, true, true);
+    edit ([&] (auto& p) { storeRange (newRange, p); });
 }
 
 void VLSequencer::setRangeStart (u8 start, bool)
 {
-    const juce::ScopedLock sl (lock);
-
-    if (start == range.start || start > range.end)
-        return;
-
-    storeRange ({ start, range.end }, true, false);
+    edit ([&] (auto& p)
+    {
+        if (start != range.start && start <= range.end)
+            placeRange ({ start, range.end }, true, false, p);
+    });
 }
 
 void VLSequencer::setRangeEnd (u8 end, bool)
 {
     end = (u8) juce::jmin ((int) end, VLLimits::lastStep);
-    const juce::ScopedLock sl (lock);
 
-    if (end == range.end || end < range.start)
-        return;
-
-    storeRange ({ range.start, end }, false, true);
+    edit ([&] (auto& p)
+    {
+        if (end != range.end && end >= range.start)
+            placeRange ({ range.start, end }, false, true, p);
+    });
 }
 
-void VLSequencer::setInfinity (bool on, bool notify)
+void VLSequencer::storeInfinity (bool on, bool notify, VLPendingPosts& posts)
 {
-    const juce::ScopedLock sl (lock);
-
     if (on == infinity)
         return;
 
@@ -360,24 +444,31 @@ void VLSequencer::setInfinity (bool on, bool notify)
         loopCounter = 0;
 
     if (notify)
-        postField (infinity, [] (Listener& l, bool v) { l.infinityChanged (v); });
+        posts.add (VLPendingPosts::infinity);
 }
 
-void VLSequencer::setInfinityTimes (u8 loops, bool)
+void VLSequencer::setInfinity (bool on, bool notify)
 {
-    const juce::ScopedLock sl (lock);
+    edit ([&] (auto& p) { storeInfinity (on, notify, p); });
+}
 
+void VLSequencer::storeInfinityTimes (u8 loops, VLPendingPosts& posts)
+{
     if (loops == infinityTimes)
         return;
 
     infinityTimes = loops;
-    postField (infinityTimes, [] (Listener& l, u8 v) { l.infinityTimesChanged (v); });
+    posts.add (VLPendingPosts::infinityTimes);
 }
 
-void VLSequencer::setQuantization (VLNoteLength length, bool notify)
+void VLSequencer::setInfinityTimes (u8 loops, bool)
+{
+    edit ([&] (auto& p) { storeInfinityTimes (loops, p); });
+}
+
+void VLSequencer::storeQuantization (VLNoteLength length, bool notify, VLPendingPosts& posts)
 {
     length = (VLNoteLength) juce::jlimit (0, (int) noteLengthCount - 1, (int) length);
-    const juce::ScopedLock sl (lock);
 
     if (length == quantization)
         return;
@@ -385,16 +476,20 @@ void VLSequencer::setQuantization (VLNoteLength length, bool notify)
     quantization = length;
 
     if (notify)
-        postField (quantization, [] (Listener& l, VLNoteLength v) { l.quantizationChanged (v); });
+        posts.add (VLPendingPosts::quantization);
 }
 
-void VLSequencer::setShuffle (double newShuffle, bool notify)
+void VLSequencer::setQuantization (VLNoteLength length, bool notify)
+{
+    edit ([&] (auto& p) { storeQuantization (length, notify, p); });
+}
+
+void VLSequencer::storeShuffle (double newShuffle, bool notify, VLPendingPosts& posts)
 {
     if (! std::isfinite (newShuffle))
         return;
 
     newShuffle = juce::jlimit (0.0, (double) VLLimits::maxShuffle, newShuffle);
-    const juce::ScopedLock sl (lock);
 
     if (newShuffle == shuffle)
         return;
@@ -403,17 +498,17 @@ void VLSequencer::setShuffle (double newShuffle, bool notify)
     split = 0.5 + shuffle * 0.25 * 0.01;
 
     if (notify)
-        postField (shuffle, [] (Listener& l, double v) { l.shuffleChanged (v); });
+        posts.add (VLPendingPosts::shuffle);
 }
 
-void VLSequencer::setMotion (VLMotion newMotion, bool)
+void VLSequencer::setShuffle (double newShuffle, bool notify)
 {
-    if ((int) newMotion < 0 || (int) newMotion > 2)
-        return;
+    edit ([&] (auto& p) { storeShuffle (newShuffle, notify, p); });
+}
 
-    const juce::ScopedLock sl (lock);
-
-    if (newMotion == motion)
+void VLSequencer::storeMotion (VLMotion newMotion, VLPendingPosts& posts)
+{
+    if ((int) newMotion < 0 || (int) newMotion > 2 || newMotion == motion)
         return;
 
     motion = newMotion;
@@ -430,13 +525,16 @@ void VLSequencer::setMotion (VLMotion newMotion, bool)
         direction = 1;
     }
 
-    postField (motion, [] (Listener& l, VLMotion v) { l.motionChanged (v); });
+    posts.add (VLPendingPosts::motion);
 }
 
-void VLSequencer::setSustain (bool on)
+void VLSequencer::setMotion (VLMotion newMotion, bool)
 {
-    const juce::ScopedLock sl (lock);
+    edit ([&] (auto& p) { storeMotion (newMotion, p); });
+}
 
+void VLSequencer::storeSustain (bool on, VLPendingPosts& posts)
+{
     if (on == sustain)
         return;
 
@@ -446,24 +544,31 @@ void VLSequencer::setSustain (bool on)
     if (on)
         noteLength = -1;
 
-    postField (sustain, [] (Listener& l, bool v) { l.sustainChanged (v); });
+    posts.add (VLPendingPosts::sustain);
 }
 
-void VLSequencer::setTie (bool on)
+void VLSequencer::setSustain (bool on)
 {
-    const juce::ScopedLock sl (lock);
+    edit ([&] (auto& p) { storeSustain (on, p); });
+}
 
+void VLSequencer::storeTie (bool on, VLPendingPosts& posts)
+{
     if (on == tie)
         return;
 
     tie = on;
-    postField (tie, [] (Listener& l, bool v) { l.tieChanged (v); });
+    posts.add (VLPendingPosts::tie);
 }
 
-void VLSequencer::setOctaveState (u8 state, bool transposeNotes, bool)
+void VLSequencer::setTie (bool on)
+{
+    edit ([&] (auto& p) { storeTie (on, p); });
+}
+
+void VLSequencer::storeOctaveState (u8 state, bool transposeNotes, VLPendingPosts& posts)
 {
     state = limit<u8> (0, VLLimits::maxOctaveState, state);
-    const juce::ScopedLock sl (lock);
 
     if (state == octaveState)
         return;
@@ -471,27 +576,35 @@ void VLSequencer::setOctaveState (u8 state, bool transposeNotes, bool)
     if (transposeNotes)
     {
         const int d = 12 * ((int) state - (int) octaveState);
-        transpose ((i8) d);
+        storeTranspose (d, posts);
 
         const juce::ScopedLock dl (dice.lock);
         const int length = dice.pitch.getLength();
         const int start = juce::jlimit (0, VLLimits::maxPitch - length, dice.pitch.getStart() + d);
-        dice.setPitch ({ start, start + length });
+        dice.storePitch ({ start, start + length }, posts);
     }
 
     octaveState = state;
-    postField (octaveState, [] (Listener& l, u8 v) { l.octaveStateChanged (v); });
+    posts.add (VLPendingPosts::octaveState);
 }
 
-void VLSequencer::setActive (bool on)
+void VLSequencer::setOctaveState (u8 state, bool transposeNotes, bool)
 {
-    const juce::ScopedLock sl (lock);
+    edit ([&] (auto& p) { storeOctaveState (state, transposeNotes, p); });
+}
 
+void VLSequencer::storeActive (bool on, VLPendingPosts& posts)
+{
     if (on == active)
         return;
 
     active = on;
-    postField (active, [] (Listener& l, bool v) { l.activeStateChanged (v); });
+    posts.add (VLPendingPosts::active);
+}
+
+void VLSequencer::setActive (bool on)
+{
+    edit ([&] (auto& p) { storeActive (on, p); });
 }
 
 void VLSequencer::copyFromOther (const VLSequencer* other)
@@ -542,48 +655,57 @@ void VLSequencer::copyFromOther (const VLSequencer* other)
         o.tie = other->tie;
     }
 
+    for (auto& s : o.steps)
+        s = s.sanitised();
+
+    // The whole copy lands in one hold: the audio thread never plays half of it.
+    VLPendingPosts posts;
+
     {
         const juce::ScopedLock sl (lock);
+        const juce::ScopedLock dl (dice.lock);
 
-        for (int i = 0; i < VLLimits::maxSteps; ++i)
-            steps[i] = o.steps[i].sanitised();
-
+        std::copy (std::begin (o.steps), std::end (o.steps), steps);
         pitchForAllSteps = o.pitchForAll;
         durationForAllSteps = o.durationForAll;
         volumeForAllSteps = o.volumeForAll;
 
-        dice.setLockPitch (o.lockPitch);
-        dice.setLockDuration (o.lockDuration);
-        dice.setLockVolume (o.lockVolume);
-        dice.setLockDensity (o.lockDensity);
-        dice.setPitch (o.pitch);
-        dice.setDuration (o.duration);
-        dice.setVolume (o.volume);
-        dice.setDensity (o.density);
-        dice.setActiveNotes (o.activeNotes);
-        dice.setRootNotes (o.rootNotes);
-        dice.setRootNotesOn (o.rootNotesOn);
-        dice.setDensitySteps (o.densitySteps);
+        dice.storeLockPitch (o.lockPitch, posts);
+        dice.storeLockDuration (o.lockDuration, posts);
+        dice.storeLockVolume (o.lockVolume, posts);
+        dice.storeLockDensity (o.lockDensity, posts);
+        dice.storePitch (o.pitch, posts);
+        dice.storeDuration (o.duration, posts);
+        dice.storeVolume (o.volume, posts);
+        dice.storeDensity (o.density, posts);
+        dice.storeActiveNotes (o.activeNotes, posts);
+        dice.storeRootNotes (o.rootNotes, posts);
+        dice.storeRootNotesOn (o.rootNotesOn, posts);
+        dice.storeDensitySteps (o.densitySteps, posts);
 
-        scale.setType (o.typeId, true);
-        scale.setKey (o.key);
+        if (scale.storeType (o.typeId))
+            posts.add (VLPendingPosts::scaleType);
+
+        if (scale.storeKey (o.key))
+            posts.add (VLPendingPosts::scaleKey);
+
+        storeStepsCount (o.stepsCount, posts);
+        storeRange (o.range, posts);
+        storeInfinity (o.infinity, true, posts);
+        storeInfinityTimes (o.infinityTimes, posts);
+        storeQuantization (o.quantization, true, posts);
+        storeShuffle (o.shuffle, true, posts);
+        storeMotion (o.motion, posts);
+        storeOctaveState (o.octaveState, false, posts);
+        storeSustain (o.sustain, posts);
+        storeTie (o.tie, posts);
+        posts.add (VLPendingPosts::forAllValues, 1);
     }
 
-    setStepsCount (o.stepsCount);
-    setRange (o.range);
-    setInfinity (o.infinity, true);
-    setInfinityTimes (o.infinityTimes);
-    setQuantization (o.quantization, true);
-    setShuffle (o.shuffle, true);
-    setMotion (o.motion);
-    setOctaveState (o.octaveState, false);
-    setSustain (o.sustain);
-    setTie (o.tie);
-
-    postForAllStepsValues (true);
+    postPending (posts);
 }
 
-void VLSequencer::postForAllStepsValues (bool patternUpdatedFirst)
+void VLSequencer::postForAllStepsValues (bool patternUpdatedFirst) const
 {
     postTo ([this, patternUpdatedFirst] (auto& list)
     {
@@ -803,9 +925,8 @@ namespace
 
 void VLSequencer::randomizeAll()
 {
-    const juce::ScopedLock sl (lock);
-
     {
+        const juce::ScopedLock sl (lock);
         const juce::ScopedLock dl (dice.lock);
         auto& random = dice.random;
         random.setSeedRandomly();
@@ -1006,101 +1127,184 @@ void VLSequencer::saveToXml (juce::XmlElement* riffElement) const
     scaleElement->setAttribute ("type", (int) scale.getTypeId() - 1);
 }
 
-void VLSequencer::loadFromXml (const juce::XmlElement* riffElement)
+VLSequencer::LoadedValues VLSequencer::readXml (const juce::XmlElement& e)
 {
-    if (riffElement == nullptr)
-        return;
-
-    const auto& e = *riffElement;
-    const juce::ScopedLock sl (lock);
-
-    setMode ((VLMode) readInt (e, "mode", 0, 0, 3));
-
-    // Their notification comes last, with the others of the for-all controls.
-    pitchForAllSteps = (u8) readInt (e, "pitch", 60, 0, VLLimits::maxPitch);
-    durationForAllSteps = (u8) readInt (e, "duration", 100, 0, VLLimits::maxPercent);
-    volumeForAllSteps = (u8) readInt (e, "volume", 80, 0, VLLimits::maxPercent);
-
-    setStepsCount ((u8) readInt (e, "steps-count", 16, 1, VLLimits::maxSteps));
+    LoadedValues v;
+    v.mode = (VLMode) readInt (e, "mode", 0, 0, 3);
+    v.pitchForAll = (u8) readInt (e, "pitch", 60, 0, VLLimits::maxPitch);
+    v.durationForAll = (u8) readInt (e, "duration", 100, 0, VLLimits::maxPercent);
+    v.volumeForAll = (u8) readInt (e, "volume", 80, 0, VLLimits::maxPercent);
+    v.stepsCount = (u8) readInt (e, "steps-count", 16, 1, VLLimits::maxSteps);
 
     if (auto* r = VLXml::findChild (e, "Range"))
     {
         const int start = readInt (*r, "start", 0, 0, VLLimits::lastStep);
-        setRange ({ (u8) start, (u8) readInt (*r, "end", VLLimits::lastStep, start, VLLimits::lastStep) });
+        v.range = VLSequencerRange { (u8) start, (u8) readInt (*r, "end", VLLimits::lastStep, start, VLLimits::lastStep) };
     }
 
     if (auto* s = VLXml::findChild (e, "Scale"))
     {
-        setKey ((u8) readInt (*s, "key", 0, 0, 11));
+        v.key = (u8) readInt (*s, "key", 0, 0, 11);
 
         // An id that no scale has leaves the scale as it is.
         const auto id = readInt (*s, "type", 3) + 1;
 
         if (id >= 1 && id <= 0xffff)
-            scale.setType ((u16) id, true);
+            v.scaleTypeId = (u16) id;
     }
 
     if (auto* s = VLXml::findChild (e, "Steps"); s != nullptr && s->getNumChildElements() == VLLimits::maxSteps)
     {
-        int i = 0;
+        auto& read = v.steps.emplace();
+        size_t i = 0;
 
         for (auto* child : s->getChildIterator())
-            steps[i++] = readStep (*child);
-
-        postPatternUpdated();
+            read[i++] = readStep (*child);
     }
 
     if (auto* d = VLXml::findChild (e, "Dice"))
     {
-        dice.setLockPitch (d->getBoolAttribute ("lock-pitch", false));
-        dice.setLockDuration (d->getBoolAttribute ("lock-duration", false));
-        dice.setLockVolume (d->getBoolAttribute ("lock-volume", false));
-        dice.setLockDensity (d->getBoolAttribute ("lock-density", false));
-        dice.setPitch (readRange (*d, "pitch-start", "pitch-end", 60, 72, 0, VLLimits::maxPitch));
-        dice.setDuration (readRange (*d, "duration-start", "duration-end", 50, 100, 0, VLLimits::maxPercent));
-        dice.setVolume (readRange (*d, "volume-start", "volume-end", 60, 100, 0, VLLimits::maxPercent));
-        dice.setDensity (readRange (*d, "density-start", "density-end", 1, 8, VLLimits::minDensity, VLLimits::maxDensity));
-        dice.setActiveNotes ((u8) readInt (*d, "active-notes", 16, 0, VLDice::maxCount));
-        dice.setRootNotes ((u8) readInt (*d, "root-notes", 4, 0, VLDice::maxCount));
-        dice.setRootNotesOn (d->getBoolAttribute ("root-notes-on", true));
-        dice.setDensitySteps ((u8) readInt (*d, "density-steps", 2, 0, VLDice::maxCount));
+        auto& dice = v.dice.emplace();
+        dice.lockPitch = d->getBoolAttribute ("lock-pitch", false);
+        dice.lockDuration = d->getBoolAttribute ("lock-duration", false);
+        dice.lockVolume = d->getBoolAttribute ("lock-volume", false);
+        dice.lockDensity = d->getBoolAttribute ("lock-density", false);
+        dice.pitch = readRange (*d, "pitch-start", "pitch-end", 60, 72, 0, VLLimits::maxPitch);
+        dice.duration = readRange (*d, "duration-start", "duration-end", 50, 100, 0, VLLimits::maxPercent);
+        dice.volume = readRange (*d, "volume-start", "volume-end", 60, 100, 0, VLLimits::maxPercent);
+        dice.density = readRange (*d, "density-start", "density-end", 1, 8, VLLimits::minDensity, VLLimits::maxDensity);
+        dice.activeNotes = (u8) readInt (*d, "active-notes", 16, 0, VLDice::maxCount);
+        dice.rootNotes = (u8) readInt (*d, "root-notes", 4, 0, VLDice::maxCount);
+        dice.rootNotesOn = d->getBoolAttribute ("root-notes-on", true);
+        dice.densitySteps = (u8) readInt (*d, "density-steps", 2, 0, VLDice::maxCount);
     }
 
-    setQuantization ((VLNoteLength) readInt (e, "quantization", noteLength1_16, 0, noteLengthCount - 1), true);
+    v.quantization = (VLNoteLength) readInt (e, "quantization", noteLength1_16, 0, noteLengthCount - 1);
 
-    auto newShuffle = e.getDoubleAttribute ("shuffle", 0.0);
-    setShuffle (std::isfinite (newShuffle) ? juce::jlimit (0.0, (double) VLLimits::maxShuffle, newShuffle) : 0.0, true);
+    const auto shuffleRead = e.getDoubleAttribute ("shuffle", 0.0);
+    v.shuffle = std::isfinite (shuffleRead) ? juce::jlimit (0.0, (double) VLLimits::maxShuffle, shuffleRead) : 0.0;
 
-    setMotion ((VLMotion) readInt (e, "motion", 0, 0, 2));
-    setTie (e.getBoolAttribute ("tie", false));
-    setSustain (e.getBoolAttribute ("sustain", false));
-    setInfinity (e.getBoolAttribute ("infinity", false), true);
-    setInfinityTimes ((u8) readInt (e, "infinity-times", 1, 0, 255));
-    setOctaveState ((u8) readInt (e, "octave-state", 2, 0, VLLimits::maxOctaveState), false);
-    setActive (e.getBoolAttribute ("sequencer-Active", active));
+    v.motion = (VLMotion) readInt (e, "motion", 0, 0, 2);
+    v.tie = e.getBoolAttribute ("tie", false);
+    v.sustain = e.getBoolAttribute ("sustain", false);
+    v.infinity = e.getBoolAttribute ("infinity", false);
+    v.infinityTimes = (u8) readInt (e, "infinity-times", 1, 0, 255);
+    v.octaveState = (u8) readInt (e, "octave-state", 2, 0, VLLimits::maxOctaveState);
 
-    postForAllStepsValues (false);
+    // A missing flag keeps the riff's own.
+    if (e.hasAttribute ("sequencer-Active"))
+        v.active = e.getBoolAttribute ("sequencer-Active");
+
+    return v;
+}
+
+void VLSequencer::applyLoaded (const LoadedValues& v, VLPendingPosts& posts)
+{
+    const juce::ScopedLock sl (lock);
+    const juce::ScopedLock dl (dice.lock);
+
+    storeMode (v.mode, posts);
+
+    // Their notification comes last, with the others of the for-all controls.
+    pitchForAllSteps = v.pitchForAll;
+    durationForAllSteps = v.durationForAll;
+    volumeForAllSteps = v.volumeForAll;
+
+    storeStepsCount (v.stepsCount, posts);
+
+    if (v.range)
+        storeRange (*v.range, posts);
+
+    if (v.key)
+    {
+        storeKey (*v.key, posts);
+
+        if (scale.storeType (v.scaleTypeId))
+            posts.add (VLPendingPosts::scaleType);
+    }
+
+    if (v.steps)
+    {
+        std::copy (v.steps->begin(), v.steps->end(), steps);
+        posts.add (VLPendingPosts::pattern);
+    }
+
+    if (auto& d = v.dice)
+    {
+        dice.storeLockPitch (d->lockPitch, posts);
+        dice.storeLockDuration (d->lockDuration, posts);
+        dice.storeLockVolume (d->lockVolume, posts);
+        dice.storeLockDensity (d->lockDensity, posts);
+        dice.storePitch (d->pitch, posts);
+        dice.storeDuration (d->duration, posts);
+        dice.storeVolume (d->volume, posts);
+        dice.storeDensity (d->density, posts);
+        dice.storeActiveNotes (d->activeNotes, posts);
+        dice.storeRootNotes (d->rootNotes, posts);
+        dice.storeRootNotesOn (d->rootNotesOn, posts);
+        dice.storeDensitySteps (d->densitySteps, posts);
+    }
+
+    storeQuantization (v.quantization, true, posts);
+    storeShuffle (v.shuffle, true, posts);
+    storeMotion (v.motion, posts);
+    storeTie (v.tie, posts);
+    storeSustain (v.sustain, posts);
+    storeInfinity (v.infinity, true, posts);
+    storeInfinityTimes (v.infinityTimes, posts);
+    storeOctaveState (v.octaveState, false, posts);
+    storeActive (v.active.value_or (active), posts);
+
+    posts.add (VLPendingPosts::forAllValues, 0);
+}
+
+void VLSequencer::loadFromXml (const juce::XmlElement* riffElement)
+{
+    if (riffElement == nullptr)
+        return;
+
+    const auto values = readXml (*riffElement);
+    VLPendingPosts posts;
+    applyLoaded (values, posts);
+    postPending (posts);
 }
 
 //==============================================================================
 // MIDI-file export
 
+VLSequencer::ExportCopy VLSequencer::copyForExport() const
+{
+    ExportCopy c;
+    const juce::ScopedLock sl (lock);
+    std::copy (std::begin (steps), std::end (steps), c.steps);
+    c.range = range;
+    c.quantization = quantization;
+    c.split = split;
+    c.tie = tie;
+    c.sustain = sustain;
+    c.active = active;
+    return c;
+}
+
 void VLSequencer::getMidiMessageSequence (juce::MidiMessageSequence& sequence) const
 {
-    const juce::ScopedLock sl (lock);
+    addMidiMessageSequence (copyForExport(), sequence);
+}
 
+void VLSequencer::addMidiMessageSequence (const ExportCopy& riff, juce::MidiMessageSequence& sequence)
+{
     // The fields are public: whatever was written around the setters still reads inside the tables.
-    const int first = range.start;
-    const int last = juce::jmin ((int) range.end, VLLimits::lastStep);
+    const int first = riff.range.start;
+    const int last = juce::jmin ((int) riff.range.end, VLLimits::lastStep);
 
     if (first > last)
         return;
 
     constexpr double ticksPerQuarterNote = 960.0;
     constexpr int channel = 1;
-    const auto lengthIndex = (size_t) juce::jlimit (0, (int) noteLengthCount - 1, (int) quantization);
+    const auto lengthIndex = (size_t) juce::jlimit (0, (int) noteLengthCount - 1, (int) riff.quantization);
     const double pairLength = 8.0 * ticksPerQuarterNote * VLGlobal::noteFactors[lengthIndex];
-    double fraction = std::isfinite (split) ? juce::jlimit (0.5, 0.75, split) : 0.5;
+    double fraction = std::isfinite (riff.split) ? juce::jlimit (0.5, 0.75, riff.split) : 0.5;
 
     struct Note
     {
@@ -1137,14 +1341,14 @@ void VLSequencer::getMidiMessageSequence (juce::MidiMessageSequence& sequence) c
 
     for (int i = first; i <= last; ++i)
     {
-        const auto& step = steps[i];
+        const auto& step = riff.steps[i];
         const double length = fraction * pairLength;
         const bool sounds = step.isPlayingNote();
 
         if (holding)
         {
-            const bool tied = tie && sounds && step.pitch == held.pitch && ! extendedBySustain;
-            const bool sustained = sustain && ! sounds;
+            const bool tied = riff.tie && sounds && step.pitch == held.pitch && ! extendedBySustain;
+            const bool sustained = riff.sustain && ! sounds;
 
             if (tied || sustained)
             {
@@ -1175,7 +1379,7 @@ void VLSequencer::getMidiMessageSequence (juce::MidiMessageSequence& sequence) c
                 retrigger (1, length);
                 held.offTime = stepStart + length;
             }
-            else if (sustain)
+            else if (riff.sustain)
             {
                 held.offTime = stepStart + length;
             }

@@ -3,6 +3,7 @@
 #include "VLDice.h"
 #include "VLPlayhead.h"
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <optional>
 
 class VLMidiManager;
 
@@ -33,7 +34,7 @@ public:
     One riff: 64 steps and the settings with which its clock plays them.
 
     Fields are read directly; writes go through the setters, which take the riff lock (recursive)
-    and post their notifications. The setters never store an invalid riff: values outside their
+    and post their notifications once they have let go of it. The setters never store an invalid riff: values outside their
     ranges are clamped (counts, lengths, percentages, octave state, shuffle) or ignored (keys, modes,
     motions, step indices beyond the riff, ranges with start above end).
 */
@@ -79,6 +80,31 @@ public:
     void copyFromOther (const VLSequencer* other);
 
     //==============================================================================
+    // Stores
+
+    /** The setters' stores, for an edit that changes several things at once (an undo, a load, a
+        copy): the caller holds the riff lock (and the dice lock: some reach into the dice), and
+        posts what they record with postPending once it has let go of its locks. Each keeps its
+        setter's checks and clamps and records the notifications the setter would post. */
+    void storeMode (VLMode mode, VLPendingPosts& posts);
+    void storeKey (u8 key, VLPendingPosts& posts);
+    void storeStep (u8 index, const VLStep& step, VLPendingPosts& posts);
+    void storeStepsCount (u8 count, VLPendingPosts& posts);
+    void storeRange (const VLSequencerRange& range, VLPendingPosts& posts);
+    void storeInfinity (bool on, bool notify, VLPendingPosts& posts);
+    void storeInfinityTimes (u8 loops, VLPendingPosts& posts);
+    void storeQuantization (VLNoteLength length, bool notify, VLPendingPosts& posts);
+    void storeShuffle (double shuffle, bool notify, VLPendingPosts& posts);
+    void storeMotion (VLMotion motion, VLPendingPosts& posts);
+    void storeSustain (bool on, VLPendingPosts& posts);
+    void storeTie (bool on, VLPendingPosts& posts);
+    void storeOctaveState (u8 state, bool transposeNotes, VLPendingPosts& posts);
+    void storeActive (bool active, VLPendingPosts& posts);
+
+    /** Posts what stores recorded, in their order. No lock may be held that the audio thread takes. */
+    void postPending (const VLPendingPosts& posts) const;
+
+    //==============================================================================
     // Clock (audio thread)
 
     /** Renders info.numSamples samples from info.startSample of the host timeline described by
@@ -95,8 +121,8 @@ public:
     // Randomiser
 
     /** Redraws steps 0 to stepsCount - 1 inside the dice's ranges, locks and counts, then posts
-        patternUpdated. Runs on the audio thread too: besides that post it allocates nothing, and
-        every loop in it is bounded. */
+        patternUpdated once the locks are let go. Runs on the audio thread too: besides that post
+        it allocates nothing, and every loop in it is bounded. */
     void randomizeAll();
 
     //==============================================================================
@@ -106,17 +132,69 @@ public:
         element the caller has created. Takes a consistent copy under the riff lock first. */
     void saveToXml (juce::XmlElement* riffElement) const;
 
-    /** Applies an element written by saveToXml through the riff's setters, under the riff lock.
-        Every value read is brought into its range first; missing children leave their part as it is. */
+    /** Applies an element written by saveToXml as the riff's setters would, in one hold of the
+        riff lock: the element is read first, every value brought into its range, and the
+        notifications go out after. Missing children leave their part as it is. */
     void loadFromXml (const juce::XmlElement* riffElement);
+
+    /** A riff element read into plain values, each in its range; an empty part is left as it is. */
+    struct LoadedValues
+    {
+        struct Dice
+        {
+            bool lockPitch = false, lockDuration = false, lockVolume = false, lockDensity = false;
+            juce::Range<int> pitch, duration, volume, density;
+            u8 activeNotes = 16, rootNotes = 4, densitySteps = 2;
+            bool rootNotesOn = true;
+        };
+
+        VLMode mode = VLMode::pitch;
+        u8 pitchForAll = 60, durationForAll = 100, volumeForAll = 80;
+        u8 stepsCount = 16;
+        std::optional<VLSequencerRange> range;
+        std::optional<u8> key;
+        u16 scaleTypeId = 0;   // 0: the scale type stays
+        std::optional<std::array<VLStep, 64>> steps;
+        std::optional<Dice> dice;
+        VLNoteLength quantization = noteLength1_16;
+        double shuffle = 0.0;
+        VLMotion motion = VLMotion::forward;
+        bool tie = false, sustain = false, infinity = false;
+        u8 infinityTimes = 1, octaveState = 2;
+        std::optional<bool> active;
+    };
+
+    /** Reads an element written by saveToXml; touches no riff. */
+    static LoadedValues readXml (const juce::XmlElement& riffElement);
+
+    /** Stores read values as loadFromXml does, under the riff and dice locks, which it takes and
+        lets go; the caller posts what it records. */
+    void applyLoaded (const LoadedValues& values, VLPendingPosts& posts);
 
     //==============================================================================
     // MIDI-file export
 
     /** Adds one forward pass over the play range to the sequence, in ticks at 960 per quarter note
         and on channel 1, after any events it already holds. Motion, octave state and keyboard mode
-        play no part. Runs on the message thread under the riff lock. */
+        play no part. Message thread: the riff is copied under the riff lock, the sequence built
+        after. */
     void getMidiMessageSequence (juce::MidiMessageSequence& sequence) const;
+
+    /** What an export reads of a riff. */
+    struct ExportCopy
+    {
+        VLStep steps[64];
+        VLSequencerRange range;
+        VLNoteLength quantization;
+        double split;
+        bool tie, sustain, active;
+    };
+
+    /** Takes the riff lock for the copy alone. */
+    ExportCopy copyForExport() const;
+
+    /** getMidiMessageSequence, from a copy. */
+    static void addMidiMessageSequence (const ExportCopy& riff, juce::MidiMessageSequence& sequence);
 
     //==============================================================================
     VLMode mode = VLMode::pitch;
@@ -195,17 +273,21 @@ private:
     void startNote (juce::MidiBuffer& midi, int sample, int channel);
     void endNote (juce::MidiBuffer& midi, int sample);
 
-    void postPatternUpdated();
+    void postPatternUpdated() const;
     /** One posting: patternUpdated when asked, then the for-all pitch, volume and duration, read at delivery. */
-    void postForAllStepsValues (bool patternUpdatedFirst);
-    void setFieldForAllSteps (u8 VLStep::* field, u8& forAllSteps, u8 percent, bool notify, void (Listener::* method) (u8));
+    void postForAllStepsValues (bool patternUpdatedFirst) const;
+    void setFieldForAllSteps (u8 VLStep::* field, u8& forAllSteps, u8 percent, bool notify, VLPendingPosts::Kind kind);
     void setFieldForOneStep (u8 step, u8 VLStep::* field, u8 value);
-    void transposeLocked (int semitones);
+    void storeTranspose (int semitones, VLPendingPosts& posts);
     void pingPongFixUp (const VLSequencerRange& newRange, bool fixStart, bool fixEnd);
-    void storeRange (VLSequencerRange newRange, bool fixStart, bool fixEnd);
+    void placeRange (VLSequencerRange newRange, bool fixStart, bool fixEnd, VLPendingPosts& posts);
+
+    /** Runs store under the riff lock and posts what it recorded after. */
+    template <typename Store>
+    void edit (Store store);
 
     template <typename T, typename Call>
-    void postField (const T& field, Call call);
+    void postField (const T& field, Call call) const;
 
     JUCE_DECLARE_NON_COPYABLE (VLSequencer)
 };

@@ -52,52 +52,54 @@ void VLUndoManager::take (const VLSequencer& riff, RiffSnapshot& s)
     s.active = riff.active;
 }
 
-void VLUndoManager::restore (VLSequencer& riff, const RiffSnapshot& s)
+void VLUndoManager::restore (VLSequencer& riff, const RiffSnapshot& s, VLPendingPosts& posts)
 {
     const juce::ScopedLock sl (riff.lock);
+    const juce::ScopedLock dl (riff.dice.lock);
 
     // The key first: its change moves the notes, and the stored pitches must be the ones that stay.
-    riff.setKey (s.key);
+    riff.storeKey (s.key, posts);
 
-    // The count before the steps, so every step within it is written through the setter and posts.
-    // Steps beyond the count are out of the riff's sight until it grows again, and setStep refuses
-    // them, so they are written directly: an undo brings back all 64.
-    riff.setStepsCount (s.stepsCount);
+    // The count before the steps, so every step within it is written as its setter would and
+    // posts. Steps beyond the count are out of the riff's sight until it grows again, and the
+    // setter refuses them, so they are written directly: an undo brings back all 64.
+    riff.storeStepsCount (s.stepsCount, posts);
 
     for (int i = 0; i < VLLimits::maxSteps; ++i)
     {
         if (i < riff.stepsCount)
-            riff.setStep ((u8) i, s.steps[i], true);
+            riff.storeStep ((u8) i, s.steps[i], posts);
         else
-            riff.steps[i] = s.steps[i].sanitised();
+            riff.steps[i] = s.steps[i];
     }
 
-    riff.setRange (s.range);
-    riff.setQuantization (s.quantization, true);
-    riff.setShuffle (s.shuffle, true);
-    riff.setMotion (s.motion, true);
-    riff.setTie (s.tie);
-    riff.setSustain (s.sustain);
-    riff.setInfinity (s.infinity, true);
-    riff.setInfinityTimes (s.infinityTimes, true);
-    riff.setActive (s.active);
+    riff.storeRange (s.range, posts);
+    riff.storeQuantization (s.quantization, true, posts);
+    riff.storeShuffle (s.shuffle, true, posts);
+    riff.storeMotion (s.motion, posts);
+    riff.storeTie (s.tie, posts);
+    riff.storeSustain (s.sustain, posts);
+    riff.storeInfinity (s.infinity, true, posts);
+    riff.storeInfinityTimes (s.infinityTimes, posts);
+    riff.storeActive (s.active, posts);
 
     auto& d = riff.dice;
-    d.setPitch (s.pitch);
-    d.setDuration (s.duration);
-    d.setVolume (s.volume);
-    d.setDensity (s.density);
-    d.setLockPitch (s.lockPitch);
-    d.setLockDuration (s.lockDuration);
-    d.setLockVolume (s.lockVolume);
-    d.setLockDensity (s.lockDensity);
-    d.setActiveNotes (s.activeNotes);
-    d.setRootNotes (s.rootNotes);
-    d.setRootNotesOn (s.rootNotesOn);
-    d.setDensitySteps (s.densitySteps);
+    d.storePitch (s.pitch, posts);
+    d.storeDuration (s.duration, posts);
+    d.storeVolume (s.volume, posts);
+    d.storeDensity (s.density, posts);
+    d.storeLockPitch (s.lockPitch, posts);
+    d.storeLockDuration (s.lockDuration, posts);
+    d.storeLockVolume (s.lockVolume, posts);
+    d.storeLockDensity (s.lockDensity, posts);
+    d.storeActiveNotes (s.activeNotes, posts);
+    d.storeRootNotes (s.rootNotes, posts);
+    d.storeRootNotesOn (s.rootNotesOn, posts);
+    d.storeDensitySteps (s.densitySteps, posts);
 
     // A user scale removed since the snapshot is refused here; the riff keeps its current scale.
-    riff.scale.setType (s.scaleTypeId, true);
+    if (riff.scale.storeType (s.scaleTypeId))
+        posts.add (VLPendingPosts::scaleType);
 }
 
 void VLUndoManager::startUndoableAction()
@@ -131,20 +133,40 @@ void VLUndoManager::undo()
 {
     endUndoableAction();
 
-    const juce::ScopedLock sl (processor.getCallbackLock());
     const auto p = (u8) ((currentIndex + historySize - 1) % historySize);
     auto& entry = history[p];
 
     if (! entry.used)
         return;
 
-    for (size_t r = 0; r < sequencers.size(); ++r)
-        if (sequencers[r] != nullptr)
-            restore (*sequencers[r], entry.riffs[r]);
+    // The entry is spent after this: its steps are brought into range here, before the lock.
+    for (auto& riff : entry.riffs)
+        for (auto& step : riff.steps)
+            step = step.sanitised();
 
     // An entry taken without the standalone play head holds tempo 0: nothing to bring back.
-    if (auto* playhead = standalone ? standalonePlayhead (processor) : nullptr; playhead != nullptr && entry.tempo > 0.0)
-        playhead->setBPM (entry.tempo, true);
+    auto* playhead = standalone && entry.tempo > 0.0 ? standalonePlayhead (processor) : nullptr;
+    std::array<VLPendingPosts, numRiffs> posts;
+
+    // All four riffs and the tempo in one hold of the callback lock, so no block plays half an
+    // undo; nothing in it allocates or posts.
+    {
+        const juce::ScopedLock sl (processor.getCallbackLock());
+
+        for (size_t r = 0; r < sequencers.size(); ++r)
+            if (sequencers[r] != nullptr)
+                restore (*sequencers[r], entry.riffs[r], posts[r]);
+
+        if (playhead != nullptr)
+            playhead->setBPM (entry.tempo, false);
+    }
+
+    for (size_t r = 0; r < sequencers.size(); ++r)
+        if (sequencers[r] != nullptr)
+            sequencers[r]->postPending (posts[r]);
+
+    if (playhead != nullptr)
+        playhead->postBPMChanged();
 
     entry.used = false;
     currentIndex = p;

@@ -10,8 +10,9 @@ namespace juce { class AudioProcessor; }
 
     Every editor change opens an action before it touches a riff (which snapshots the riffs once)
     and ends it afterwards; a drag is one action from mouse-down to mouse-up. undo() writes the
-    last snapshot back into the riffs through their setters, so each riff posts its own
-    notifications. Message thread only; the ring is fixed, so nothing allocates.
+    last snapshot back into all four riffs in one hold of the callback lock, as their setters
+    would, and each riff posts its own notifications after. Message thread only; the ring is
+    fixed, so nothing allocates.
 */
 class VLUndoManager
 {
@@ -79,7 +80,8 @@ public:
 
 private:
     static void take (const VLSequencer& riff, RiffSnapshot& into);
-    static void restore (VLSequencer& riff, const RiffSnapshot& from);
+    /** Caller holds the callback lock; takes the riff's locks and records the posts. */
+    static void restore (VLSequencer& riff, const RiffSnapshot& from, VLPendingPosts& posts);
 
     JUCE_DECLARE_NON_COPYABLE (VLUndoManager)
 };

@@ -55,23 +55,29 @@ void VLManager::setSelectedRiff (u8 riff)
     if (riff > 3)
         return;
 
-    // Controllers select riffs on the audio thread, the editor on the message thread: under the
-    // callback lock the selection and the edit targets always change together.
-    const juce::ScopedLock sl (processor.getCallbackLock());
+    {
+        // Controllers select riffs on the audio thread, the editor on the message thread: under the
+        // callback lock the selection and the edit targets always change together.
+        const juce::ScopedLock sl (processor.getCallbackLock());
 
-    if (riff == selectedRiff.load())
-        return;
+        if (riff == selectedRiff.load())
+            return;
 
-    selectedRiff = riff;
-    updateEditTargets();
+        selectedRiff = riff;
+        updateEditTargets();
+    }
+
     postRead ([this] { return selectedRiff.load(); }, [] (Listener& l, u8 r) { l.selectedRiffChanged (r); });
 }
 
 void VLManager::setAllMode (bool on)
 {
-    const juce::ScopedLock sl (processor.getCallbackLock());
-    allMode = on;
-    updateEditTargets();
+    {
+        const juce::ScopedLock sl (processor.getCallbackLock());
+        allMode = on;
+        updateEditTargets();
+    }
+
     postRead ([this] { return allMode.load(); }, [] (Listener& l, bool v) { l.allModeChanged (v); });
 }
 
@@ -144,19 +150,41 @@ void VLManager::loadStateFromXml (juce::XmlElement* element, bool presetOnly)
     if (element == nullptr)
         return;
 
-    if (auto* legacy = VLXml::findChild (*element, "Sequencer"))
+    // The riffs are read first and then stored in one hold of the callback lock, so no block
+    // plays half a load; their notifications go out after.
+    auto* legacy = VLXml::findChild (*element, "Sequencer");
+    std::array<std::optional<VLSequencer::LoadedValues>, 4> loaded;
+
+    if (legacy != nullptr)
     {
-        sequencers[0]->loadFromXml (legacy);
+        loaded[0] = VLSequencer::readXml (*legacy);
+    }
+    else
+    {
+        for (size_t i = 0; i < 4; ++i)
+            if (auto* riff = VLXml::findChild (*element, "Sequencer" + juce::String ((int) i)))
+                loaded[i] = VLSequencer::readXml (*riff);
+    }
+
+    std::array<VLPendingPosts, 4> posts;
+
+    {
+        const juce::ScopedLock sl (processor.getCallbackLock());
+
+        for (size_t i = 0; i < 4; ++i)
+            if (loaded[i])
+                sequencers[i]->applyLoaded (*loaded[i], posts[i]);
+    }
+
+    for (size_t i = 0; i < 4; ++i)
+        sequencers[i]->postPending (posts[i]);
+
+    if (legacy != nullptr)
+    {
         setSelectedRiff (0);
 
         for (int i = 1; i < 4; ++i)
             sequencers[(size_t) i]->erase();
-    }
-    else
-    {
-        for (int i = 0; i < 4; ++i)
-            if (auto* riff = VLXml::findChild (*element, "Sequencer" + juce::String (i)))
-                sequencers[(size_t) i]->loadFromXml (riff);
     }
 
     // Values outside their ranges are ignored: the selection stays as it was.
@@ -436,7 +464,8 @@ void VLManager::loadUserScales()
         return;
     }
 
-    const juce::ScopedLock sl (processor.getCallbackLock());
+    // The list has a lock of its own, and riffs keep copies of their scales: the audio thread
+    // never waits for this.
     VLUserScales::getInstance().setScales ({});
 
     for (auto* scale : xml->getChildIterator())
@@ -499,63 +528,76 @@ void VLManager::saveUserScale (juce::String name)
     if (name.isEmpty())
         return;
 
-    std::unique_ptr<juce::XmlElement> xml;
+    VLSequencer* riff = nullptr;
+    u16 classes = 1;   // class 0 (the key) is always in
 
     {
+        // The riff selected now, and its sounding classes in its range, copied in one hold.
         const juce::ScopedLock sl (processor.getCallbackLock());
-        auto& riff = selected();
-        std::set<u8> notes { 0 };
+        riff = &selected();
 
-        {
-            const juce::ScopedLock rl (riff.lock);
-            const int key = riff.scale.getKey();
+        const juce::ScopedLock rl (riff->lock);
+        const int key = riff->scale.getKey();
 
-            for (int i = riff.range.start; i <= riff.range.end; ++i)
-                if (riff.steps[i].isPlayingNote())
-                    notes.insert ((u8) (((riff.steps[i].pitch - key) % 12 + 12) % 12));
-        }
-
-        const auto id = VLUserScales::addUserScale (name, notes, 0);
-
-        if (id == 0)
-            return;
-
-        riff.scale.setType (id, false);
-        post ([] (Listener& l) { l.userScalesUpdated(); });
-        xml = createScalesXml();
+        for (int i = riff->range.start; i <= riff->range.end; ++i)
+            if (riff->steps[i].isPlayingNote())
+                classes |= (u16) (1u << (((riff->steps[i].pitch - key) % 12 + 12) % 12));
     }
 
-    // The disk write happens outside the callback lock, so no audio block waits for it.
-    writeScalesXml (*xml);
+    std::set<u8> notes;
+
+    for (u8 c = 0; c < 12; ++c)
+        if ((classes >> c) & 1u)
+            notes.insert (c);
+
+    // The scale list has its own lock, and the riffs' scales are atomic: nothing here makes the
+    // audio thread wait, the file write least of all.
+    const auto id = VLUserScales::addUserScale (name, notes, 0);
+
+    if (id == 0)
+        return;
+
+    riff->scale.setType (id, false);
+    post ([] (Listener& l) { l.userScalesUpdated(); });
+    writeScalesXml (*createScalesXml());
 }
 
 void VLManager::removeUserScale (u16 id)
 {
-    std::unique_ptr<juce::XmlElement> xml;
+    VLUserScales::getInstance().removeScale (id);
+
+    // The fall-back to "Chromatic" is stored in one hold, so a controller changing a scale meanwhile
+    // is not overwritten; the posts go out after.
+    std::array<bool, 4> stored {};
 
     {
         const juce::ScopedLock sl (processor.getCallbackLock());
-        VLUserScales::getInstance().removeScale (id);
 
-        for (auto& riff : sequencers)
+        for (size_t i = 0; i < sequencers.size(); ++i)
         {
-            const auto type = riff->scale.getTypeId();
-            riff->scale.setType (type == id ? (u16) 1 : type, false);
+            const auto type = sequencers[i]->scale.getTypeId();
+            stored[i] = sequencers[i]->scale.storeType (type == id ? (u16) 1 : type);
         }
-
-        post ([] (Listener& l) { l.userScalesUpdated(); });
-        xml = createScalesXml();
     }
 
-    writeScalesXml (*xml);
+    for (size_t i = 0; i < sequencers.size(); ++i)
+        if (stored[i])
+            sequencers[i]->scale.postTypeChanged();
+
+    post ([] (Listener& l) { l.userScalesUpdated(); });
+    writeScalesXml (*createScalesXml());
 }
 
 //==============================================================================
 bool VLManager::exportToMidiFile (const juce::File& file)
 {
     constexpr int ticksPerQuarter = 960;
-    juce::MidiMessageSequence sequence;
     bool allRiffs = false;
+
+    // The riffs are copied in one hold of the callback lock, so the file shows one moment of
+    // playback; the sequence is built, and the file written, after.
+    std::array<std::optional<VLSequencer::ExportCopy>, 4> copies;
+    double bpm = 120.0;
 
     {
         const juce::ScopedLock sl (processor.getCallbackLock());
@@ -563,26 +605,31 @@ bool VLManager::exportToMidiFile (const juce::File& file)
 
         if (allRiffs)
         {
-            for (auto& riff : sequencers)
-                if (riff->active)
-                    riff->getMidiMessageSequence (sequence);
+            for (size_t i = 0; i < sequencers.size(); ++i)
+                copies[i] = sequencers[i]->copyForExport();
         }
         else
         {
-            auto bpm = playhead.bpm.load();
-
-            if (! (std::isfinite (bpm) && bpm > 0.0))
-                bpm = 120.0;
-
-            // The event holds three bytes: a very slow or very fast tempo is kept inside them.
-            const auto microseconds = juce::jlimit (1.0, (double) 0xffffff, std::round (6.0e7 / bpm));
-            sequence.addEvent (juce::MidiMessage::tempoMetaEvent ((int) microseconds), 0.0);
-
-            auto& riff = selected();
-            if (riff.active)
-                riff.getMidiMessageSequence (sequence);
+            copies[0] = selected().copyForExport();
+            bpm = playhead.bpm.load();
         }
     }
+
+    juce::MidiMessageSequence sequence;
+
+    if (! allRiffs)
+    {
+        if (! (std::isfinite (bpm) && bpm > 0.0))
+            bpm = 120.0;
+
+        // The event holds three bytes: a very slow or very fast tempo is kept inside them.
+        const auto microseconds = juce::jlimit (1.0, (double) 0xffffff, std::round (6.0e7 / bpm));
+        sequence.addEvent (juce::MidiMessage::tempoMetaEvent ((int) microseconds), 0.0);
+    }
+
+    for (auto& copy : copies)
+        if (copy && copy->active)
+            VLSequencer::addMidiMessageSequence (*copy, sequence);
 
     juce::MidiFile midiFile;
     midiFile.setTicksPerQuarterNote (ticksPerQuarter);

@@ -26,6 +26,9 @@ VLMidiManager::VLMidiManager (VLManager* managerIn, VLRiffArray* sequencersIn, c
     for (size_t i = 0; i < outputConnections.size(); ++i)
         outputConnections[i].channel = (u8) (i + 1);
 
+    // Room for many note-offs, so queueing one under the locks never allocates.
+    pendingHostMidi.ensureSize (1024);
+
     startTimer (pollIntervalMs);
 }
 
@@ -79,7 +82,9 @@ void VLMidiManager::setOutputConnectionDevice (u8 riff, u8 device)
 
     auto& connection = outputConnections[riff];
     std::unique_ptr<VLMidiDevices::Output> old;
+    juce::MidiDeviceInfo oldInfo;
 
+    // Under the locks the old device and its name are only swapped out; they are freed after.
     {
         const juce::ScopedLock cl (callbackLock);
         const juce::ScopedLock ol (outputLock);
@@ -88,8 +93,8 @@ void VLMidiManager::setOutputConnectionDevice (u8 riff, u8 device)
             if (auto* r = riffAt (riff); r != nullptr && r->noteOn)
                 connection.output->sendMessageNow (noteOffFor (*r, getOutputChannel (riff)));
 
-        old = std::move (connection.output);
-        connection.device = {};
+        std::swap (old, connection.output);
+        std::swap (oldInfo, connection.device);
     }
 
     // Stopping a sender thread may take seconds, and opening a device is slow: neither happens
@@ -115,9 +120,9 @@ void VLMidiManager::setOutputConnectionDevice (u8 riff, u8 device)
         const juce::ScopedLock ol (outputLock);
 
         // Another change may have connected this riff meanwhile; the later one wins.
-        old = std::move (connection.output);
-        connection.output = std::move (opened);
-        connection.device = info;
+        std::swap (old, connection.output);
+        std::swap (connection.output, opened);
+        std::swap (connection.device, info);
     }
 
     if (old != nullptr)

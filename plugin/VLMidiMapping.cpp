@@ -43,56 +43,88 @@ void VLMidiMapping::postMappingUpdated (u8 commandId)
     post ([commandId] (Listener& l) { l.midiMappingUpdated (commandId); });
 }
 
-bool VLMidiMapping::eraseLocked (u8 cc)
+void VLMidiMapping::postMapUpdated()
+{
+    post ([] (Listener& l) { l.midiMapUpdated(); });
+}
+
+void VLMidiMapping::eraseLocked (u8 cc, ChangedCommands& changed)
 {
     const auto old = ccToCommand[cc].exchange (noCommand);
 
-    if (old == noCommand)
-        return false;
+    if (old != noCommand)
+        changed.add ((u8) old);
+}
 
-    postMappingUpdated ((u8) old);
-    return true;
+void VLMidiMapping::eraseCommandLocked (u8 commandId, ChangedCommands& changed)
+{
+    const int cc = getCCForCommandId (commandId);
+
+    if (cc >= 0)
+        eraseLocked ((u8) cc, changed);
+}
+
+void VLMidiMapping::postChanged (const ChangedCommands& changed)
+{
+    for (int i = 0; i < changed.count; ++i)
+        postMappingUpdated (changed.commands[(size_t) i]);
 }
 
 bool VLMidiMapping::setCCForCommandId (u8 commandId, u8 cc)
 {
-    const juce::ScopedLock sl (callbackLock);
+    ChangedCommands changed;
 
-    if (ccToCommand[cc].load() == commandId)
-        return false;
+    {
+        const juce::ScopedLock sl (callbackLock);
 
-    removeMappingForCC (cc);
-    removeMappingForCommandId (commandId);
+        if (ccToCommand[cc].load() == commandId)
+            return false;
 
-    ccToCommand[cc].store (commandId);
-    postMappingUpdated (commandId);
+        eraseLocked (cc, changed);
+        eraseCommandLocked (commandId, changed);
+        ccToCommand[cc].store (commandId);
+        changed.add (commandId);
+    }
+
+    postChanged (changed);
     return true;
 }
 
 void VLMidiMapping::removeMappingForCommandId (u8 commandId)
 {
-    const juce::ScopedLock sl (callbackLock);
-    const int cc = getCCForCommandId (commandId);
+    ChangedCommands changed;
 
-    if (cc >= 0)
-        eraseLocked ((u8) cc);
+    {
+        const juce::ScopedLock sl (callbackLock);
+        eraseCommandLocked (commandId, changed);
+    }
+
+    postChanged (changed);
 }
 
 void VLMidiMapping::removeMappingForCC (u8 cc)
 {
-    const juce::ScopedLock sl (callbackLock);
-    eraseLocked (cc);
+    ChangedCommands changed;
+
+    {
+        const juce::ScopedLock sl (callbackLock);
+        eraseLocked (cc, changed);
+    }
+
+    postChanged (changed);
 }
 
 void VLMidiMapping::clear()
 {
-    const juce::ScopedLock sl (callbackLock);
-    learnCommandId.exchange (notLearning);
+    {
+        const juce::ScopedLock sl (callbackLock);
+        learnCommandId.exchange (notLearning);
 
-    for (auto& entry : ccToCommand)
-        entry.store (noCommand);
+        for (auto& entry : ccToCommand)
+            entry.store (noCommand);
+    }
 
-    post ([] (Listener& l) { l.midiMapUpdated(); });
+    postMapUpdated();
 }
 
 void VLMidiMapping::loadFromXml (const juce::XmlElement* mappingElement)
@@ -100,11 +132,9 @@ void VLMidiMapping::loadFromXml (const juce::XmlElement* mappingElement)
     if (mappingElement == nullptr)
         return;
 
-    const juce::ScopedLock sl (callbackLock);
-    learnCommandId.exchange (notLearning);
-
-    for (auto& entry : ccToCommand)
-        entry.store (noCommand);
+    // Read first; only the table's stores happen under the lock.
+    std::array<u16, 256> map;
+    map.fill (noCommand);
 
     for (auto* child : mappingElement->getChildIterator())
     {
@@ -115,11 +145,18 @@ void VLMidiMapping::loadFromXml (const juce::XmlElement* mappingElement)
 
         // Any number read from a state lands in 0..255, like the byte it was written from.
         const auto cc = trailingNumberModulo256 (tag);
-        const auto command = (u8) (child->getIntAttribute ("cId", 255) & 0xff);
-        ccToCommand[cc].store (command);
+        map[cc] = (u16) (child->getIntAttribute ("cId", 255) & 0xff);
     }
 
-    post ([] (Listener& l) { l.midiMapUpdated(); });
+    {
+        const juce::ScopedLock sl (callbackLock);
+        learnCommandId.exchange (notLearning);
+
+        for (size_t cc = 0; cc < map.size(); ++cc)
+            ccToCommand[cc].store (map[cc]);
+    }
+
+    postMapUpdated();
 }
 
 int VLMidiMapping::getCommandForCC (u8 cc) const noexcept

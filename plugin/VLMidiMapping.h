@@ -28,7 +28,8 @@ public:
     The map is a fixed table with one atomic entry per controller number (0 to 255: the settings
     panel keeps 255 for its "no controller" choice), so the audio thread and the message thread may
     read it at any time without a lock. The changes take the processor's callback lock, which the
-    audio thread already holds when it learns, so two changes never interleave. "The first entry" of
+    audio thread already holds when it learns, so two changes never interleave; they post once
+    they have let go of it. "The first entry" of
     a command is the one with the lowest controller number.
 */
 class VLMidiMapping : public VLNotifier<VLMidiMappingListener>
@@ -76,8 +77,22 @@ public:
     std::array<std::atomic<u16>, 256> ccToCommand;
 
 private:
-    bool eraseLocked (u8 cc);
+    /** The commands whose controller a change moved, in the order they are posted; a change
+        moves three at most. */
+    struct ChangedCommands
+    {
+        std::array<u8, 4> commands {};
+        int count = 0;
+
+        void add (u8 commandId) noexcept { if (count < (int) commands.size()) commands[(size_t) count++] = commandId; }
+    };
+
+    // The changes store under the callback lock and post after they have let go of it.
+    void eraseLocked (u8 cc, ChangedCommands& changed);
+    void eraseCommandLocked (u8 commandId, ChangedCommands& changed);
+    void postChanged (const ChangedCommands& changed);
     void postMappingUpdated (u8 commandId);
+    void postMapUpdated();
 
     const juce::CriticalSection& callbackLock;
 

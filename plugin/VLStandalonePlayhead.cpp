@@ -32,7 +32,13 @@ void VLStandalonePlayhead::setBPM (double newBpm, bool notify)
     position = (i64) std::floor ((double) position.load() * oldBpm / newBpm);
     bpm = newBpm;
 
-    if (! notify || ! onBPMChanged)
+    if (notify)
+        postBPMChanged();
+}
+
+void VLStandalonePlayhead::postBPMChanged()
+{
+    if (! onBPMChanged)
         return;
 
     std::weak_ptr<char> weak = alive;

@@ -40,6 +40,10 @@ public:
         onBPMChanged is called later on the message thread with the tempo current then. */
     void setBPM (double newBpm, bool notify);
 
+    /** setBPM's notification on its own, for a caller that changed the tempo without it under the
+        callback lock and posts once it has let go. */
+    void postBPMChanged();
+
     juce::Optional<PositionInfo> getPosition() const override;
 
     std::atomic<double> bpm { defaultBpm };
