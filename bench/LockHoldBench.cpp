@@ -1,5 +1,6 @@
 #include "VLProcessor.h"
 #include "VLUserScales.h"
+#include "FakeMidiDevices.h"
 #include "RiffSupport.h"
 #include <benchmark/benchmark.h>
 #include <pthread.h>
@@ -95,77 +96,11 @@ namespace
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     }
 
-    /** Outputs that take what they are sent and do nothing with it, like a running sender's ring. */
-    struct QuietDevices : VLMidiDevices
-    {
-        struct QuietOutput : Output
-        {
-            void startBackgroundThread() override {}
-            void stopBackgroundThread() override {}
-            void sendMessageNow (const juce::MidiMessage&) override {}
-            void sendBlockOfMessages (const juce::MidiBuffer&, double, double) override {}
-        };
-
-        QuietDevices()
-        {
-            for (int i = 0; i < 4; ++i)
-                outputs.add ({ "Synth " + juce::String (i), "synth-" + juce::String (i) });
-        }
-
-        juce::Array<juce::MidiDeviceInfo> getAvailableInputs() override  { return {}; }
-        juce::Array<juce::MidiDeviceInfo> getAvailableOutputs() override { return outputs; }
-        std::unique_ptr<Output> openOutput (const juce::String&) override { return std::make_unique<QuietOutput>(); }
-
-        juce::Array<juce::MidiDeviceInfo> outputs;
-    };
-
-    /** Changes every field a snapshot, a preset or a state holds; variant 0 and 1 differ in all of them. */
-    void vary (VLSequencer& riff, int r, int variant)
-    {
-        const bool odd = (variant & 1) != 0;
-        zt::makeBusy (riff, r, odd ? VLMotion::pingPong : VLMotion::backwards);
-
-        for (u8 i = 0; i < 64; ++i)
-        {
-            auto s = riff.steps[i];
-            s.pitch += odd ? 1 : 0;
-            s.active = (u8) ((i + variant) % 5 != 0);
-            riff.setStep (i, s);
-        }
-
-        riff.setStepsCount (odd ? 64 : 48);
-        riff.setRange ({ (u8) (odd ? 1 : 2), (u8) (odd ? 60 : 40) });
-        riff.setQuantization (odd ? noteLength1_64 : noteLength1_32);
-        riff.setShuffle (odd ? 30.0 : 55.0);
-        riff.setTie (odd);
-        riff.setSustain (! odd);
-        riff.setInfinity (odd);
-        riff.setInfinityTimes ((u8) (odd ? 3 : 5));
-        riff.setMode (odd ? VLMode::velocity : VLMode::density);
-        riff.setOctaveState ((u8) (odd ? 1 : 3), false);
-        riff.setKey ((u8) (odd ? 2 : 7));
-        riff.scale.setType ((u16) (odd ? 5 : 9));
-        riff.setPitchForAllSteps ((u8) (odd ? 50 : 70), false);
-        riff.dice.setPitch ({ odd ? 40 : 50, odd ? 70 : 90 });
-        riff.dice.setDuration ({ odd ? 10 : 20, odd ? 80 : 90 });
-        riff.dice.setVolume ({ odd ? 30 : 40, odd ? 90 : 100 });
-        riff.dice.setDensity ({ odd ? 1 : 2, odd ? 6 : 8 });
-        riff.dice.setLockPitch (odd);
-        riff.dice.setLockDuration (! odd);
-        riff.dice.setLockVolume (odd);
-        riff.dice.setLockDensity (! odd);
-        riff.dice.setActiveNotes ((u8) (odd ? 20 : 30));
-        riff.dice.setRootNotes ((u8) (odd ? 3 : 6));
-        riff.dice.setRootNotesOn (odd);
-        riff.dice.setDensitySteps ((u8) (odd ? 4 : 9));
-        riff.noteOn = true;
-    }
-
     /** One plug-in instance over quiet devices, with four busy riffs, every output connected and
         every lock the audio thread takes watched. */
     struct Instance
     {
-        Instance() : processor (std::make_unique<QuietDevices>())
+        Instance() : processor (std::make_unique<zt::QuietMidiDevices>())
         {
             processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
             processor.prepareToPlay (sampleRate, blockSize);
@@ -182,7 +117,7 @@ namespace
 
             for (int r = 0; r < 4; ++r)
             {
-                vary (riff (r), r, 0);
+                zt::varyEverything (riff (r), r, 0);
                 manager().midiManager.setOutputConnectionDevice ((u8) r, (u8) (r + 1));
             }
 
@@ -203,7 +138,7 @@ namespace
         void varyAll (int variant)
         {
             for (int r = 0; r < 4; ++r)
-                vary (riff (r), r, variant + r);
+                zt::varyEverything (riff (r), r, variant + r);
         }
 
         /** What the audio thread and the message loop would do between two operations. */

@@ -1,12 +1,57 @@
 #include "AllocationCounter.h"
 #include <cstdlib>
 #include <new>
+#include <pthread.h>
+#include <unistd.h>
 
 namespace
 {
     thread_local bool counting = false;
     thread_local int allocations = 0;
     thread_local int waits = 0;
+
+    // A CriticalSection is its pthread mutex; glibc keeps the owning thread's id in it.
+    thread_local const void* watchedLocks[16] {};
+    thread_local int numWatchedLocks = 0;
+    thread_local int ownThreadId = 0;
+    thread_local int allocationsUnderLocks = 0;
+
+    void countIfUnderWatchedLock() noexcept
+    {
+       #if defined (__GLIBC__)
+        for (int i = 0; i < numWatchedLocks; ++i)
+        {
+            if (static_cast<const pthread_mutex_t*> (watchedLocks[i])->__data.__owner == ownThreadId)
+            {
+                ++allocationsUnderLocks;
+                return;
+            }
+        }
+       #endif
+    }
+}
+
+zt::CountAllocationsUnderLocks::CountAllocationsUnderLocks (std::initializer_list<const juce::CriticalSection*> locks)
+{
+    numWatchedLocks = 0;
+    allocationsUnderLocks = 0;
+    ownThreadId = (int) gettid();
+
+    for (auto* lock : locks)
+        if (numWatchedLocks < 16)
+            watchedLocks[numWatchedLocks++] = lock;
+}
+
+zt::CountAllocationsUnderLocks::~CountAllocationsUnderLocks() { numWatchedLocks = 0; }
+int zt::CountAllocationsUnderLocks::count() const { return allocationsUnderLocks; }
+
+bool zt::CountAllocationsUnderLocks::available()
+{
+   #if defined (__GLIBC__)
+    return true;
+   #else
+    return false;
+   #endif
 }
 
 zt::CountAllocations::CountAllocations()  { allocations = waits = 0; counting = true; }
@@ -31,6 +76,9 @@ extern "C"
         if (counting)
             ++allocations;
 
+        if (numWatchedLocks > 0)
+            countIfUnderWatchedLock();
+
         return __libc_malloc (size);
     }
 
@@ -39,6 +87,9 @@ extern "C"
         if (counting)
             ++allocations;
 
+        if (numWatchedLocks > 0)
+            countIfUnderWatchedLock();
+
         return __libc_calloc (count, size);
     }
 
@@ -46,6 +97,9 @@ extern "C"
     {
         if (counting)
             ++allocations;
+
+        if (numWatchedLocks > 0)
+            countIfUnderWatchedLock();
 
         return __libc_realloc (p, size);
     }
@@ -84,8 +138,14 @@ namespace
 {
     void* allocate (std::size_t size) noexcept
     {
-        if (counting && ! ZT_COUNTS_MALLOC)
-            ++allocations;
+        if (! ZT_COUNTS_MALLOC)
+        {
+            if (counting)
+                ++allocations;
+
+            if (numWatchedLocks > 0)
+                countIfUnderWatchedLock();
+        }
 
         return std::malloc (size != 0 ? size : 1);
     }

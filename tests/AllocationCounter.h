@@ -1,5 +1,9 @@
 #pragma once
 
+#include <initializer_list>
+
+namespace juce { class CriticalSection; }
+
 namespace zt
 {
     /** Counts the heap allocations the calling thread makes while it lives, and the times it finds
@@ -14,5 +18,18 @@ namespace zt
 
         /** False in builds whose sanitizer owns the mutex functions: lockWaits() stays 0 there. */
         static bool countsLockWaits();
+    };
+
+    /** Counts the heap allocations the calling thread makes, while it lives, with any of the given
+        locks held: what the message thread does under the locks the audio thread takes. Up to 16
+        locks. */
+    struct CountAllocationsUnderLocks
+    {
+        explicit CountAllocationsUnderLocks (std::initializer_list<const juce::CriticalSection*> locks);
+        ~CountAllocationsUnderLocks();
+        int count() const;
+
+        /** False where a lock's owner cannot be read (outside glibc): count() stays 0 there. */
+        static bool available();
     };
 }

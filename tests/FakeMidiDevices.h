@@ -80,4 +80,29 @@ namespace zt
         juce::StringArray refused;
         std::shared_ptr<MidiDeviceLog> log = std::make_shared<MidiDeviceLog>();
     };
+
+    /** Outputs that take what they are sent and keep nothing, as a running sender's ring does:
+        for tests and benchmarks that look at what the plug-in itself does around a send. */
+    struct QuietMidiDevices : VLMidiDevices
+    {
+        struct QuietOutput : Output
+        {
+            void startBackgroundThread() override {}
+            void stopBackgroundThread() override {}
+            void sendMessageNow (const juce::MidiMessage&) override {}
+            void sendBlockOfMessages (const juce::MidiBuffer&, double, double) override {}
+        };
+
+        QuietMidiDevices()
+        {
+            for (int i = 0; i < 4; ++i)
+                outputs.add ({ "Synth " + juce::String (i), "synth-" + juce::String (i) });
+        }
+
+        juce::Array<juce::MidiDeviceInfo> getAvailableInputs() override  { return {}; }
+        juce::Array<juce::MidiDeviceInfo> getAvailableOutputs() override { return outputs; }
+        std::unique_ptr<Output> openOutput (const juce::String&) override { return std::make_unique<QuietOutput>(); }
+
+        juce::Array<juce::MidiDeviceInfo> outputs;
+    };
 }

@@ -42,4 +42,47 @@ namespace zt
             riff.setStep (i, s);
         }
     }
+
+    /** A busy riff with every field a snapshot, a preset or a state holds set from variant: an
+        even and an odd variant differ in all of them. The riff is left sounding a note. */
+    inline void varyEverything (VLSequencer& riff, int r, int variant)
+    {
+        const bool odd = (variant & 1) != 0;
+        zt::makeBusy (riff, r, odd ? VLMotion::pingPong : VLMotion::backwards);
+
+        for (u8 i = 0; i < 64; ++i)
+        {
+            auto s = riff.steps[i];
+            s.pitch += odd ? 1 : 0;
+            s.active = (u8) ((i + variant) % 5 != 0);
+            riff.setStep (i, s);
+        }
+
+        riff.setStepsCount (odd ? 64 : 48);
+        riff.setRange ({ (u8) (odd ? 1 : 2), (u8) (odd ? 60 : 40) });
+        riff.setQuantization (odd ? noteLength1_64 : noteLength1_32);
+        riff.setShuffle (odd ? 30.0 : 55.0);
+        riff.setTie (odd);
+        riff.setSustain (! odd);
+        riff.setInfinity (odd);
+        riff.setInfinityTimes ((u8) (odd ? 3 : 5));
+        riff.setMode (odd ? VLMode::velocity : VLMode::density);
+        riff.setOctaveState ((u8) (odd ? 1 : 3), false);
+        riff.setKey ((u8) (odd ? 2 : 7));
+        riff.scale.setType ((u16) (odd ? 5 : 9));
+        riff.setPitchForAllSteps ((u8) (odd ? 50 : 70), false);
+        riff.dice.setPitch ({ odd ? 40 : 50, odd ? 70 : 90 });
+        riff.dice.setDuration ({ odd ? 10 : 20, odd ? 80 : 90 });
+        riff.dice.setVolume ({ odd ? 30 : 40, odd ? 90 : 100 });
+        riff.dice.setDensity ({ odd ? 1 : 2, odd ? 6 : 8 });
+        riff.dice.setLockPitch (odd);
+        riff.dice.setLockDuration (! odd);
+        riff.dice.setLockVolume (odd);
+        riff.dice.setLockDensity (! odd);
+        riff.dice.setActiveNotes ((u8) (odd ? 20 : 30));
+        riff.dice.setRootNotes ((u8) (odd ? 3 : 6));
+        riff.dice.setRootNotesOn (odd);
+        riff.dice.setDensitySteps ((u8) (odd ? 4 : 9));
+        riff.noteOn = true;
+    }
 }
