@@ -100,17 +100,19 @@ void VLSequencer::setMode (VLMode newMode)
     edit ([&] (auto& p) { storeMode (newMode, p); });
 }
 
+void VLSequencer::storeErase (VLPendingPosts& posts)
+{
+    for (auto& s : steps)
+        s = VLStep();
+
+    // A sounding note ends at the next rendered sample.
+    noteLength = 0;
+    posts.add (VLPendingPosts::pattern);
+}
+
 void VLSequencer::erase()
 {
-    edit ([this] (auto& p)
-    {
-        for (auto& s : steps)
-            s = VLStep();
-
-        // A sounding note ends at the next rendered sample.
-        noteLength = 0;
-        p.add (VLPendingPosts::pattern);
-    });
+    edit ([this] (auto& p) { storeErase (p); });
 }
 
 void VLSequencer::reverse()

@@ -34,9 +34,10 @@ public:
     One riff: 64 steps and the settings with which its clock plays them.
 
     Fields are read directly; writes go through the setters, which take the riff lock (recursive)
-    and post their notifications once they have let go of it. The setters never store an invalid riff: values outside their
-    ranges are clamped (counts, lengths, percentages, octave state, shuffle) or ignored (keys, modes,
-    motions, step indices beyond the riff, ranges with start above end).
+    and post their notifications once they have let go of it. The setters never store an invalid
+    riff: values outside their ranges are clamped (counts, lengths, percentages, octave state,
+    shuffle) or ignored (keys, modes, motions, step indices beyond the riff, ranges with start
+    above end).
 */
 class VLSequencer : public VLNotifier<VLSequencerListener>
 {
@@ -100,6 +101,7 @@ public:
     void storeTie (bool on, VLPendingPosts& posts);
     void storeOctaveState (u8 state, bool transposeNotes, VLPendingPosts& posts);
     void storeActive (bool active, VLPendingPosts& posts);
+    void storeErase (VLPendingPosts& posts);
 
     /** Posts what stores recorded, in their order. No lock may be held that the audio thread takes. */
     void postPending (const VLPendingPosts& posts) const;

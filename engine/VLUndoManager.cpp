@@ -62,7 +62,8 @@ void VLUndoManager::restore (VLSequencer& riff, const RiffSnapshot& s, VLPending
 
     // The count before the steps, so every step within it is written as its setter would and
     // posts. Steps beyond the count are out of the riff's sight until it grows again, and the
-    // setter refuses them, so they are written directly: an undo brings back all 64.
+    // setter refuses them, so they are written directly (undo brought them into range): an undo
+    // brings back all 64.
     riff.storeStepsCount (s.stepsCount, posts);
 
     for (int i = 0; i < VLLimits::maxSteps; ++i)

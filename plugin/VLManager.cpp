@@ -172,20 +172,27 @@ void VLManager::loadStateFromXml (juce::XmlElement* element, bool presetOnly)
         const juce::ScopedLock sl (processor.getCallbackLock());
 
         for (size_t i = 0; i < 4; ++i)
+        {
             if (loaded[i])
+            {
                 sequencers[i]->applyLoaded (*loaded[i], posts[i]);
+            }
+            else if (legacy != nullptr)
+            {
+                // A one-riff state leaves the other riffs empty.
+                const juce::ScopedLock rl (sequencers[i]->lock);
+                sequencers[i]->storeErase (posts[i]);
+            }
+        }
     }
 
-    for (size_t i = 0; i < 4; ++i)
-        sequencers[i]->postPending (posts[i]);
+    sequencers[0]->postPending (posts[0]);
 
     if (legacy != nullptr)
-    {
         setSelectedRiff (0);
 
-        for (int i = 1; i < 4; ++i)
-            sequencers[(size_t) i]->erase();
-    }
+    for (size_t i = 1; i < 4; ++i)
+        sequencers[i]->postPending (posts[i]);
 
     // Values outside their ranges are ignored: the selection stays as it was.
     const int selection = element->getIntAttribute ("selectedRiff", 0);
