@@ -554,7 +554,7 @@ void VLManager::saveUserScale (juce::String name)
     std::set<u8> notes;
 
     for (u8 c = 0; c < 12; ++c)
-        if ((classes >> c) & 1u)
+        if (((classes >> c) & 1) != 0)
             notes.insert (c);
 
     // The scale list has its own lock, and the riffs' scales are atomic: nothing here makes the
