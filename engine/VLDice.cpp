@@ -8,8 +8,13 @@ VLDice::VLDice (VLStep* riffSteps, VLScale* riffScale)
 {
 }
 
-template <typename T, typename Call>
-void VLDice::store (T& field, T value, Call call)
+VLDice::~VLDice()
+{
+    close();
+}
+
+template <typename T>
+void VLDice::store (T& field, T value, Notification note)
 {
     const juce::ScopedLock sl (lock);
 
@@ -17,26 +22,25 @@ void VLDice::store (T& field, T value, Call call)
         return;
 
     field = value;
-    postRead ([&field] { return field; }, call);
+    notify (note);
 }
 
-void VLDice::storeRange (juce::Range<int>& field, juce::Range<int> value, int low, int high,
-                         void (Listener::*method) (const juce::Range<int>&))
+void VLDice::storeRange (juce::Range<int>& field, juce::Range<int> value, int low, int high, Notification note)
 {
     const auto limited = juce::Range<int> (juce::jlimit (low, high, value.getStart()),
                                            juce::jlimit (low, high, value.getEnd()));
-    store (field, limited, [method] (Listener& l, const juce::Range<int>& r) { (l.*method) (r); });
+    store (field, limited, note);
 }
 
-void VLDice::setLockPitch (bool on)    { store (lockPitch, on, [] (Listener& l, bool v) { l.lockPitchChanged (v); }); }
-void VLDice::setLockDuration (bool on) { store (lockDuration, on, [] (Listener& l, bool v) { l.lockDurationChanged (v); }); }
-void VLDice::setLockVolume (bool on)   { store (lockVolume, on, [] (Listener& l, bool v) { l.lockVolumeChanged (v); }); }
-void VLDice::setLockDensity (bool on)  { store (lockDensity, on, [] (Listener& l, bool v) { l.lockDensityChanged (v); }); }
+void VLDice::setLockPitch (bool on)    { store (lockPitch, on, lockPitchNote); }
+void VLDice::setLockDuration (bool on) { store (lockDuration, on, lockDurationNote); }
+void VLDice::setLockVolume (bool on)   { store (lockVolume, on, lockVolumeNote); }
+void VLDice::setLockDensity (bool on)  { store (lockDensity, on, lockDensityNote); }
 
-void VLDice::setPitch (const juce::Range<int>& r)    { storeRange (pitch, r, 0, VLLimits::maxPitch, &Listener::pitchChanged); }
-void VLDice::setDuration (const juce::Range<int>& r) { storeRange (duration, r, 0, VLLimits::maxPercent, &Listener::durationChanged); }
-void VLDice::setVolume (const juce::Range<int>& r)   { storeRange (volume, r, 0, VLLimits::maxPercent, &Listener::volumeChanged); }
-void VLDice::setDensity (const juce::Range<int>& r)  { storeRange (density, r, VLLimits::minDensity, VLLimits::maxDensity, &Listener::densityChanged); }
+void VLDice::setPitch (const juce::Range<int>& r)    { storeRange (pitch, r, 0, VLLimits::maxPitch, pitchNote); }
+void VLDice::setDuration (const juce::Range<int>& r) { storeRange (duration, r, 0, VLLimits::maxPercent, durationNote); }
+void VLDice::setVolume (const juce::Range<int>& r)   { storeRange (volume, r, 0, VLLimits::maxPercent, volumeNote); }
+void VLDice::setDensity (const juce::Range<int>& r)  { storeRange (density, r, VLLimits::minDensity, VLLimits::maxDensity, densityNote); }
 
 void VLDice::setActiveNotes (u8 count)
 {
@@ -47,7 +51,7 @@ void VLDice::setActiveNotes (u8 count)
         return;
 
     activeNotes = count;
-    postRead ([this] { return activeNotes; }, [] (Listener& l, u8 v) { l.activeNotesChanged (v); });
+    notify (activeNotesNote);
 
     // The root count never exceeds the note count.
     if (rootNotes > count)
@@ -56,15 +60,34 @@ void VLDice::setActiveNotes (u8 count)
 
 void VLDice::setRootNotes (u8 count)
 {
-    store (rootNotes, (u8) juce::jmin ((int) count, maxCount), [] (Listener& l, u8 v) { l.rootNotesChanged (v); });
+    store (rootNotes, (u8) juce::jmin ((int) count, maxCount), rootNotesNote);
 }
 
 void VLDice::setRootNotesOn (bool on)
 {
-    store (rootNotesOn, on, [] (Listener& l, bool v) { l.rootNotesOnChanged (v); });
+    store (rootNotesOn, on, rootNotesOnNote);
 }
 
 void VLDice::setDensitySteps (u8 count)
 {
-    store (densitySteps, (u8) juce::jmin ((int) count, maxCount), [] (Listener& l, u8 v) { l.densityStepsChanged (v); });
+    store (densitySteps, (u8) juce::jmin ((int) count, maxCount), densityStepsNote);
+}
+
+void VLDice::deliver (int id, Delivery& d)
+{
+    switch ((Notification) id)
+    {
+        case lockPitchNote:     d.tell (lockPitch, &Listener::lockPitchChanged); break;
+        case lockDurationNote:  d.tell (lockDuration, &Listener::lockDurationChanged); break;
+        case lockVolumeNote:    d.tell (lockVolume, &Listener::lockVolumeChanged); break;
+        case lockDensityNote:   d.tell (lockDensity, &Listener::lockDensityChanged); break;
+        case pitchNote:         d.tell (pitch, &Listener::pitchChanged); break;
+        case durationNote:      d.tell (duration, &Listener::durationChanged); break;
+        case volumeNote:        d.tell (volume, &Listener::volumeChanged); break;
+        case densityNote:       d.tell (density, &Listener::densityChanged); break;
+        case activeNotesNote:   d.tell (activeNotes, &Listener::activeNotesChanged); break;
+        case rootNotesNote:     d.tell (rootNotes, &Listener::rootNotesChanged); break;
+        case rootNotesOnNote:   d.tell (rootNotesOn, &Listener::rootNotesOnChanged); break;
+        case densityStepsNote:  d.tell (densitySteps, &Listener::densityStepsChanged); break;
+    }
 }

@@ -36,6 +36,7 @@ public:
     using Listener = VLDiceListener;
 
     VLDice (VLStep* riffSteps, VLScale* riffScale);
+    ~VLDice() override;
 
     void setLockPitch (bool on);
     void setLockDuration (bool on);
@@ -71,9 +72,16 @@ public:
     juce::CriticalSection lock;
 
 private:
-    template <typename T, typename Call>
-    void store (T& field, T value, Call call);
+    enum Notification : int
+    {
+        lockPitchNote, lockDurationNote, lockVolumeNote, lockDensityNote, pitchNote, durationNote,
+        volumeNote, densityNote, activeNotesNote, rootNotesNote, rootNotesOnNote, densityStepsNote
+    };
 
-    void storeRange (juce::Range<int>& field, juce::Range<int> value, int low, int high,
-                     void (Listener::*method) (const juce::Range<int>&));
+    void deliver (int id, Delivery& d) override;
+
+    template <typename T>
+    void store (T& field, T value, Notification note);
+
+    void storeRange (juce::Range<int>& field, juce::Range<int> value, int low, int high, Notification note);
 };

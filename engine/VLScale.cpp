@@ -8,6 +8,11 @@ VLScale::VLScale()
 {
 }
 
+VLScale::~VLScale()
+{
+    close();
+}
+
 std::set<u8> VLScale::getNotes() const
 {
     std::set<u8> notes;
@@ -49,8 +54,7 @@ bool VLScale::setType (u16 id, bool)
     auto old = state.load();
     while (! state.compare_exchange_weak (old, pack (unpackKey (old), id, mask))) {}
 
-    postRead ([this] { return (u8) (getTypeId() & 0xff); },
-              [] (Listener& l, u8 low) { l.scaleTypeChanged (low); });
+    notify (typeNote);
     return true;
 }
 
@@ -68,8 +72,21 @@ void VLScale::setKey (u8 key)
     }
     while (! state.compare_exchange_weak (old, pack (key, unpackType (old), unpackMask (old))));
 
-    postRead ([this] { return getKey(); },
-              [] (Listener& l, u8 k) { l.scaleKeyChanged (k); });
+    notify (keyNote);
+}
+
+void VLScale::deliver (int id, Delivery& d)
+{
+    if (id == keyNote)
+    {
+        const auto key = d.read ([this] { return getKey(); });
+        d.call ([key] (Listener& l) { l.scaleKeyChanged (key); });
+    }
+    else if (id == typeNote)
+    {
+        const auto low = d.read ([this] { return (u8) (getTypeId() & 0xff); });
+        d.call ([low] (Listener& l) { l.scaleTypeChanged (low); });
+    }
 }
 
 int VLScale::fitPitch (int pitch, int low, int high, bool upFirst) const noexcept

@@ -27,6 +27,7 @@ public:
     static constexpr u16 defaultTypeId = 4;
 
     VLScale();
+    ~VLScale() override;
 
     u8 getKey() const noexcept        { return unpackKey (state.load()); }
     u16 getTypeId() const noexcept    { return unpackType (state.load()); }
@@ -52,6 +53,9 @@ public:
     static bool findMask (u16 id, u16& mask);
 
 private:
+    enum Notification : int { keyNote, typeNote };
+    void deliver (int id, Delivery& d) override;
+
     static u64 pack (u8 key, u16 typeId, u16 mask) noexcept { return (u64) key | ((u64) typeId << 8) | ((u64) mask << 24); }
     static u8 unpackKey (u64 s) noexcept   { return (u8) (s & 0xff); }
     static u16 unpackType (u64 s) noexcept { return (u16) ((s >> 8) & 0xffff); }

@@ -18,17 +18,44 @@ VLSequencer::VLSequencer (VLPlayhead& playheadIn, VLMidiManager* midiManagerIn, 
 {
 }
 
-VLSequencer::~VLSequencer() = default;
-
-template <typename T, typename Call>
-void VLSequencer::postField (const T& field, Call call)
+VLSequencer::~VLSequencer()
 {
-    postRead ([&field] { return field; }, call);
+    close();
 }
 
 void VLSequencer::postPatternUpdated()
 {
-    post ([] (Listener& l) { l.patternUpdated(); });
+    notify (patternUpdatedNote);
+}
+
+void VLSequencer::deliver (int id, Delivery& d)
+{
+    switch ((Notification) id)
+    {
+        case activeNote:          d.tell (active, &Listener::activeStateChanged); break;
+        case patternUpdatedNote:  d.call ([] (Listener& l) { l.patternUpdated(); }); break;
+        case stepsCountNote:      d.tell (stepsCount, &Listener::stepsCountChanged); break;
+        case rangeNote:           d.tell (range, &Listener::rangeChanged); break;
+        case quantizationNote:    d.tell (quantization, &Listener::quantizationChanged); break;
+        case shuffleNote:         d.tell (shuffle, &Listener::shuffleChanged); break;
+        case motionNote:          d.tell (motion, &Listener::motionChanged); break;
+        case sustainNote:         d.tell (sustain, &Listener::sustainChanged); break;
+        case tieNote:             d.tell (tie, &Listener::tieChanged); break;
+        case infinityNote:        d.tell (infinity, &Listener::infinityChanged); break;
+        case infinityTimesNote:   d.tell (infinityTimes, &Listener::infinityTimesChanged); break;
+        case octaveStateNote:     d.tell (octaveState, &Listener::octaveStateChanged); break;
+        case pitchForAllNote:     d.tell (pitchForAllSteps, &Listener::pitchChanged); break;
+        case durationForAllNote:  d.tell (durationForAllSteps, &Listener::durationChanged); break;
+        case volumeForAllNote:    d.tell (volumeForAllSteps, &Listener::volumeChanged); break;
+
+        case modeNote:
+        {
+            const auto value = d.read ([this] { return mode; });
+            const auto index = riffIndex;
+            d.call ([&] (Listener& l) { l.modeChanged (index, value); });
+            break;
+        }
+    }
 }
 
 //==============================================================================
@@ -43,8 +70,7 @@ void VLSequencer::setMode (VLMode newMode)
         return;
 
     mode = newMode;
-    const auto index = riffIndex;
-    postField (mode, [index] (Listener& l, VLMode m) { l.modeChanged (index, m); });
+    notify (modeNote);
 }
 
 void VLSequencer::erase()
@@ -174,7 +200,7 @@ void VLSequencer::setStep (u8 index, const VLStep& step, bool)
     post ([index] (Listener& l) { l.stepChanged (index); });
 }
 
-void VLSequencer::setPitchForAllSteps (u8 pitch, bool notify)
+void VLSequencer::setPitchForAllSteps (u8 pitch, bool notifyValue)
 {
     pitch = limit<u8> (0, VLLimits::maxPitch, pitch);
     const juce::ScopedLock sl (lock);
@@ -193,12 +219,11 @@ void VLSequencer::setPitchForAllSteps (u8 pitch, bool notify)
 
     postPatternUpdated();
 
-    if (notify)
-        post ([pitch] (Listener& l) { l.pitchChanged (pitch); });
+    if (notifyValue)
+        notify (pitchForAllNote);
 }
 
-void VLSequencer::setFieldForAllSteps (u8 VLStep::* field, u8& forAllSteps, u8 percent, bool notify,
-                                       void (Listener::* method) (u8))
+void VLSequencer::setFieldForAllSteps (u8 VLStep::* field, u8& forAllSteps, u8 percent, bool notifyValue, Notification note)
 {
     percent = limit<u8> (0, VLLimits::maxPercent, percent);
     const juce::ScopedLock sl (lock);
@@ -209,18 +234,18 @@ void VLSequencer::setFieldForAllSteps (u8 VLStep::* field, u8& forAllSteps, u8 p
 
     postPatternUpdated();
 
-    if (notify)
-        post ([percent, method] (Listener& l) { (l.*method) (percent); });
+    if (notifyValue)
+        notify (note);
 }
 
 void VLSequencer::setDurationForAllSteps (u8 percent, bool notify)
 {
-    setFieldForAllSteps (&VLStep::duration, durationForAllSteps, percent, notify, &Listener::durationChanged);
+    setFieldForAllSteps (&VLStep::duration, durationForAllSteps, percent, notify, durationForAllNote);
 }
 
 void VLSequencer::setVolumeForAllSteps (u8 percent, bool notify)
 {
-    setFieldForAllSteps (&VLStep::volume, volumeForAllSteps, percent, notify, &Listener::volumeChanged);
+    setFieldForAllSteps (&VLStep::volume, volumeForAllSteps, percent, notify, volumeForAllNote);
 }
 
 void VLSequencer::setFieldForOneStep (u8 step, u8 VLStep::* field, u8 value)
@@ -278,7 +303,7 @@ void VLSequencer::setStepsCount (u8 count)
         return;
 
     stepsCount = count;
-    postField (stepsCount, [] (Listener& l, u8 c) { l.stepsCountChanged (c); });
+    notify (stepsCountNote);
 
     if (range.end >= count)
         setRange ({ range.start < count ? range.start : (u8) (count - 1), (u8) (count - 1) });
@@ -308,7 +333,7 @@ void VLSequencer::storeRange (VLSequencerRange newRange, bool fixStart, bool fix
 {
     pingPongFixUp (newRange, fixStart, fixEnd);
     range = newRange;
-    postField (range, [] (Listener& l, const VLSequencerRange& r) { l.rangeChanged (r); });
+    notify (rangeNote);
 }
 
 void VLSequencer::setRange (const VLSequencerRange& newRange)
@@ -347,7 +372,7 @@ void VLSequencer::setRangeEnd (u8 end, bool)
     storeRange ({ range.start, end }, false, true);
 }
 
-void VLSequencer::setInfinity (bool on, bool notify)
+void VLSequencer::setInfinity (bool on, bool notifyValue)
 {
     const juce::ScopedLock sl (lock);
 
@@ -359,8 +384,8 @@ void VLSequencer::setInfinity (bool on, bool notify)
     if (on)
         loopCounter = 0;
 
-    if (notify)
-        postField (infinity, [] (Listener& l, bool v) { l.infinityChanged (v); });
+    if (notifyValue)
+        notify (infinityNote);
 }
 
 void VLSequencer::setInfinityTimes (u8 loops, bool)
@@ -371,10 +396,10 @@ void VLSequencer::setInfinityTimes (u8 loops, bool)
         return;
 
     infinityTimes = loops;
-    postField (infinityTimes, [] (Listener& l, u8 v) { l.infinityTimesChanged (v); });
+    notify (infinityTimesNote);
 }
 
-void VLSequencer::setQuantization (VLNoteLength length, bool notify)
+void VLSequencer::setQuantization (VLNoteLength length, bool notifyValue)
 {
     length = (VLNoteLength) juce::jlimit (0, (int) noteLengthCount - 1, (int) length);
     const juce::ScopedLock sl (lock);
@@ -384,11 +409,11 @@ void VLSequencer::setQuantization (VLNoteLength length, bool notify)
 
     quantization = length;
 
-    if (notify)
-        postField (quantization, [] (Listener& l, VLNoteLength v) { l.quantizationChanged (v); });
+    if (notifyValue)
+        notify (quantizationNote);
 }
 
-void VLSequencer::setShuffle (double newShuffle, bool notify)
+void VLSequencer::setShuffle (double newShuffle, bool notifyValue)
 {
     if (! std::isfinite (newShuffle))
         return;
@@ -402,8 +427,8 @@ void VLSequencer::setShuffle (double newShuffle, bool notify)
     shuffle = newShuffle;
     split = 0.5 + shuffle * 0.25 * 0.01;
 
-    if (notify)
-        postField (shuffle, [] (Listener& l, double v) { l.shuffleChanged (v); });
+    if (notifyValue)
+        notify (shuffleNote);
 }
 
 void VLSequencer::setMotion (VLMotion newMotion, bool)
@@ -430,7 +455,7 @@ void VLSequencer::setMotion (VLMotion newMotion, bool)
         direction = 1;
     }
 
-    postField (motion, [] (Listener& l, VLMotion v) { l.motionChanged (v); });
+    notify (motionNote);
 }
 
 void VLSequencer::setSustain (bool on)
@@ -446,7 +471,7 @@ void VLSequencer::setSustain (bool on)
     if (on)
         noteLength = -1;
 
-    postField (sustain, [] (Listener& l, bool v) { l.sustainChanged (v); });
+    notify (sustainNote);
 }
 
 void VLSequencer::setTie (bool on)
@@ -457,7 +482,7 @@ void VLSequencer::setTie (bool on)
         return;
 
     tie = on;
-    postField (tie, [] (Listener& l, bool v) { l.tieChanged (v); });
+    notify (tieNote);
 }
 
 void VLSequencer::setOctaveState (u8 state, bool transposeNotes, bool)
@@ -480,7 +505,7 @@ void VLSequencer::setOctaveState (u8 state, bool transposeNotes, bool)
     }
 
     octaveState = state;
-    postField (octaveState, [] (Listener& l, u8 v) { l.octaveStateChanged (v); });
+    notify (octaveStateNote);
 }
 
 void VLSequencer::setActive (bool on)
@@ -491,7 +516,7 @@ void VLSequencer::setActive (bool on)
         return;
 
     active = on;
-    postField (active, [] (Listener& l, bool v) { l.activeStateChanged (v); });
+    notify (activeNote);
 }
 
 void VLSequencer::copyFromOther (const VLSequencer* other)
@@ -585,17 +610,14 @@ void VLSequencer::copyFromOther (const VLSequencer* other)
 
 void VLSequencer::postForAllStepsValues (bool patternUpdatedFirst)
 {
-    postTo ([this, patternUpdatedFirst] (auto& list)
+    postTo ([this, patternUpdatedFirst] (Delivery& d)
     {
         if (patternUpdatedFirst)
-            list.call ([] (Listener& l) { l.patternUpdated(); });
+            d.call ([] (Listener& l) { l.patternUpdated(); });
 
-        const auto pitch = readLocked ([this] { return pitchForAllSteps; });
-        list.call ([pitch] (Listener& l) { l.pitchChanged (pitch); });
-        const auto volume = readLocked ([this] { return volumeForAllSteps; });
-        list.call ([volume] (Listener& l) { l.volumeChanged (volume); });
-        const auto duration = readLocked ([this] { return durationForAllSteps; });
-        list.call ([duration] (Listener& l) { l.durationChanged (duration); });
+        d.tell (pitchForAllSteps, &Listener::pitchChanged);
+        d.tell (volumeForAllSteps, &Listener::volumeChanged);
+        d.tell (durationForAllSteps, &Listener::durationChanged);
     });
 }
 
@@ -1280,7 +1302,7 @@ bool VLSequencer::advanceStep()
             {
                 direction = pingPongPhase == 0 ? -1 : 1;
                 pingPongPhase = pingPongPhase == 0 ? 1 : 0;
-                postField (motion, [] (Listener& l, VLMotion m) { l.motionChanged (m); });
+                notify (motionNote);
                 return true;
             }
 

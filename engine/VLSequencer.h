@@ -33,7 +33,7 @@ public:
     One riff: 64 steps and the settings with which its clock plays them.
 
     Fields are read directly; writes go through the setters, which take the riff lock (recursive)
-    and post their notifications. The setters never store an invalid riff: values outside their
+    and send their notifications (from the audio thread without allocating: see VLNotifier). The setters never store an invalid riff: values outside their
     ranges are clamped (counts, lengths, percentages, octave state, shuffle) or ignored (keys, modes,
     motions, step indices beyond the riff, ranges with start above end).
 */
@@ -43,7 +43,7 @@ public:
     using Listener = VLSequencerListener;
 
     VLSequencer (VLPlayhead& playhead, VLMidiManager* midiManager, u8 riffIndex);
-    ~VLSequencer();
+    ~VLSequencer() override;
 
     //==============================================================================
     // Edits
@@ -94,9 +94,9 @@ public:
     //==============================================================================
     // Randomiser
 
-    /** Redraws steps 0 to stepsCount - 1 inside the dice's ranges, locks and counts, then posts
-        patternUpdated. Runs on the audio thread too: besides that post it allocates nothing, and
-        every loop in it is bounded. */
+    /** Redraws steps 0 to stepsCount - 1 inside the dice's ranges, locks and counts, then sends
+        patternUpdated. Runs on the audio thread too: it allocates nothing, and every loop in it is
+        bounded. */
     void randomizeAll();
 
     //==============================================================================
@@ -195,17 +195,24 @@ private:
     void startNote (juce::MidiBuffer& midi, int sample, int channel);
     void endNote (juce::MidiBuffer& midi, int sample);
 
+    // The notifications the audio thread may send (the clock, mapped controllers), by id.
+    enum Notification : int
+    {
+        activeNote, modeNote, patternUpdatedNote, stepsCountNote, rangeNote, quantizationNote, shuffleNote,
+        motionNote, sustainNote, tieNote, infinityNote, infinityTimesNote, octaveStateNote,
+        pitchForAllNote, durationForAllNote, volumeForAllNote
+    };
+
+    void deliver (int id, Delivery& d) override;
+
     void postPatternUpdated();
     /** One posting: patternUpdated when asked, then the for-all pitch, volume and duration, read at delivery. */
     void postForAllStepsValues (bool patternUpdatedFirst);
-    void setFieldForAllSteps (u8 VLStep::* field, u8& forAllSteps, u8 percent, bool notify, void (Listener::* method) (u8));
+    void setFieldForAllSteps (u8 VLStep::* field, u8& forAllSteps, u8 percent, bool notifyValue, Notification note);
     void setFieldForOneStep (u8 step, u8 VLStep::* field, u8 value);
     void transposeLocked (int semitones);
     void pingPongFixUp (const VLSequencerRange& newRange, bool fixStart, bool fixEnd);
     void storeRange (VLSequencerRange newRange, bool fixStart, bool fixEnd);
-
-    template <typename T, typename Call>
-    void postField (const T& field, Call call);
 
     JUCE_DECLARE_NON_COPYABLE (VLSequencer)
 };

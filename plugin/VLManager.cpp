@@ -33,6 +33,8 @@ VLManager::VLManager (juce::AudioProcessor& processorIn, VLPlayhead& playheadIn,
 
 VLManager::~VLManager()
 {
+    close();
+
     for (auto& riff : sequencers)
         riff.reset();
 }
@@ -64,7 +66,7 @@ void VLManager::setSelectedRiff (u8 riff)
 
     selectedRiff = riff;
     updateEditTargets();
-    postRead ([this] { return selectedRiff.load(); }, [] (Listener& l, u8 r) { l.selectedRiffChanged (r); });
+    notify (selectedRiffNote);
 }
 
 void VLManager::setAllMode (bool on)
@@ -72,7 +74,7 @@ void VLManager::setAllMode (bool on)
     const juce::ScopedLock sl (processor.getCallbackLock());
     allMode = on;
     updateEditTargets();
-    postRead ([this] { return allMode.load(); }, [] (Listener& l, bool v) { l.allModeChanged (v); });
+    notify (allModeNote);
 }
 
 void VLManager::setLockMode (VLLockMode mode)
@@ -81,7 +83,7 @@ void VLManager::setLockMode (VLLockMode mode)
         return;
 
     lockMode = mode;
-    postRead ([this] { return lockMode.load(); }, [] (Listener& l, VLLockMode m) { l.lockModeChanged (m); });
+    notify (lockModeNote);
 }
 
 void VLManager::setEditorSize (int width, int height, bool)
@@ -107,12 +109,12 @@ void VLManager::setLoadedPreset (const juce::String& name)
 
 void VLManager::postLoadedPreset()
 {
-    postTo ([this] (auto& list)
+    postTo ([this] (Delivery& d)
     {
-        const auto name = getLoadedPreset();
-        list.call ([&] (Listener& l) { l.loadedPresetChanged (name); });
-        const int slot = loadedFastPreset.load();
-        list.call ([slot] (Listener& l) { l.loadedFastPresetChanged (slot); });
+        const auto name = d.read ([this] { return getLoadedPreset(); });
+        d.call ([&] (Listener& l) { l.loadedPresetChanged (name); });
+        const int slot = d.read ([this] { return loadedFastPreset.load(); });
+        d.call ([slot] (Listener& l) { l.loadedFastPresetChanged (slot); });
     });
 }
 
@@ -273,17 +275,54 @@ void VLManager::requestFastPresetLoad (int slot)
     if (slot < 0 || slot >= VLPresetStore::numFastPresets)
         return;
 
-    postTo ([this, slot] (auto&)
-    {
-        juce::String name;
+    // The latest request wins, however many come before the message thread gets to them.
+    requestedFastPreset = slot;
+    notify (fastPresetRequestNote);
+}
 
+void VLManager::deliver (int id, Delivery& d)
+{
+    switch ((Notification) id)
+    {
+        case selectedRiffNote:
         {
-            const juce::ScopedLock sl (presets->lock);
-            name = presets->fastPresetNames[slot];
+            const auto riff = d.read ([this] { return selectedRiff.load(); });
+            d.call ([riff] (Listener& l) { l.selectedRiffChanged (riff); });
+            break;
         }
 
-        loadPreset (name);
-    });
+        case allModeNote:
+        {
+            const auto on = d.read ([this] { return allMode.load(); });
+            d.call ([on] (Listener& l) { l.allModeChanged (on); });
+            break;
+        }
+
+        case lockModeNote:
+        {
+            const auto mode = d.read ([this] { return lockMode.load(); });
+            d.call ([mode] (Listener& l) { l.lockModeChanged (mode); });
+            break;
+        }
+
+        case fastPresetRequestNote:
+        {
+            const int slot = requestedFastPreset.exchange (-1);
+
+            if (slot < 0)
+                break;
+
+            juce::String name;
+
+            {
+                const juce::ScopedLock sl (presets->lock);
+                name = presets->fastPresetNames[slot];
+            }
+
+            loadPreset (name);
+            break;
+        }
+    }
 }
 
 void VLManager::removePreset (juce::String name)

@@ -31,6 +31,7 @@ VLMidiManager::VLMidiManager (VLManager* managerIn, VLRiffArray* sequencersIn, c
 
 VLMidiManager::~VLMidiManager()
 {
+    close();
     stopTimer();
 
     for (auto& c : outputConnections)

@@ -38,9 +38,20 @@ VLMidiMapping::VLMidiMapping (VLManager* managerIn, VLRiffArray* sequencersIn, c
         entry.store (noCommand);
 }
 
+VLMidiMapping::~VLMidiMapping()
+{
+    close();
+}
+
 void VLMidiMapping::postMappingUpdated (u8 commandId)
 {
-    post ([commandId] (Listener& l) { l.midiMappingUpdated (commandId); });
+    // Learning happens on the audio thread: one id per command.
+    notify (commandId);
+}
+
+void VLMidiMapping::deliver (int id, Delivery& d)
+{
+    d.call ([id] (Listener& l) { l.midiMappingUpdated ((u8) id); });
 }
 
 bool VLMidiMapping::eraseLocked (u8 cc)

@@ -39,6 +39,7 @@ public:
     static constexpr u8 notLearning = 255;
 
     VLMidiMapping (VLManager* manager, VLRiffArray* sequencers, const juce::CriticalSection& callbackLock);
+    ~VLMidiMapping() override;
 
     /** Maps cc to commandId, removing cc's old command and commandId's old controller first.
         Returns false, changing nothing, when cc already drives commandId. */
@@ -78,6 +79,7 @@ public:
 private:
     bool eraseLocked (u8 cc);
     void postMappingUpdated (u8 commandId);
+    void deliver (int id, Delivery& d) override;
 
     const juce::CriticalSection& callbackLock;
 
