@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+
 namespace zt
 {
     /** Counts the heap allocations the calling thread makes while it lives, and the times it finds
@@ -12,7 +14,15 @@ namespace zt
         int count() const;
         int lockWaits() const;
 
-        /** False in builds whose sanitizer owns the mutex functions: lockWaits() stays 0 there. */
+        /** The locks taken while counting that are not among those given to allowLocks(). */
+        int otherLocks() const;
+
+        /** False in builds whose sanitizer owns the mutex functions: lockWaits() and otherLocks()
+            stay 0 there. */
         static bool countsLockWaits();
+
+        /** The locks (juce::CriticalSection or pthread mutexes) a counting thread may take; every
+            other one it takes counts in otherLocks(). Set while no thread counts. */
+        static void allowLocks (std::initializer_list<const void*> locks);
     };
 }
