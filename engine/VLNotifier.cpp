@@ -1,6 +1,7 @@
 #include "VLNotifier.h"
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 namespace
 {
@@ -178,13 +179,18 @@ VLNotifierBase::VLNotifierBase (const juce::CriticalSection* lockForReads)
 
 VLNotifierBase::~VLNotifierBase()
 {
+    if (! shared->open)
+        return;
+
     // Closed only now, a delivery on another thread could have run while the derived class's
-    // members were being destroyed.
-    if (shared->open)
+    // members were being destroyed. A derived constructor that threw never ran its destructor.
+    if (std::uncaught_exceptions() == 0)
     {
         std::fputs ("Zarvel: a notifier was destroyed without close() at the start of its class's destructor\n", stderr);
         std::abort();
     }
+
+    close();
 }
 
 void VLNotifierBase::close()
