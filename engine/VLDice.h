@@ -29,7 +29,7 @@ public:
     VLSequencer::randomizeAll, which reads these under the riff lock, then the dice lock.
 
     The setters keep every value inside its lane's limits (pitch 0..127, duration and volume
-    0..100, density 1..8, counts 0..64), and post after they have let go of the dice lock.
+    0..100, density 1..8, counts 0..64), and notify after they have let go of the dice lock.
 */
 class VLDice : public VLNotifier<VLDiceListener>
 {
@@ -37,6 +37,7 @@ public:
     using Listener = VLDiceListener;
 
     VLDice (VLStep* riffSteps, VLScale* riffScale);
+    ~VLDice() override;
 
     void setLockPitch (bool on);
     void setLockDuration (bool on);
@@ -52,7 +53,7 @@ public:
     void setDensitySteps (u8 count);
 
     /** The setters' stores, for an edit that changes more than the dice: the caller holds the dice
-        lock, and posts what they record once it has let go of its locks. */
+        lock, and sends what they record once it has let go of its locks. */
     void storeLockPitch (bool on, VLPendingPosts& posts);
     void storeLockDuration (bool on, VLPendingPosts& posts);
     void storeLockVolume (bool on, VLPendingPosts& posts);
@@ -65,9 +66,6 @@ public:
     void storeRootNotes (u8 count, VLPendingPosts& posts);
     void storeRootNotesOn (bool on, VLPendingPosts& posts);
     void storeDensitySteps (u8 count, VLPendingPosts& posts);
-
-    /** Posts one recorded notification of the dice; false when the kind is not the dice's. */
-    bool postPending (VLPendingPosts::Kind kind) const;
 
     static constexpr int maxCount = 64;
 
@@ -90,16 +88,21 @@ public:
     juce::CriticalSection lock;
 
 private:
+    enum Notification : int
+    {
+        lockPitchNote, lockDurationNote, lockVolumeNote, lockDensityNote, pitchNote, durationNote,
+        volumeNote, densityNote, activeNotesNote, rootNotesNote, rootNotesOnNote, densityStepsNote
+    };
+
+    void deliver (int id, Delivery& d) override;
+
     template <typename T>
-    void store (T& field, T value, VLPendingPosts::Kind kind, VLPendingPosts& posts);
+    void store (T& field, T value, Notification note, VLPendingPosts& posts);
 
     void storeRange (juce::Range<int>& field, juce::Range<int> value, int low, int high,
-                     VLPendingPosts::Kind kind, VLPendingPosts& posts);
+                     Notification note, VLPendingPosts& posts);
 
-    /** Runs store under the dice lock and posts what it recorded after. */
+    /** Runs store under the dice lock and sends what it recorded after. */
     template <typename Store>
     void edit (Store store);
-
-    template <typename T, typename Call>
-    void postField (const T& field, Call call) const;
 };

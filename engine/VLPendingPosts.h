@@ -1,52 +1,47 @@
 #pragma once
 
-#include "VLTypes.h"
+#include "VLNotifier.h"
 #include <array>
-#include <juce_core/juce_core.h>
 
 /**
-    The notifications of a riff edit (its own, its dice's and its scale's), recorded in order while
-    the edit holds the riff lock and posted once it has let go: posting allocates, and the audio
-    thread may be waiting for that lock. A fixed log, so recording never allocates; the largest
-    edit, an undo of a whole riff, records fewer than a hundred.
+    Notifications recorded, by their notifiers' ids, while an edit holds a lock the audio thread
+    also takes, and sent once the edit has let go of it: a post allocates, and the audio thread may
+    be waiting for that lock. One log may hold the notifications of several objects (a riff, its
+    dice and its scale); send() sends them in the order recorded, each through its notifier, so an
+    edit made inside an audio callback flags them.
+
+    A fixed log, so recording never allocates; the largest edit, an undo of a whole riff, records
+    fewer than a hundred.
 */
-struct VLPendingPosts
+class VLPendingPosts
 {
-    enum Kind : u8
-    {
-        // Riff
-        mode, pattern, step, stepsCount, range, quantization, shuffle, motion, sustain, tie,
-        infinity, infinityTimes, octaveState, active,
-        pitchForAll, durationForAll, volumeForAll,   // value: the value posted
-        forAllValues,                                // value: 1 when a pattern update goes first
-
-        // Dice
-        diceLockPitch, diceLockDuration, diceLockVolume, diceLockDensity,
-        dicePitch, diceDuration, diceVolume, diceDensity,
-        diceActiveNotes, diceRootNotes, diceRootNotesOn, diceDensitySteps,
-
-        // Scale
-        scaleKey, scaleType
-    };
-
-    struct Item
-    {
-        Kind kind;
-        u8 value;   // the step of a step post, the value of a for-all post
-    };
-
+public:
     static constexpr int capacity = 160;
 
-    void add (Kind kind, u8 value = 0) noexcept
+    /** Records notification id of notifier, which must outlive the log. */
+    void add (const VLNotifierBase& notifier, int id) noexcept
     {
         jassert (count < capacity);
 
         if (count < capacity)
-            items[(size_t) count++] = { kind, value };
+            items[(size_t) count++] = { &notifier, id };
     }
 
-    const Item* begin() const noexcept { return items.data(); }
-    const Item* end() const noexcept   { return items.data() + count; }
+    /** Sends what was recorded, in its order. No lock may be held that the audio thread takes. */
+    void send() const
+    {
+        for (int i = 0; i < count; ++i)
+            items[(size_t) i].notifier->notify (items[(size_t) i].id);
+    }
+
+    bool isEmpty() const noexcept { return count == 0; }
+
+private:
+    struct Item
+    {
+        const VLNotifierBase* notifier;
+        int id;
+    };
 
     std::array<Item, capacity> items;
     int count = 0;

@@ -8,6 +8,11 @@ VLScale::VLScale()
 {
 }
 
+VLScale::~VLScale()
+{
+    close();
+}
+
 std::set<u8> VLScale::getNotes() const
 {
     std::set<u8> notes;
@@ -39,7 +44,7 @@ bool VLScale::findMask (u16 id, u16& mask)
     return VLUserScales::getInstance().findMask (id, mask);
 }
 
-bool VLScale::storeType (u16 id)
+bool VLScale::exchangeType (u16 id)
 {
     u16 mask = 0;
 
@@ -51,7 +56,7 @@ bool VLScale::storeType (u16 id)
     return true;
 }
 
-bool VLScale::storeKey (u8 key) noexcept
+bool VLScale::exchangeKey (u8 key) noexcept
 {
     if (key > 11)
         return false;
@@ -68,31 +73,51 @@ bool VLScale::storeKey (u8 key) noexcept
     return true;
 }
 
-void VLScale::postTypeChanged() const
+bool VLScale::storeType (u16 id, VLPendingPosts& posts)
 {
-    postRead ([this] { return (u8) (getTypeId() & 0xff); },
-              [] (Listener& l, u8 low) { l.scaleTypeChanged (low); });
+    if (! exchangeType (id))
+        return false;
+
+    posts.add (*this, typeNote);
+    return true;
 }
 
-void VLScale::postKeyChanged() const
+bool VLScale::storeKey (u8 key, VLPendingPosts& posts)
 {
-    postRead ([this] { return getKey(); },
-              [] (Listener& l, u8 k) { l.scaleKeyChanged (k); });
+    if (! exchangeKey (key))
+        return false;
+
+    posts.add (*this, keyNote);
+    return true;
 }
 
 bool VLScale::setType (u16 id, bool)
 {
-    if (! storeType (id))
+    if (! exchangeType (id))
         return false;
 
-    postTypeChanged();
+    notify (typeNote);
     return true;
 }
 
 void VLScale::setKey (u8 key)
 {
-    if (storeKey (key))
-        postKeyChanged();
+    if (exchangeKey (key))
+        notify (keyNote);
+}
+
+void VLScale::deliver (int id, Delivery& d)
+{
+    if (id == keyNote)
+    {
+        const auto key = d.read ([this] { return getKey(); });
+        d.call ([key] (Listener& l) { l.scaleKeyChanged (key); });
+    }
+    else if (id == typeNote)
+    {
+        const auto low = d.read ([this] { return (u8) (getTypeId() & 0xff); });
+        d.call ([low] (Listener& l) { l.scaleTypeChanged (low); });
+    }
 }
 
 int VLScale::fitPitch (int pitch, int low, int high, bool upFirst) const noexcept

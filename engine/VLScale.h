@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VLNotifier.h"
+#include "VLPendingPosts.h"
 #include "VLScaleType.h"
 #include <atomic>
 
@@ -27,6 +28,7 @@ public:
     static constexpr u16 defaultTypeId = 4;
 
     VLScale();
+    ~VLScale() override;
 
     u8 getKey() const noexcept        { return unpackKey (state.load()); }
     u16 getTypeId() const noexcept    { return unpackType (state.load()); }
@@ -43,13 +45,10 @@ public:
     /** Stores the key (0 to 11) and posts when it differs; a key above 11 is ignored. */
     void setKey (u8 key);
 
-    /** setType and setKey without their posts, for an edit that posts once it has let go of the
-        riff lock: true when setType would have posted. */
-    bool storeType (u16 id);
-    bool storeKey (u8 key) noexcept;
-
-    void postTypeChanged() const;
-    void postKeyChanged() const;
+    /** setType and setKey for an edit that sends its notifications once it has let go of the
+        riff lock: they record them in posts instead. True when the setter would have posted. */
+    bool storeType (u16 id, VLPendingPosts& posts);
+    bool storeKey (u8 key, VLPendingPosts& posts);
 
     /** The nearest pitch within low..high whose class is in the scale, searching from pitch,
         alternately up and down (up first when upFirst). When no pitch in the bounds qualifies the
@@ -60,6 +59,13 @@ public:
     static bool findMask (u16 id, u16& mask);
 
 private:
+    enum Notification : int { keyNote, typeNote };
+    void deliver (int id, Delivery& d) override;
+
+    // The atomic stores of the setters: true when the state changed.
+    bool exchangeType (u16 id);
+    bool exchangeKey (u8 key) noexcept;
+
     static u64 pack (u8 key, u16 typeId, u16 mask) noexcept { return (u64) key | ((u64) typeId << 8) | ((u64) mask << 24); }
     static u8 unpackKey (u64 s) noexcept   { return (u8) (s & 0xff); }
     static u16 unpackType (u64 s) noexcept { return (u16) ((s >> 8) & 0xffff); }

@@ -18,17 +18,64 @@ VLSequencer::VLSequencer (VLPlayhead& playheadIn, VLMidiManager* midiManagerIn, 
 {
 }
 
-VLSequencer::~VLSequencer() = default;
-
-template <typename T, typename Call>
-void VLSequencer::postField (const T& field, Call call) const
+VLSequencer::~VLSequencer()
 {
-    postRead ([&field] { return field; }, call);
+    close();
 }
 
-void VLSequencer::postPatternUpdated() const
+void VLSequencer::deliver (int id, Delivery& d)
 {
-    post ([] (Listener& l) { l.patternUpdated(); });
+    if (id >= firstStepNote && id <= lastStepNote)
+    {
+        const auto index = (u8) (id - firstStepNote);
+        d.call ([index] (Listener& l) { l.stepChanged (index); });
+        return;
+    }
+
+    switch ((Notification) id)
+    {
+        case activeNote:          d.tell (active, &Listener::activeStateChanged); break;
+        case patternUpdatedNote:  d.call ([] (Listener& l) { l.patternUpdated(); }); break;
+        case stepsCountNote:      d.tell (stepsCount, &Listener::stepsCountChanged); break;
+        case rangeNote:           d.tell (range, &Listener::rangeChanged); break;
+        case quantizationNote:    d.tell (quantization, &Listener::quantizationChanged); break;
+        case shuffleNote:         d.tell (shuffle, &Listener::shuffleChanged); break;
+        case motionNote:          d.tell (motion, &Listener::motionChanged); break;
+        case sustainNote:         d.tell (sustain, &Listener::sustainChanged); break;
+        case tieNote:             d.tell (tie, &Listener::tieChanged); break;
+        case infinityNote:        d.tell (infinity, &Listener::infinityChanged); break;
+        case infinityTimesNote:   d.tell (infinityTimes, &Listener::infinityTimesChanged); break;
+        case octaveStateNote:     d.tell (octaveState, &Listener::octaveStateChanged); break;
+        case pitchForAllNote:     d.tell (pitchForAllSteps, &Listener::pitchChanged); break;
+        case durationForAllNote:  d.tell (durationForAllSteps, &Listener::durationChanged); break;
+        case volumeForAllNote:    d.tell (volumeForAllSteps, &Listener::volumeChanged); break;
+        case forAllValuesNote:    tellForAllValues (d); break;
+
+        case patternThenForAllValuesNote:
+            d.call ([] (Listener& l) { l.patternUpdated(); });
+            tellForAllValues (d);
+            break;
+
+        case modeNote:
+        {
+            const auto value = d.read ([this] { return mode; });
+            const auto index = riffIndex;
+            d.call ([&] (Listener& l) { l.modeChanged (index, value); });
+            break;
+        }
+
+        case firstStepNote:   // the steps' ids are told above
+        case lastStepNote:
+        default:
+            break;
+    }
+}
+
+void VLSequencer::tellForAllValues (Delivery& d)
+{
+    d.tell (pitchForAllSteps, &Listener::pitchChanged);
+    d.tell (volumeForAllSteps, &Listener::volumeChanged);
+    d.tell (durationForAllSteps, &Listener::durationChanged);
 }
 
 template <typename Store>
@@ -41,48 +88,7 @@ void VLSequencer::edit (Store storeChanges)
         storeChanges (posts);
     }
 
-    postPending (posts);
-}
-
-void VLSequencer::postPending (const VLPendingPosts& posts) const
-{
-    using P = VLPendingPosts;
-    const auto index = riffIndex;
-
-    for (auto item : posts)
-    {
-        const auto value = item.value;
-
-        switch (item.kind)
-        {
-            case P::mode:           postField (mode, [index] (Listener& l, VLMode m) { l.modeChanged (index, m); }); break;
-            case P::pattern:        postPatternUpdated(); break;
-            case P::step:           post ([value] (Listener& l) { l.stepChanged (value); }); break;
-            case P::stepsCount:     postField (stepsCount, [] (Listener& l, u8 c) { l.stepsCountChanged (c); }); break;
-            case P::range:          postField (range, [] (Listener& l, const VLSequencerRange& r) { l.rangeChanged (r); }); break;
-            case P::quantization:   postField (quantization, [] (Listener& l, VLNoteLength v) { l.quantizationChanged (v); }); break;
-            case P::shuffle:        postField (shuffle, [] (Listener& l, double v) { l.shuffleChanged (v); }); break;
-            case P::motion:         postField (motion, [] (Listener& l, VLMotion v) { l.motionChanged (v); }); break;
-            case P::sustain:        postField (sustain, [] (Listener& l, bool v) { l.sustainChanged (v); }); break;
-            case P::tie:            postField (tie, [] (Listener& l, bool v) { l.tieChanged (v); }); break;
-            case P::infinity:       postField (infinity, [] (Listener& l, bool v) { l.infinityChanged (v); }); break;
-            case P::infinityTimes:  postField (infinityTimes, [] (Listener& l, u8 v) { l.infinityTimesChanged (v); }); break;
-            case P::octaveState:    postField (octaveState, [] (Listener& l, u8 v) { l.octaveStateChanged (v); }); break;
-            case P::active:         postField (active, [] (Listener& l, bool v) { l.activeStateChanged (v); }); break;
-            case P::pitchForAll:    post ([value] (Listener& l) { l.pitchChanged (value); }); break;
-            case P::durationForAll: post ([value] (Listener& l) { l.durationChanged (value); }); break;
-            case P::volumeForAll:   post ([value] (Listener& l) { l.volumeChanged (value); }); break;
-            case P::forAllValues:   postForAllStepsValues (value != 0); break;
-            case P::scaleKey:       scale.postKeyChanged(); break;
-            case P::scaleType:      scale.postTypeChanged(); break;
-
-            case P::diceLockPitch: case P::diceLockDuration: case P::diceLockVolume: case P::diceLockDensity:
-            case P::dicePitch: case P::diceDuration: case P::diceVolume: case P::diceDensity:
-            case P::diceActiveNotes: case P::diceRootNotes: case P::diceRootNotesOn: case P::diceDensitySteps:
-                dice.postPending (item.kind);
-                break;
-        }
-    }
+    posts.send();
 }
 
 //==============================================================================
@@ -92,7 +98,7 @@ void VLSequencer::storeMode (VLMode newMode, VLPendingPosts& posts)
         return;
 
     mode = newMode;
-    posts.add (VLPendingPosts::mode);
+    posts.add (*this, modeNote);
 }
 
 void VLSequencer::setMode (VLMode newMode)
@@ -107,7 +113,7 @@ void VLSequencer::storeErase (VLPendingPosts& posts)
 
     // A sounding note ends at the next rendered sample.
     noteLength = 0;
-    posts.add (VLPendingPosts::pattern);
+    posts.add (*this, patternUpdatedNote);
 }
 
 void VLSequencer::erase()
@@ -124,7 +130,7 @@ void VLSequencer::reverse()
         for (int i = 0; i < n / 2; ++i)
             std::swap (steps[range.start + i], steps[range.end - i]);
 
-        p.add (VLPendingPosts::pattern);
+        p.add (*this, patternUpdatedNote);
     });
 }
 
@@ -149,7 +155,7 @@ void VLSequencer::shift (i8 shiftDirection)
             steps[start] = last;
         }
 
-        p.add (VLPendingPosts::pattern);
+        p.add (*this, patternUpdatedNote);
     });
 }
 
@@ -172,7 +178,7 @@ void VLSequencer::storeTranspose (int semitones, VLPendingPosts& posts)
             s.initialized = 0;
     }
 
-    posts.add (VLPendingPosts::pattern);
+    posts.add (*this, patternUpdatedNote);
 }
 
 void VLSequencer::transpose (i8 semitones)
@@ -189,7 +195,7 @@ void VLSequencer::fitToScale()
             if (steps[i].initialized != 0)
                 steps[i].pitch = scale.fitPitch (steps[i].pitch, 0, VLLimits::maxPitch, true);
 
-        p.add (VLPendingPosts::pattern);
+        p.add (*this, patternUpdatedNote);
     });
 }
 
@@ -203,8 +209,7 @@ void VLSequencer::storeKey (u8 key, VLPendingPosts& posts)
     if (key == old)
         return;
 
-    if (scale.storeKey (key))
-        posts.add (VLPendingPosts::scaleKey);
+    scale.storeKey (key, posts);
 
     const int delta = (int) key - old;
     const bool upFirst = (int) key > old;
@@ -217,7 +222,7 @@ void VLSequencer::storeKey (u8 key, VLPendingPosts& posts)
             s.pitch = scale.fitPitch (juce::jlimit (0, VLLimits::maxPitch, s.pitch + delta), 0, VLLimits::maxPitch, upFirst);
     }
 
-    posts.add (VLPendingPosts::pattern);
+    posts.add (*this, patternUpdatedNote);
 }
 
 void VLSequencer::setKey (u8 key)
@@ -236,7 +241,7 @@ void VLSequencer::storeStep (u8 index, const VLStep& step, VLPendingPosts& posts
         return;
 
     steps[index] = value;
-    posts.add (VLPendingPosts::step, index);
+    posts.add (*this, firstStepNote + index);
 }
 
 void VLSequencer::setStep (u8 index, const VLStep& step, bool)
@@ -244,7 +249,7 @@ void VLSequencer::setStep (u8 index, const VLStep& step, bool)
     edit ([&] (auto& p) { storeStep (index, step, p); });
 }
 
-void VLSequencer::setPitchForAllSteps (u8 pitch, bool notify)
+void VLSequencer::setPitchForAllSteps (u8 pitch, bool notifyValue)
 {
     pitch = limit<u8> (0, VLLimits::maxPitch, pitch);
 
@@ -263,14 +268,14 @@ void VLSequencer::setPitchForAllSteps (u8 pitch, bool notify)
             s.pitch = pitch;
         }
 
-        p.add (VLPendingPosts::pattern);
+        p.add (*this, patternUpdatedNote);
 
-        if (notify)
-            p.add (VLPendingPosts::pitchForAll, pitch);
+        if (notifyValue)
+            p.add (*this, pitchForAllNote);
     });
 }
 
-void VLSequencer::setFieldForAllSteps (u8 VLStep::* field, u8& forAllSteps, u8 percent, bool notify, VLPendingPosts::Kind kind)
+void VLSequencer::setFieldForAllSteps (u8 VLStep::* field, u8& forAllSteps, u8 percent, bool notifyValue, Notification note)
 {
     percent = limit<u8> (0, VLLimits::maxPercent, percent);
 
@@ -281,21 +286,21 @@ void VLSequencer::setFieldForAllSteps (u8 VLStep::* field, u8& forAllSteps, u8 p
         for (auto& s : steps)
             s.*field = percent;
 
-        p.add (VLPendingPosts::pattern);
+        p.add (*this, patternUpdatedNote);
 
-        if (notify)
-            p.add (kind, percent);
+        if (notifyValue)
+            p.add (*this, note);
     });
 }
 
-void VLSequencer::setDurationForAllSteps (u8 percent, bool notify)
+void VLSequencer::setDurationForAllSteps (u8 percent, bool notifyValue)
 {
-    setFieldForAllSteps (&VLStep::duration, durationForAllSteps, percent, notify, VLPendingPosts::durationForAll);
+    setFieldForAllSteps (&VLStep::duration, durationForAllSteps, percent, notifyValue, durationForAllNote);
 }
 
-void VLSequencer::setVolumeForAllSteps (u8 percent, bool notify)
+void VLSequencer::setVolumeForAllSteps (u8 percent, bool notifyValue)
 {
-    setFieldForAllSteps (&VLStep::volume, volumeForAllSteps, percent, notify, VLPendingPosts::volumeForAll);
+    setFieldForAllSteps (&VLStep::volume, volumeForAllSteps, percent, notifyValue, volumeForAllNote);
 }
 
 void VLSequencer::setFieldForOneStep (u8 step, u8 VLStep::* field, u8 value)
@@ -306,7 +311,7 @@ void VLSequencer::setFieldForOneStep (u8 step, u8 VLStep::* field, u8 value)
     edit ([&] (auto& p)
     {
         steps[step].*field = value;
-        p.add (VLPendingPosts::step, step);
+        p.add (*this, firstStepNote + step);
     });
 }
 
@@ -337,7 +342,7 @@ void VLSequencer::resetAllDensitySteps()
             dice.storeDensitySteps (0, p);
         }
 
-        p.add (VLPendingPosts::pattern);
+        p.add (*this, patternUpdatedNote);
     });
 }
 
@@ -348,7 +353,7 @@ void VLSequencer::resetLocks()
         for (auto& s : steps)
             s.lockPitch = s.lockDuration = s.lockVolume = s.lockDensity = 0;
 
-        p.add (VLPendingPosts::pattern);
+        p.add (*this, patternUpdatedNote);
     });
 }
 
@@ -360,7 +365,7 @@ void VLSequencer::storeStepsCount (u8 count, VLPendingPosts& posts)
         return;
 
     stepsCount = count;
-    posts.add (VLPendingPosts::stepsCount);
+    posts.add (*this, stepsCountNote);
 
     if (range.end >= count)
         storeRange ({ range.start < count ? range.start : (u8) (count - 1), (u8) (count - 1) }, posts);
@@ -397,7 +402,7 @@ void VLSequencer::placeRange (VLSequencerRange newRange, bool fixStart, bool fix
 {
     pingPongFixUp (newRange, fixStart, fixEnd);
     range = newRange;
-    posts.add (VLPendingPosts::range);
+    posts.add (*this, rangeNote);
 }
 
 void VLSequencer::storeRange (const VLSequencerRange& newRange, VLPendingPosts& posts)
@@ -435,7 +440,7 @@ void VLSequencer::setRangeEnd (u8 end, bool)
     });
 }
 
-void VLSequencer::storeInfinity (bool on, bool notify, VLPendingPosts& posts)
+void VLSequencer::storeInfinity (bool on, bool notifyValue, VLPendingPosts& posts)
 {
     if (on == infinity)
         return;
@@ -445,13 +450,13 @@ void VLSequencer::storeInfinity (bool on, bool notify, VLPendingPosts& posts)
     if (on)
         loopCounter = 0;
 
-    if (notify)
-        posts.add (VLPendingPosts::infinity);
+    if (notifyValue)
+        posts.add (*this, infinityNote);
 }
 
-void VLSequencer::setInfinity (bool on, bool notify)
+void VLSequencer::setInfinity (bool on, bool notifyValue)
 {
-    edit ([&] (auto& p) { storeInfinity (on, notify, p); });
+    edit ([&] (auto& p) { storeInfinity (on, notifyValue, p); });
 }
 
 void VLSequencer::storeInfinityTimes (u8 loops, VLPendingPosts& posts)
@@ -460,7 +465,7 @@ void VLSequencer::storeInfinityTimes (u8 loops, VLPendingPosts& posts)
         return;
 
     infinityTimes = loops;
-    posts.add (VLPendingPosts::infinityTimes);
+    posts.add (*this, infinityTimesNote);
 }
 
 void VLSequencer::setInfinityTimes (u8 loops, bool)
@@ -468,7 +473,7 @@ void VLSequencer::setInfinityTimes (u8 loops, bool)
     edit ([&] (auto& p) { storeInfinityTimes (loops, p); });
 }
 
-void VLSequencer::storeQuantization (VLNoteLength length, bool notify, VLPendingPosts& posts)
+void VLSequencer::storeQuantization (VLNoteLength length, bool notifyValue, VLPendingPosts& posts)
 {
     length = (VLNoteLength) juce::jlimit (0, (int) noteLengthCount - 1, (int) length);
 
@@ -477,16 +482,16 @@ void VLSequencer::storeQuantization (VLNoteLength length, bool notify, VLPending
 
     quantization = length;
 
-    if (notify)
-        posts.add (VLPendingPosts::quantization);
+    if (notifyValue)
+        posts.add (*this, quantizationNote);
 }
 
-void VLSequencer::setQuantization (VLNoteLength length, bool notify)
+void VLSequencer::setQuantization (VLNoteLength length, bool notifyValue)
 {
-    edit ([&] (auto& p) { storeQuantization (length, notify, p); });
+    edit ([&] (auto& p) { storeQuantization (length, notifyValue, p); });
 }
 
-void VLSequencer::storeShuffle (double newShuffle, bool notify, VLPendingPosts& posts)
+void VLSequencer::storeShuffle (double newShuffle, bool notifyValue, VLPendingPosts& posts)
 {
     if (! std::isfinite (newShuffle))
         return;
@@ -499,13 +504,13 @@ void VLSequencer::storeShuffle (double newShuffle, bool notify, VLPendingPosts& 
     shuffle = newShuffle;
     split = 0.5 + shuffle * 0.25 * 0.01;
 
-    if (notify)
-        posts.add (VLPendingPosts::shuffle);
+    if (notifyValue)
+        posts.add (*this, shuffleNote);
 }
 
-void VLSequencer::setShuffle (double newShuffle, bool notify)
+void VLSequencer::setShuffle (double newShuffle, bool notifyValue)
 {
-    edit ([&] (auto& p) { storeShuffle (newShuffle, notify, p); });
+    edit ([&] (auto& p) { storeShuffle (newShuffle, notifyValue, p); });
 }
 
 void VLSequencer::storeMotion (VLMotion newMotion, VLPendingPosts& posts)
@@ -527,7 +532,7 @@ void VLSequencer::storeMotion (VLMotion newMotion, VLPendingPosts& posts)
         direction = 1;
     }
 
-    posts.add (VLPendingPosts::motion);
+    posts.add (*this, motionNote);
 }
 
 void VLSequencer::setMotion (VLMotion newMotion, bool)
@@ -546,7 +551,7 @@ void VLSequencer::storeSustain (bool on, VLPendingPosts& posts)
     if (on)
         noteLength = -1;
 
-    posts.add (VLPendingPosts::sustain);
+    posts.add (*this, sustainNote);
 }
 
 void VLSequencer::setSustain (bool on)
@@ -560,7 +565,7 @@ void VLSequencer::storeTie (bool on, VLPendingPosts& posts)
         return;
 
     tie = on;
-    posts.add (VLPendingPosts::tie);
+    posts.add (*this, tieNote);
 }
 
 void VLSequencer::setTie (bool on)
@@ -587,7 +592,7 @@ void VLSequencer::storeOctaveState (u8 state, bool transposeNotes, VLPendingPost
     }
 
     octaveState = state;
-    posts.add (VLPendingPosts::octaveState);
+    posts.add (*this, octaveStateNote);
 }
 
 void VLSequencer::setOctaveState (u8 state, bool transposeNotes, bool)
@@ -601,7 +606,7 @@ void VLSequencer::storeActive (bool on, VLPendingPosts& posts)
         return;
 
     active = on;
-    posts.add (VLPendingPosts::active);
+    posts.add (*this, activeNote);
 }
 
 void VLSequencer::setActive (bool on)
@@ -685,11 +690,8 @@ void VLSequencer::copyFromOther (const VLSequencer* other)
         dice.storeRootNotesOn (o.rootNotesOn, posts);
         dice.storeDensitySteps (o.densitySteps, posts);
 
-        if (scale.storeType (o.typeId))
-            posts.add (VLPendingPosts::scaleType);
-
-        if (scale.storeKey (o.key))
-            posts.add (VLPendingPosts::scaleKey);
+        scale.storeType (o.typeId, posts);
+        scale.storeKey (o.key, posts);
 
         storeStepsCount (o.stepsCount, posts);
         storeRange (o.range, posts);
@@ -701,26 +703,10 @@ void VLSequencer::copyFromOther (const VLSequencer* other)
         storeOctaveState (o.octaveState, false, posts);
         storeSustain (o.sustain, posts);
         storeTie (o.tie, posts);
-        posts.add (VLPendingPosts::forAllValues, 1);
+        posts.add (*this, patternThenForAllValuesNote);
     }
 
-    postPending (posts);
-}
-
-void VLSequencer::postForAllStepsValues (bool patternUpdatedFirst) const
-{
-    postTo ([this, patternUpdatedFirst] (auto& list)
-    {
-        if (patternUpdatedFirst)
-            list.call ([] (Listener& l) { l.patternUpdated(); });
-
-        const auto pitch = readLocked ([this] { return pitchForAllSteps; });
-        list.call ([pitch] (Listener& l) { l.pitchChanged (pitch); });
-        const auto volume = readLocked ([this] { return volumeForAllSteps; });
-        list.call ([volume] (Listener& l) { l.volumeChanged (volume); });
-        const auto duration = readLocked ([this] { return durationForAllSteps; });
-        list.call ([duration] (Listener& l) { l.durationChanged (duration); });
-    });
+    posts.send();
 }
 
 //==============================================================================
@@ -951,7 +937,7 @@ void VLSequencer::randomizeAll()
             drawDensities (dice, steps, n);
     }
 
-    postPatternUpdated();
+    notify (patternUpdatedNote);
 }
 
 //==============================================================================
@@ -1221,14 +1207,13 @@ void VLSequencer::applyLoaded (const LoadedValues& v, VLPendingPosts& posts)
     {
         storeKey (*v.key, posts);
 
-        if (scale.storeType (v.scaleTypeId))
-            posts.add (VLPendingPosts::scaleType);
+        scale.storeType (v.scaleTypeId, posts);
     }
 
     if (v.steps)
     {
         std::copy (v.steps->begin(), v.steps->end(), steps);
-        posts.add (VLPendingPosts::pattern);
+        posts.add (*this, patternUpdatedNote);
     }
 
     if (auto& d = v.dice)
@@ -1257,7 +1242,7 @@ void VLSequencer::applyLoaded (const LoadedValues& v, VLPendingPosts& posts)
     storeOctaveState (v.octaveState, false, posts);
     storeActive (v.active.value_or (active), posts);
 
-    posts.add (VLPendingPosts::forAllValues, 0);
+    posts.add (*this, forAllValuesNote);
 }
 
 void VLSequencer::loadFromXml (const juce::XmlElement* riffElement)
@@ -1268,7 +1253,7 @@ void VLSequencer::loadFromXml (const juce::XmlElement* riffElement)
     const auto values = readXml (*riffElement);
     VLPendingPosts posts;
     applyLoaded (values, posts);
-    postPending (posts);
+    posts.send();
 }
 
 //==============================================================================
@@ -1486,7 +1471,7 @@ bool VLSequencer::advanceStep()
             {
                 direction = pingPongPhase == 0 ? -1 : 1;
                 pingPongPhase = pingPongPhase == 0 ? 1 : 0;
-                postField (motion, [] (Listener& l, VLMotion m) { l.motionChanged (m); });
+                notify (motionNote);
                 return true;
             }
 

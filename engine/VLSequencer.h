@@ -34,10 +34,10 @@ public:
     One riff: 64 steps and the settings with which its clock plays them.
 
     Fields are read directly; writes go through the setters, which take the riff lock (recursive)
-    and post their notifications once they have let go of it. The setters never store an invalid
-    riff: values outside their ranges are clamped (counts, lengths, percentages, octave state,
-    shuffle) or ignored (keys, modes, motions, step indices beyond the riff, ranges with start
-    above end).
+    and send their notifications once they have let go of it (from the audio thread without
+    allocating: see VLNotifier). The setters never store an invalid riff: values outside their
+    ranges are clamped (counts, lengths, percentages, octave state, shuffle) or ignored (keys,
+    modes, motions, step indices beyond the riff, ranges with start above end).
 */
 class VLSequencer : public VLNotifier<VLSequencerListener>
 {
@@ -45,7 +45,7 @@ public:
     using Listener = VLSequencerListener;
 
     VLSequencer (VLPlayhead& playhead, VLMidiManager* midiManager, u8 riffIndex);
-    ~VLSequencer();
+    ~VLSequencer() override;
 
     //==============================================================================
     // Edits
@@ -85,26 +85,23 @@ public:
 
     /** The setters' stores, for an edit that changes several things at once (an undo, a load, a
         copy): the caller holds the riff lock (and the dice lock: some reach into the dice), and
-        posts what they record with postPending once it has let go of its locks. Each keeps its
-        setter's checks and clamps and records the notifications the setter would post. */
+        sends what they record (VLPendingPosts::send) once it has let go of its locks. Each keeps
+        its setter's checks and clamps and records the notifications the setter would send. */
     void storeMode (VLMode mode, VLPendingPosts& posts);
     void storeKey (u8 key, VLPendingPosts& posts);
     void storeStep (u8 index, const VLStep& step, VLPendingPosts& posts);
     void storeStepsCount (u8 count, VLPendingPosts& posts);
     void storeRange (const VLSequencerRange& range, VLPendingPosts& posts);
-    void storeInfinity (bool on, bool notify, VLPendingPosts& posts);
+    void storeInfinity (bool on, bool notifyValue, VLPendingPosts& posts);
     void storeInfinityTimes (u8 loops, VLPendingPosts& posts);
-    void storeQuantization (VLNoteLength length, bool notify, VLPendingPosts& posts);
-    void storeShuffle (double shuffle, bool notify, VLPendingPosts& posts);
+    void storeQuantization (VLNoteLength length, bool notifyValue, VLPendingPosts& posts);
+    void storeShuffle (double shuffle, bool notifyValue, VLPendingPosts& posts);
     void storeMotion (VLMotion motion, VLPendingPosts& posts);
     void storeSustain (bool on, VLPendingPosts& posts);
     void storeTie (bool on, VLPendingPosts& posts);
     void storeOctaveState (u8 state, bool transposeNotes, VLPendingPosts& posts);
     void storeActive (bool active, VLPendingPosts& posts);
     void storeErase (VLPendingPosts& posts);
-
-    /** Posts what stores recorded, in their order. No lock may be held that the audio thread takes. */
-    void postPending (const VLPendingPosts& posts) const;
 
     //==============================================================================
     // Clock (audio thread)
@@ -122,9 +119,9 @@ public:
     //==============================================================================
     // Randomiser
 
-    /** Redraws steps 0 to stepsCount - 1 inside the dice's ranges, locks and counts, then posts
-        patternUpdated once the locks are let go. Runs on the audio thread too: besides that post
-        it allocates nothing, and every loop in it is bounded. */
+    /** Redraws steps 0 to stepsCount - 1 inside the dice's ranges, locks and counts, then sends
+        patternUpdated once the locks are let go. Runs on the audio thread too: it allocates
+        nothing, and every loop in it is bounded. */
     void randomizeAll();
 
     //==============================================================================
@@ -170,7 +167,7 @@ public:
     static LoadedValues readXml (const juce::XmlElement& riffElement);
 
     /** Stores read values as loadFromXml does, under the riff and dice locks, which it takes and
-        lets go; the caller posts what it records. */
+        lets go; the caller sends what it records. */
     void applyLoaded (const LoadedValues& values, VLPendingPosts& posts);
 
     //==============================================================================
@@ -275,21 +272,33 @@ private:
     void startNote (juce::MidiBuffer& midi, int sample, int channel);
     void endNote (juce::MidiBuffer& midi, int sample);
 
-    void postPatternUpdated() const;
-    /** One posting: patternUpdated when asked, then the for-all pitch, volume and duration, read at delivery. */
-    void postForAllStepsValues (bool patternUpdatedFirst) const;
-    void setFieldForAllSteps (u8 VLStep::* field, u8& forAllSteps, u8 percent, bool notify, VLPendingPosts::Kind kind);
+    // Every notification of a riff, by id; the audio thread may send any of them (the clock,
+    // mapped controllers).
+    enum Notification : int
+    {
+        activeNote, modeNote, patternUpdatedNote, stepsCountNote, rangeNote, quantizationNote, shuffleNote,
+        motionNote, sustainNote, tieNote, infinityNote, infinityTimesNote, octaveStateNote,
+        pitchForAllNote, durationForAllNote, volumeForAllNote,
+        forAllValuesNote,              // the for-all pitch, volume and duration in one delivery
+        patternThenForAllValuesNote,   // patternUpdated first, in the same delivery
+        firstStepNote,                 // stepChanged (i) is firstStepNote + i
+        lastStepNote = firstStepNote + VLLimits::lastStep
+    };
+
+    static_assert (lastStepNote < VLNotifications::maxIds, "one id per step");
+
+    void deliver (int id, Delivery& d) override;
+    void tellForAllValues (Delivery& d);
+
+    void setFieldForAllSteps (u8 VLStep::* field, u8& forAllSteps, u8 percent, bool notifyValue, Notification note);
     void setFieldForOneStep (u8 step, u8 VLStep::* field, u8 value);
     void storeTranspose (int semitones, VLPendingPosts& posts);
     void pingPongFixUp (const VLSequencerRange& newRange, bool fixStart, bool fixEnd);
     void placeRange (VLSequencerRange newRange, bool fixStart, bool fixEnd, VLPendingPosts& posts);
 
-    /** Runs store under the riff lock and posts what it recorded after. */
+    /** Runs store under the riff lock and sends what it recorded after. */
     template <typename Store>
     void edit (Store store);
-
-    template <typename T, typename Call>
-    void postField (const T& field, Call call) const;
 
     JUCE_DECLARE_NON_COPYABLE (VLSequencer)
 };

@@ -99,8 +99,7 @@ void VLUndoManager::restore (VLSequencer& riff, const RiffSnapshot& s, VLPending
     d.storeDensitySteps (s.densitySteps, posts);
 
     // A user scale removed since the snapshot is refused here; the riff keeps its current scale.
-    if (riff.scale.storeType (s.scaleTypeId))
-        posts.add (VLPendingPosts::scaleType);
+    riff.scale.storeType (s.scaleTypeId, posts);
 }
 
 void VLUndoManager::startUndoableAction()
@@ -162,9 +161,8 @@ void VLUndoManager::undo()
             playhead->setBPM (entry.tempo, false);
     }
 
-    for (size_t r = 0; r < sequencers.size(); ++r)
-        if (sequencers[r] != nullptr)
-            sequencers[r]->postPending (posts[r]);
+    for (auto& riffPosts : posts)
+        riffPosts.send();
 
     if (playhead != nullptr)
         playhead->postBPMChanged();

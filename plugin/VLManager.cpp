@@ -33,6 +33,8 @@ VLManager::VLManager (juce::AudioProcessor& processorIn, VLPlayhead& playheadIn,
 
 VLManager::~VLManager()
 {
+    close();
+
     for (auto& riff : sequencers)
         riff.reset();
 }
@@ -67,7 +69,7 @@ void VLManager::setSelectedRiff (u8 riff)
         updateEditTargets();
     }
 
-    postRead ([this] { return selectedRiff.load(); }, [] (Listener& l, u8 r) { l.selectedRiffChanged (r); });
+    notify (selectedRiffNote);
 }
 
 void VLManager::setAllMode (bool on)
@@ -78,7 +80,7 @@ void VLManager::setAllMode (bool on)
         updateEditTargets();
     }
 
-    postRead ([this] { return allMode.load(); }, [] (Listener& l, bool v) { l.allModeChanged (v); });
+    notify (allModeNote);
 }
 
 void VLManager::setLockMode (VLLockMode mode)
@@ -87,7 +89,7 @@ void VLManager::setLockMode (VLLockMode mode)
         return;
 
     lockMode = mode;
-    postRead ([this] { return lockMode.load(); }, [] (Listener& l, VLLockMode m) { l.lockModeChanged (m); });
+    notify (lockModeNote);
 }
 
 void VLManager::setEditorSize (int width, int height, bool)
@@ -113,12 +115,12 @@ void VLManager::setLoadedPreset (const juce::String& name)
 
 void VLManager::postLoadedPreset()
 {
-    postTo ([this] (auto& list)
+    postTo ([this] (Delivery& d)
     {
-        const auto name = getLoadedPreset();
-        list.call ([&] (Listener& l) { l.loadedPresetChanged (name); });
-        const int slot = loadedFastPreset.load();
-        list.call ([slot] (Listener& l) { l.loadedFastPresetChanged (slot); });
+        const auto name = d.read ([this] { return getLoadedPreset(); });
+        d.call ([&] (Listener& l) { l.loadedPresetChanged (name); });
+        const int slot = d.read ([this] { return loadedFastPreset.load(); });
+        d.call ([slot] (Listener& l) { l.loadedFastPresetChanged (slot); });
     });
 }
 
@@ -186,13 +188,13 @@ void VLManager::loadStateFromXml (juce::XmlElement* element, bool presetOnly)
         }
     }
 
-    sequencers[0]->postPending (posts[0]);
+    posts[0].send();
 
     if (legacy != nullptr)
         setSelectedRiff (0);
 
     for (size_t i = 1; i < 4; ++i)
-        sequencers[i]->postPending (posts[i]);
+        posts[i].send();
 
     // Values outside their ranges are ignored: the selection stays as it was.
     const int selection = element->getIntAttribute ("selectedRiff", 0);
@@ -308,17 +310,54 @@ void VLManager::requestFastPresetLoad (int slot)
     if (slot < 0 || slot >= VLPresetStore::numFastPresets)
         return;
 
-    postTo ([this, slot] (auto&)
-    {
-        juce::String name;
+    // The latest request wins, however many come before the message thread gets to them.
+    requestedFastPreset = slot;
+    notify (fastPresetRequestNote);
+}
 
+void VLManager::deliver (int id, Delivery& d)
+{
+    switch ((Notification) id)
+    {
+        case selectedRiffNote:
         {
-            const juce::ScopedLock sl (presets->lock);
-            name = presets->fastPresetNames[slot];
+            const auto riff = d.read ([this] { return selectedRiff.load(); });
+            d.call ([riff] (Listener& l) { l.selectedRiffChanged (riff); });
+            break;
         }
 
-        loadPreset (name);
-    });
+        case allModeNote:
+        {
+            const auto on = d.read ([this] { return allMode.load(); });
+            d.call ([on] (Listener& l) { l.allModeChanged (on); });
+            break;
+        }
+
+        case lockModeNote:
+        {
+            const auto mode = d.read ([this] { return lockMode.load(); });
+            d.call ([mode] (Listener& l) { l.lockModeChanged (mode); });
+            break;
+        }
+
+        case fastPresetRequestNote:
+        {
+            const int slot = requestedFastPreset.exchange (-1);
+
+            if (slot < 0)
+                break;
+
+            juce::String name;
+
+            {
+                const juce::ScopedLock sl (presets->lock);
+                name = presets->fastPresetNames[slot];
+            }
+
+            loadPreset (name);
+            break;
+        }
+    }
 }
 
 void VLManager::removePreset (juce::String name)
@@ -574,22 +613,20 @@ void VLManager::removeUserScale (u16 id)
     VLUserScales::getInstance().removeScale (id);
 
     // The fall-back to "Chromatic" is stored in one hold, so a controller changing a scale meanwhile
-    // is not overwritten; the posts go out after.
-    std::array<bool, 4> stored {};
+    // is not overwritten; the notifications go out after.
+    VLPendingPosts posts;
 
     {
         const juce::ScopedLock sl (processor.getCallbackLock());
 
-        for (size_t i = 0; i < sequencers.size(); ++i)
+        for (auto& riff : sequencers)
         {
-            const auto type = sequencers[i]->scale.getTypeId();
-            stored[i] = sequencers[i]->scale.storeType (type == id ? (u16) 1 : type);
+            const auto type = riff->scale.getTypeId();
+            riff->scale.storeType (type == id ? (u16) 1 : type, posts);
         }
     }
 
-    for (size_t i = 0; i < sequencers.size(); ++i)
-        if (stored[i])
-            sequencers[i]->scale.postTypeChanged();
+    posts.send();
 
     post ([] (Listener& l) { l.userScalesUpdated(); });
     writeScalesXml (*createScalesXml());

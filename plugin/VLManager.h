@@ -43,7 +43,7 @@ public:
 
     /** devices null means the computer's own MIDI devices. */
     VLManager (juce::AudioProcessor& processor, VLPlayhead& playhead, std::unique_ptr<VLMidiDevices> devices = nullptr);
-    ~VLManager();
+    ~VLManager() override;
 
     //==============================================================================
     void setSelectedRiff (u8 riff);
@@ -117,6 +117,13 @@ public:
     std::atomic<int> editorHeight { defaultEditorHeight };
 
 private:
+    // The notifications the audio thread may send (mapped controllers), by id.
+    enum Notification : int { selectedRiffNote, allModeNote, lockModeNote, fastPresetRequestNote };
+    void deliver (int id, Delivery& d) override;
+
+    // The fast-preset slot last asked for and not yet loaded; -1 for none.
+    std::atomic<int> requestedFastPreset { -1 };
+
     void updateEditTargets();
     void loadUserScales();
     std::unique_ptr<juce::XmlElement> createScalesXml() const;

@@ -34,6 +34,7 @@ VLMidiManager::VLMidiManager (VLManager* managerIn, VLRiffArray* sequencersIn, c
 
 VLMidiManager::~VLMidiManager()
 {
+    close();
     stopTimer();
 
     for (auto& c : outputConnections)

@@ -38,9 +38,15 @@ VLMidiMapping::VLMidiMapping (VLManager* managerIn, VLRiffArray* sequencersIn, c
         entry.store (noCommand);
 }
 
-void VLMidiMapping::postMappingUpdated (u8 commandId)
+VLMidiMapping::~VLMidiMapping()
 {
-    post ([commandId] (Listener& l) { l.midiMappingUpdated (commandId); });
+    close();
+}
+
+void VLMidiMapping::deliver (int id, Delivery& d)
+{
+    // Learning happens on the audio thread: one id per command.
+    d.call ([id] (Listener& l) { l.midiMappingUpdated ((u8) id); });
 }
 
 void VLMidiMapping::postMapUpdated()
@@ -48,15 +54,15 @@ void VLMidiMapping::postMapUpdated()
     post ([] (Listener& l) { l.midiMapUpdated(); });
 }
 
-void VLMidiMapping::eraseLocked (u8 cc, ChangedCommands& changed)
+void VLMidiMapping::eraseLocked (u8 cc, VLPendingPosts& changed)
 {
     const auto old = ccToCommand[cc].exchange (noCommand);
 
     if (old != noCommand)
-        changed.add ((u8) old);
+        changed.add (*this, (int) old);
 }
 
-void VLMidiMapping::eraseCommandLocked (u8 commandId, ChangedCommands& changed)
+void VLMidiMapping::eraseCommandLocked (u8 commandId, VLPendingPosts& changed)
 {
     const int cc = getCCForCommandId (commandId);
 
@@ -64,15 +70,9 @@ void VLMidiMapping::eraseCommandLocked (u8 commandId, ChangedCommands& changed)
         eraseLocked ((u8) cc, changed);
 }
 
-void VLMidiMapping::postChanged (const ChangedCommands& changed)
-{
-    for (int i = 0; i < changed.count; ++i)
-        postMappingUpdated (changed.commands[(size_t) i]);
-}
-
 bool VLMidiMapping::setCCForCommandId (u8 commandId, u8 cc)
 {
-    ChangedCommands changed;
+    VLPendingPosts changed;
 
     {
         const juce::ScopedLock sl (callbackLock);
@@ -83,35 +83,35 @@ bool VLMidiMapping::setCCForCommandId (u8 commandId, u8 cc)
         eraseLocked (cc, changed);
         eraseCommandLocked (commandId, changed);
         ccToCommand[cc].store (commandId);
-        changed.add (commandId);
+        changed.add (*this, commandId);
     }
 
-    postChanged (changed);
+    changed.send();
     return true;
 }
 
 void VLMidiMapping::removeMappingForCommandId (u8 commandId)
 {
-    ChangedCommands changed;
+    VLPendingPosts changed;
 
     {
         const juce::ScopedLock sl (callbackLock);
         eraseCommandLocked (commandId, changed);
     }
 
-    postChanged (changed);
+    changed.send();
 }
 
 void VLMidiMapping::removeMappingForCC (u8 cc)
 {
-    ChangedCommands changed;
+    VLPendingPosts changed;
 
     {
         const juce::ScopedLock sl (callbackLock);
         eraseLocked (cc, changed);
     }
 
-    postChanged (changed);
+    changed.send();
 }
 
 void VLMidiMapping::clear()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VLNotifier.h"
+#include "VLPendingPosts.h"
 #include "VLTypes.h"
 #include <array>
 #include <atomic>
@@ -28,9 +29,9 @@ public:
     The map is a fixed table with one atomic entry per controller number (0 to 255: the settings
     panel keeps 255 for its "no controller" choice), so the audio thread and the message thread may
     read it at any time without a lock. The changes take the processor's callback lock, which the
-    audio thread already holds when it learns, so two changes never interleave; they post once
-    they have let go of it. "The first entry" of
-    a command is the one with the lowest controller number.
+    audio thread already holds when it learns, so two changes never interleave; they notify once
+    they have let go of it. "The first entry" of a command is the one with the lowest controller
+    number.
 */
 class VLMidiMapping : public VLNotifier<VLMidiMappingListener>
 {
@@ -40,6 +41,7 @@ public:
     static constexpr u8 notLearning = 255;
 
     VLMidiMapping (VLManager* manager, VLRiffArray* sequencers, const juce::CriticalSection& callbackLock);
+    ~VLMidiMapping() override;
 
     /** Maps cc to commandId, removing cc's old command and commandId's old controller first.
         Returns false, changing nothing, when cc already drives commandId. */
@@ -77,22 +79,12 @@ public:
     std::array<std::atomic<u16>, 256> ccToCommand;
 
 private:
-    /** The commands whose controller a change moved, in the order they are posted; a change
-        moves three at most. */
-    struct ChangedCommands
-    {
-        std::array<u8, 4> commands {};
-        int count = 0;
-
-        void add (u8 commandId) noexcept { if (count < (int) commands.size()) commands[(size_t) count++] = commandId; }
-    };
-
-    // The changes store under the callback lock and post after they have let go of it.
-    void eraseLocked (u8 cc, ChangedCommands& changed);
-    void eraseCommandLocked (u8 commandId, ChangedCommands& changed);
-    void postChanged (const ChangedCommands& changed);
-    void postMappingUpdated (u8 commandId);
+    // The changes store under the callback lock and send after they have let go of it; a command
+    // whose controller moved is told by its id.
+    void eraseLocked (u8 cc, VLPendingPosts& changed);
+    void eraseCommandLocked (u8 commandId, VLPendingPosts& changed);
     void postMapUpdated();
+    void deliver (int id, Delivery& d) override;
 
     const juce::CriticalSection& callbackLock;
 

@@ -207,6 +207,8 @@ void VLProcessor::handleIncomingMidi (const juce::MidiBuffer& midi)
 
 void VLProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    // Whatever thread the host renders on, notifications sent from here allocate nothing.
+    const VLNotifications::AudioCallback audioCallback;
     juce::ScopedNoDenormals noDenormals;
     buffer.clear();
 

@@ -61,6 +61,9 @@ public:
         copied over the other channels so the mono preview sounds on every speaker. */
     void render (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi);
 
+    /** The lock JUCE's synthesiser takes around every render; nothing else takes it. */
+    const juce::CriticalSection& getRenderLock() const noexcept { return lock; }
+
     /** Notes started and not yet released. */
     i32 activeNotes = 0;
 

@@ -1,4 +1,5 @@
 #include "AllocationCounter.h"
+#include <array>
 #include <cstdlib>
 #include <new>
 #include <pthread.h>
@@ -9,6 +10,23 @@ namespace
     thread_local bool counting = false;
     thread_local int allocations = 0;
     thread_local int waits = 0;
+    thread_local int others = 0;
+
+    // A juce::CriticalSection holds nothing but its pthread mutex, so both have one address.
+    std::array<const void*, 32> allowedLocks {};
+    size_t numAllowedLocks = 0;
+
+    [[maybe_unused]] bool isAllowed (const void* mutex) noexcept
+    {
+        if (numAllowedLocks == 0)
+            return true;
+
+        for (size_t i = 0; i < numAllowedLocks; ++i)
+            if (allowedLocks[i] == mutex)
+                return true;
+
+        return false;
+    }
 
     // A CriticalSection is its pthread mutex; glibc keeps the owning thread's id in it.
     thread_local const void* watchedLocks[16] {};
@@ -54,10 +72,20 @@ bool zt::CountAllocationsUnderLocks::available()
    #endif
 }
 
-zt::CountAllocations::CountAllocations()  { allocations = waits = 0; counting = true; }
+zt::CountAllocations::CountAllocations()  { allocations = waits = others = 0; counting = true; }
 zt::CountAllocations::~CountAllocations() { counting = false; }
 int zt::CountAllocations::count() const   { return allocations; }
 int zt::CountAllocations::lockWaits() const { return waits; }
+int zt::CountAllocations::otherLocks() const { return others; }
+
+void zt::CountAllocations::allowLocks (std::initializer_list<const void*> locks)
+{
+    numAllowedLocks = 0;
+
+    for (auto* lock : locks)
+        if (numAllowedLocks < allowedLocks.size())
+            allowedLocks[numAllowedLocks++] = lock;
+}
 
 // JUCE's containers (MidiBuffer, Array, HeapBlock) take their memory from malloc, not operator
 // new, so with glibc the C allocator itself is counted. Sanitizers bring their own allocator: there
@@ -108,7 +136,8 @@ extern "C"
  #define ZT_COUNTS_MALLOC 0
 #endif
 
-// A lock taken while counting is tried first: when another thread holds it, that is a wait.
+// A lock taken while counting is tried first: when another thread holds it, that is a wait. A lock
+// outside the allowed ones is counted apart.
 #if ZT_COUNTS_MALLOC
  #include <dlfcn.h>
  #include <pthread.h>
@@ -120,6 +149,9 @@ extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
 
     if (counting)
     {
+        if (! isAllowed (mutex))
+            ++others;
+
         if (pthread_mutex_trylock (mutex) == 0)
             return 0;
 

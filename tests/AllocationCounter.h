@@ -16,8 +16,16 @@ namespace zt
         int count() const;
         int lockWaits() const;
 
-        /** False in builds whose sanitizer owns the mutex functions: lockWaits() stays 0 there. */
+        /** The locks taken while counting that are not among those given to allowLocks(). */
+        int otherLocks() const;
+
+        /** False in builds whose sanitizer owns the mutex functions: lockWaits() and otherLocks()
+            stay 0 there. */
         static bool countsLockWaits();
+
+        /** The locks (juce::CriticalSection or pthread mutexes) a counting thread may take; every
+            other one it takes counts in otherLocks(). Set while no thread counts. */
+        static void allowLocks (std::initializer_list<const void*> locks);
     };
 
     /** Counts the heap allocations the calling thread makes, while it lives, with any of the given

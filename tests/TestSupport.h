@@ -1,19 +1,25 @@
 #pragma once
 
+#include "VLNotifier.h"
 #include <juce_events/juce_events.h>
 #include <atomic>
 #include <cstdlib>
 
 namespace zt
 {
-    /** Delivers every message posted so far: posts a marker and runs the loop until it arrives. */
+    /** Delivers every notification flagged and every message posted so far: posts a marker and
+        runs the loop until it arrives, and collects the flagged ones before and after. */
     inline void drainMessages()
     {
+        VLNotifications::deliverFlagged();
+
         auto done = std::make_shared<std::atomic<bool>> (false);
         juce::MessageManager::callAsync ([done] { *done = true; });
 
         for (int i = 0; i < 10000 && ! *done; ++i)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+
+        VLNotifications::deliverFlagged();
     }
 }
 

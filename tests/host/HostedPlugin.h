@@ -18,33 +18,51 @@ namespace zh
 
     inline std::string formatName (Format f) { return f == Format::vst3 ? "VST3" : "LV2"; }
 
+    /** The built bundle of one format, found once: creating many instances from it skips the
+        search (with LV2, lilv's reading of every bundle in the folder). */
+    struct PluginType
+    {
+        explicit PluginType (Format f)
+        {
+            if (f == Format::vst3)
+            {
+                format = std::make_unique<juce::VST3PluginFormat>();
+                format->findAllTypesForFile (types, ZARVEL_VST3_BUNDLE);
+            }
+            else
+            {
+                // lilv loads every bundle in the folders it is given, so it gets the folder that holds ours.
+                format = std::make_unique<juce::LV2PluginFormat>();
+                const auto folder = juce::File (ZARVEL_LV2_BUNDLE).getParentDirectory();
+                format->searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), false, false);
+                format->findAllTypesForFile (types, ZARVEL_LV2_URI);
+            }
+
+            if (types.isEmpty())
+                error = "no plug-in found in the built " + juce::String (formatName (f)) + " bundle";
+        }
+
+        /** A new instance; null with the reason in `error` when it fails. */
+        std::unique_ptr<juce::AudioPluginInstance> create (double rate, int blockSize)
+        {
+            if (types.isEmpty())
+                return {};
+
+            return format->createInstanceFromDescription (*types[0], rate, blockSize, error);
+        }
+
+        std::unique_ptr<juce::AudioPluginFormat> format;
+        juce::OwnedArray<juce::PluginDescription> types;
+        juce::String error;
+    };
+
     /** Loads the built bundle of this format; null with the reason in `error` when it fails. */
     inline std::unique_ptr<juce::AudioPluginInstance> loadPlugin (Format f, double rate, int blockSize, juce::String& error)
     {
-        juce::OwnedArray<juce::PluginDescription> types;
-        std::unique_ptr<juce::AudioPluginFormat> format;
-
-        if (f == Format::vst3)
-        {
-            format = std::make_unique<juce::VST3PluginFormat>();
-            format->findAllTypesForFile (types, ZARVEL_VST3_BUNDLE);
-        }
-        else
-        {
-            // lilv loads every bundle in the folders it is given, so it gets the folder that holds ours.
-            format = std::make_unique<juce::LV2PluginFormat>();
-            const auto folder = juce::File (ZARVEL_LV2_BUNDLE).getParentDirectory();
-            format->searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), false, false);
-            format->findAllTypesForFile (types, ZARVEL_LV2_URI);
-        }
-
-        if (types.isEmpty())
-        {
-            error = "no plug-in found in the built " + juce::String (formatName (f)) + " bundle";
-            return {};
-        }
-
-        return format->createInstanceFromDescription (*types[0], rate, blockSize, error);
+        PluginType type (f);
+        auto instance = type.create (rate, blockSize);
+        error = type.error;
+        return instance;
     }
 
     /** One MIDI event as text, its time on the host timeline first: "6001 on 61 v127 ch1". */

@@ -401,6 +401,56 @@ TEST_P (HostedZarvelLv2, CarriesOnWhenBlocksComeWithoutAPosition)
     EXPECT_EQ (after.events, zh::Events {});
 }
 
+// A host that creates an instance, restores a project into it and throws it away at once, over and
+// over: the notifications the restore posted are still on their way when the instance goes. (JUCE's
+// LV2 client delivers them on a message thread of its own while the host destroys the instance on
+// its thread.) ZARVEL_CHURN_ITERATIONS changes the count.
+TEST_P (HostedZarvel, SurvivesInstancesDestroyedRightAfterAStateLoad)
+{
+    const auto iterations = juce::SystemStats::getEnvironmentVariable ("ZARVEL_CHURN_ITERATIONS", "300").getIntValue();
+    zh::PluginType type (GetParam());
+    ASSERT_TRUE (type.error.isEmpty()) << type.error;
+
+    for (int i = 0; i < iterations; ++i)
+    {
+        auto instance = type.create (sampleRate, blockSize);
+        ASSERT_NE (instance, nullptr) << type.error;
+        instance->setPlayHead (&head);
+        instance->prepareToPlay (sampleRate, blockSize);
+
+        // Four playing riffs, each setting away from its default and from the last iteration's.
+        std::vector<Riff> riffs;
+
+        for (int r = 0; r < 4; ++r)
+        {
+            Riff riff { true, 4 + (i + 7 * r) % 61, r % 2 == 0 ? 7 : 5, 50, 90, r + 1, {} };
+
+            for (int k = 0; k < riff.stepsCount; ++k)
+                riff.pitches.push_back ((k + i + r) % 5 == 4 ? -1 : 40 + (k * 7 + i + 11 * r) % 48);
+
+            riffs.push_back (riff);
+        }
+
+        auto state = stateXml (riffs, { { 20, 41 } });
+
+        for (int r = 0; r < 4; ++r)
+        {
+            auto* e = state->getChildByName ("Sequencer" + juce::String (r));
+            e->setAttribute ("octave-state", (i + r) % 5 == 2 ? 4 : (i + r) % 5);
+            e->setAttribute ("motion", 1 + (i + r) % 2);
+            e->setAttribute ("sustain", 1);
+            e->setAttribute ("shuffle", 10.0 + (i * 3 + r) % 80);
+        }
+
+        ASSERT_TRUE (zh::writePluginXml (GetParam(), *instance, *state));
+
+        if (i % 2 == 1)
+            zh::play (*instance, head, (juce::int64) i * blockSize, (juce::int64) (i + 4) * blockSize, blockSize);
+
+        instance.reset();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, HostedZarvel, ::testing::Values (Format::vst3, Format::lv2), nameOf);
 INSTANTIATE_TEST_SUITE_P (Formats, HostedZarvelLv2, ::testing::Values (Format::lv2), nameOf);
 

@@ -1,16 +1,23 @@
 #include "Recorders.h"
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace
 {
     struct Probe : VLSequencer::Listener
     {
         Probe (std::vector<std::string>& log, std::string n) : out (log), name (std::move (n)) {}
-        void stepsCountChanged (u8 c) override
+        void stepsCountChanged (u8 c) override   { record (std::to_string (c)); }
+        void motionChanged (VLMotion m) override { record ("motion" + std::to_string ((int) m)); }
+        void patternUpdated() override           { record ("pattern"); }
+        void pitchChanged (u8 p) override        { record ("pitch" + std::to_string (p)); }
+
+        void record (const std::string& text)
         {
-            out.push_back (name + ":" + std::to_string (c));
+            out.push_back (name + ":" + text);
             if (onCall) onCall();
         }
+
         std::vector<std::string>& out;
         std::string name;
         std::function<void()> onCall;
@@ -77,4 +84,154 @@ TEST_F (Fixture, NotificationOfADestroyedObjectIsDropped)
 
     zt::drainMessages();   // would read freed memory if delivered
     EXPECT_TRUE (log.empty());
+}
+
+TEST_F (Fixture, DestructionOnAnotherThreadWaitsForTheDeliveryInProgress)
+{
+    // A plug-in's message thread delivers while the host destroys the instance on its own thread.
+    auto riff = std::make_unique<VLSequencer> (playhead, nullptr, 0);
+    auto* raw = riff.get();
+    std::vector<std::string> log;
+    Probe a (log, "a");
+    riff->addListener (&a);
+
+    std::atomic<bool> inside { false }, destroyed { false };
+    bool destroyedDuringTheCall = true;
+    int countReadInTheCall = 0;
+
+    a.onCall = [&]
+    {
+        inside = true;
+        juce::Thread::sleep (50);
+        destroyedDuringTheCall = destroyed.load();
+        countReadInTheCall = raw->stepsCount;
+    };
+
+    riff->setStepsCount (8);
+
+    std::thread host ([&]
+    {
+        while (! inside.load())
+            std::this_thread::yield();
+
+        riff.reset();
+        destroyed = true;
+    });
+
+    zt::drainMessages();
+    host.join();
+
+    EXPECT_FALSE (destroyedDuringTheCall);
+    EXPECT_EQ (countReadInTheCall, 8);
+    EXPECT_EQ (log, (std::vector<std::string> { "a:8" }));
+}
+
+TEST_F (Fixture, AListenerThatDestroysTheObjectEndsItsDelivery)
+{
+    // Posted with one walk, posted with several, and flagged from an audio callback with several
+    // ids: the first listener called destroys the riff, and nothing of it is touched after that.
+    struct Case
+    {
+        const char* name;
+        std::function<void (VLSequencer&)> send;
+        std::vector<std::string> expected;
+    };
+
+    const Case cases[] = {
+        { "posted", [] (VLSequencer& r) { r.setStepsCount (9); }, { "c:9" } },
+        { "posted, several walks", [this] (VLSequencer& r) { VLSequencer other (playhead, nullptr, 1); r.copyFromOther (&other); }, { "c:pattern" } },
+        { "flagged", [] (VLSequencer& r)
+            {
+                const VLNotifications::AudioCallback audioCallback;
+                r.setMotion (VLMotion::pingPong);
+                r.setStepsCount (9);
+            }, { "c:9" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto* riff = new VLSequencer (playhead, nullptr, 0);
+        std::vector<std::string> log;
+        Probe a (log, "a"), b (log, "b"), cProbe (log, "c");
+        riff->addListener (&a);
+        riff->addListener (&b);
+        riff->addListener (&cProbe);
+        cProbe.onCall = [&riff] { delete riff; riff = nullptr; };
+
+        c.send (*riff);
+        zt::drainMessages();
+        EXPECT_EQ (riff, nullptr);
+        EXPECT_EQ (log, c.expected);
+    }
+}
+
+TEST_F (Fixture, FlaggedNotificationsArriveOnceWithTheValueAtCollection)
+{
+    VLSequencer riff (playhead, nullptr, 0);
+    std::vector<std::string> log;
+    Probe a (log, "a");
+    riff.addListener (&a);
+
+    {
+        const VLNotifications::AudioCallback audioCallback;
+        EXPECT_TRUE (VLNotifications::flagsHere());
+        riff.setMotion (VLMotion::pingPong);
+        riff.setStepsCount (8);
+        riff.setStepsCount (12);
+    }
+
+    EXPECT_FALSE (VLNotifications::flagsHere());
+    EXPECT_TRUE (log.empty());
+
+    VLNotifications::deliverFlagged();
+    EXPECT_EQ (log, (std::vector<std::string> { "a:12", "a:motion2" }));
+
+    // Flagged again after the collection: collected again.
+    {
+        const VLNotifications::AudioCallback audioCallback;
+        riff.setStepsCount (5);
+    }
+
+    zt::drainMessages();
+    EXPECT_EQ (log.back(), "a:5");
+    riff.removeListener (&a);
+}
+
+TEST_F (Fixture, FlaggedNotificationOfADestroyedObjectIsDropped)
+{
+    std::vector<std::string> log;
+    Probe a (log, "a");
+
+    for (int round = 0; round < 2; ++round)
+    {
+        auto riff = std::make_unique<VLSequencer> (playhead, nullptr, 0);
+        riff->addListener (&a);
+
+        // Flagged on another thread, destroyed on this one before the collection.
+        std::thread audio ([&]
+        {
+            const VLNotifications::AudioCallback audioCallback;
+            riff->setStepsCount (5);
+            riff->dice.setActiveNotes (3);
+            riff->scale.setKey (4);
+        });
+
+        audio.join();
+        riff.reset();
+        zt::drainMessages();
+    }
+
+    EXPECT_TRUE (log.empty());
+}
+
+namespace
+{
+    struct Forgetful : VLNotifier<VLSequencerListener> {};
+}
+
+TEST (NotifierDeathTest, AClassThatDoesNotCloseItsNotifierFailsAtOnce)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_DEATH ({ Forgetful f; }, "close\\(\\)");
 }

@@ -98,9 +98,8 @@ TEST (ThreadStress, AudioThreadPlaysWhileTheMessageThreadEditsAndStores)
             ++blocks;
             std::this_thread::sleep_for (std::chrono::microseconds (500));
 
-            // A few times faster than real time, but never so far ahead of the message thread that
-            // the notifications it posts pile up faster than they are delivered (JUCE's queue
-            // slows down with its length).
+            // A few times faster than real time, and never far ahead of the message thread's
+            // deliveries, as with a host.
             while (! stop.load() && blocks.load() - blocksAtLastDelivery.load() > 400)
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
