@@ -53,7 +53,10 @@ void VLSequencer::deliver (int id, Delivery& d)
 
         case patternThenForAllValuesNote:
             d.call ([] (Listener& l) { l.patternUpdated(); });
-            tellForAllValues (d);
+
+            if (d.isOpen())
+                tellForAllValues (d);
+
             break;
 
         case modeNote:
@@ -73,9 +76,10 @@ void VLSequencer::deliver (int id, Delivery& d)
 
 void VLSequencer::tellForAllValues (Delivery& d)
 {
-    d.tell (pitchForAllSteps, &Listener::pitchChanged);
-    d.tell (volumeForAllSteps, &Listener::volumeChanged);
-    d.tell (durationForAllSteps, &Listener::durationChanged);
+    // A listener may destroy the riff: nothing of it is touched after that.
+    for (auto note : { pitchForAllNote, volumeForAllNote, durationForAllNote })
+        if (d.isOpen())
+            deliver (note, d);
 }
 
 template <typename Store>
