@@ -2,6 +2,7 @@
 #include "VLMidiManager.h"
 #include "VLXml.h"
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -1222,7 +1223,8 @@ bool VLSequencer::clockPositionAt (i64 t, double pairLength, ClockPosition& resu
     if (! (x < maxPairs))
         return false;
 
-    const double pair = std::floor (x);
+    // x is neither negative nor too large for an integer: truncation is its floor.
+    const double pair = (double) (i64) x;
     const double frac = x - pair;
     const bool second = frac > split;
 
@@ -1405,8 +1407,10 @@ void VLSequencer::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, j
 
     // The play-position band lags the audio by the host's buffering: show the step due two blocks on.
     ClockPosition ahead;
+    const i64 aheadTime = playhead.timeInSamples + 2 * (i64) samplesPerBlock;
 
-    if (! clockPositionAt (playhead.timeInSamples + 2 * (i64) samplesPerBlock, pairLength, ahead)
+    if ((span.holds (aheadTime, pairLength, split) && span.stepIndex == prevStepIndex)
+        || ! clockPositionAt (aheadTime, pairLength, ahead)
         || ahead.stepIndex == prevStepIndex || ahead.posInStep >= prevPosInStep)
     {
         uiStep = (u8) currentStep;
@@ -1486,7 +1490,7 @@ namespace
     }
 }
 
-VLSequencer::QuietRun VLSequencer::quietSamples (i64 t, int count, double pairLength, bool playing, bool silence) const noexcept
+VLSequencer::QuietRun VLSequencer::quietSamples (i64 t, int count, double pairLength, bool playing, bool silence) noexcept
 {
     // A quiet sample changes nothing but the note-off counter and the remembered position.
     QuietRun run;
@@ -1520,6 +1524,31 @@ VLSequencer::QuietRun VLSequencer::quietSamples (i64 t, int count, double pairLe
         return run;
     }
 
+    const bool ratcheting = ! silence && ratchets >= 2;
+
+    // Most blocks fall inside a step measured before: no position is needed to know they are quiet.
+    if (span.holds (t, pairLength, split))
+    {
+        if (! running || span.stepIndex != prevStepIndex)
+        {
+            run.count = 0;
+            return run;
+        }
+
+        if (! ratcheting)
+        {
+            run.count = (int) juce::jmin (quiet, span.to - t);
+            return run;
+        }
+
+        // Straight on from the sample before, inside a measured ratchet: none starts here.
+        if (span.ratchets == ratchets && prevTime == t - 1 && t > span.ratchetFrom && t < span.ratchetTo)
+        {
+            run.count = (int) juce::jmin (quiet, span.ratchetTo - t);
+            return run;
+        }
+    }
+
     ClockPosition p;
 
     // Past the clock's range it stays past it.
@@ -1531,7 +1560,6 @@ VLSequencer::QuietRun VLSequencer::quietSamples (i64 t, int count, double pairLe
     if (! running || p.stepIndex != prevStepIndex)
         return run;
 
-    const bool ratcheting = ! silence && ratchets >= 2;
     const double r = 1.0 / juce::jmax (1, (int) ratchets);
     const double from = ratcheting ? ratchetRemainder (p.posInStep, r) : 0.0;
 
@@ -1552,24 +1580,10 @@ VLSequencer::QuietRun VLSequencer::quietSamples (i64 t, int count, double pairLe
     };
 
     // Up to the next step. The step index only grows with the time.
-    const i64 end = t + quiet;
-    const u64 pair = p.stepIndex / 2;
-    const bool second = (p.stepIndex & 1) != 0;
-    const double boundary = ((double) pair + (second ? 1.0 : split)) * pairLength;
+    if (! span.holds (t, pairLength, split))
+        measureStep (t, p, pairLength);
 
-    const auto guessAt = [t, end] (double time) { return (i64) juce::jlimit ((double) t, (double) end, time); };
-
-    const i64 stepEnd = firstChange (t, end, guessAt (second ? std::ceil (boundary) : std::floor (boundary) + 1.0), [&] (i64 x)
-    {
-        ClockPosition q;
-        const bool changed = ! clockPositionAt (x, pairLength, q) || q.stepIndex != p.stepIndex;
-
-        if (! changed)
-            remember (x, q);
-
-        return changed;
-    });
-
+    const i64 stepEnd = juce::jmin (span.to, t + quiet);
     run.count = (int) (stepEnd - t);
 
     if (! ratcheting)
@@ -1577,20 +1591,23 @@ VLSequencer::QuietRun VLSequencer::quietSamples (i64 t, int count, double pairLe
 
     // Up to the next ratchet inside the step: the first sample whose position reaches the next
     // multiple of r, k r, as fmod counts them. k is a small whole number, so the division finds it
-    // exactly; the double nearest k r from above comes from the product's exact error (fma).
+    // exactly; the double nearest k r from above comes from the product's exact error (fma). The
+    // search goes to the end of the step, so the blocks after this one find the ratchet measured.
     const double k = std::round ((p.posInStep - from) / r) + 1.0;
     double next = k * r;
 
     if (std::fma (k, r, -next) > 0.0)
         next = std::nextafter (next, 2.0);
 
+    const u64 pair = p.stepIndex / 2;
+    const bool second = (p.stepIndex & 1) != 0;
     const double nextTime = ((double) pair + (second ? split : 0.0) + next * p.share) * pairLength;
+    const i64 guess = (i64) juce::jlimit ((double) t, (double) span.to, std::ceil (nextTime));
 
-    const i64 ratchetEnd = firstChange (t, stepEnd, guessAt (std::ceil (nextTime)), [&] (i64 x)
+    const i64 ratchetEnd = firstChange (t, span.to, guess, [&] (i64 x)
     {
         ClockPosition q = run.lastPosition;
 
-        // The step's search has mostly looked at the last sample already.
         if (x != run.lastProbed)
             clockPositionAt (x, pairLength, q);
 
@@ -1602,8 +1619,37 @@ VLSequencer::QuietRun VLSequencer::quietSamples (i64 t, int count, double pairLe
         return changed;
     });
 
-    run.count = (int) (ratchetEnd - t);
+    span.ratchets = ratchets;
+    span.ratchetFrom = t;
+    span.ratchetTo = ratchetEnd;
+    run.count = (int) (juce::jmin (ratchetEnd, stepEnd) - t);
     return run;
+}
+
+void VLSequencer::measureStep (i64 t, const ClockPosition& p, double pairLength) noexcept
+{
+    const auto outside = [&] (i64 x)
+    {
+        ClockPosition q;
+        return ! clockPositionAt (x, pairLength, q) || q.stepIndex != p.stepIndex;
+    };
+
+    const u64 pair = p.stepIndex / 2;
+    const bool second = (p.stepIndex & 1) != 0;
+    const double boundary = ((double) pair + (second ? 1.0 : split)) * pairLength;
+
+    // The guess is right to a sample or so. A step longer than any search is measured in parts.
+    const i64 reach = juce::jmin ((i64) 1 << 40, std::numeric_limits<i64>::max() - 2 - t);
+    const i64 guess = (i64) juce::jlimit ((double) t + 1.0, (double) (t + reach),
+                                          second ? std::ceil (boundary) : std::floor (boundary) + 1.0);
+    i64 end = 0;
+
+    if (! outside (guess))
+        end = outside (guess + 1) ? guess + 1 : guess + 2;   // guess + 2: a part, known to be inside
+    else
+        end = firstChange (t, guess, guess - 1, outside);
+
+    span = { pairLength, split, p.stepIndex, t, end, 0, 0, 0 };
 }
 
 void VLSequencer::passQuietSamples (i64 t, const QuietRun& run, double pairLength, bool playing) noexcept
@@ -1622,6 +1668,7 @@ void VLSequencer::passQuietSamples (i64 t, const QuietRun& run, double pairLengt
     {
         prevPosInStep = p.posInStep;
         prevStepIndex = p.stepIndex;
+        prevTime = last;
     }
 }
 
@@ -1724,4 +1771,5 @@ void VLSequencer::renderSample (juce::MidiBuffer& midi, int sample, i64 t, doubl
 
     prevPosInStep = p.posInStep;
     prevStepIndex = p.stepIndex;
+    prevTime = t;
 }

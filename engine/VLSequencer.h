@@ -182,10 +182,33 @@ private:
         ClockPosition lastPosition;
     };
 
+    /** Samples of the timeline measured by an earlier search, kept across blocks: positions
+        depend only on the time, the pair length and the split, so a step once measured needs no
+        search until the clock leaves it. */
+    struct ClockSpan
+    {
+        double pairLength = 0.0, split = 0.0;   // the clock the samples were measured with
+        u64 stepIndex = 0;
+        i64 from = 0, to = 0;                   // every sample in [from, to) is in step stepIndex
+        u8 ratchets = 0;                        // 0: no ratchet measured in this step
+        i64 ratchetFrom = 0, ratchetTo = 0;     // from ratchetFrom on, no ratchet starts before ratchetTo
+
+        bool holds (i64 t, double length, double splitNow) const noexcept
+        {
+            return t >= from && t < to && length == pairLength && splitNow == split;
+        }
+    };
+
     /** The quiet samples from timeline t on, at most count of them. */
-    QuietRun quietSamples (i64 t, int count, double pairLength, bool playing, bool silence) const noexcept;
+    QuietRun quietSamples (i64 t, int count, double pairLength, bool playing, bool silence) noexcept;
     void passQuietSamples (i64 t, const QuietRun& run, double pairLength, bool playing) noexcept;
+
+    /** Measures the step of sample t, at position p, into span. */
+    void measureStep (i64 t, const ClockPosition& p, double pairLength) noexcept;
     void renderSample (juce::MidiBuffer& midi, int sample, i64 t, double pairLength, bool playing, bool silence);
+
+    ClockSpan span;
+    i64 prevTime = -1;   // the sample whose position prevPosInStep and prevStepIndex hold
     void placeAt (u64 stepIndex);
     bool advanceStep();
     bool keyboardTransposes() const noexcept;

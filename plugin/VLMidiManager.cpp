@@ -55,7 +55,13 @@ void VLMidiManager::queueHostNoteOff (int riff)
     auto* r = riffAt (riff);
 
     if (r != nullptr && r->noteOn)
-        pendingHostMidi.addEvent (noteOffFor (*r, getOutputChannel (riff)), 0);
+        queueForHost (noteOffFor (*r, getOutputChannel (riff)));
+}
+
+void VLMidiManager::queueForHost (const juce::MidiMessage& message)
+{
+    pendingHostMidi.addEvent (message, 0);
+    hostMidiPending.store (true, std::memory_order_release);
 }
 
 //==============================================================================
@@ -89,6 +95,7 @@ void VLMidiManager::setOutputConnectionDevice (u8 riff, u8 device)
                 connection.output->sendMessageNow (noteOffFor (*r, getOutputChannel (riff)));
 
         old = std::move (connection.output);
+        connection.connected.store (false, std::memory_order_relaxed);
         connection.device = {};
     }
 
@@ -117,6 +124,7 @@ void VLMidiManager::setOutputConnectionDevice (u8 riff, u8 device)
         // Another change may have connected this riff meanwhile; the later one wins.
         old = std::move (connection.output);
         connection.output = std::move (opened);
+        connection.connected.store (true, std::memory_order_relaxed);
         connection.device = info;
     }
 
@@ -142,7 +150,7 @@ void VLMidiManager::setOutputConnectionChannel (u8 riff, u8 channel)
         if (connection.output != nullptr)
             connection.output->sendMessageNow (off);
 
-        pendingHostMidi.addEvent (off, 0);
+        queueForHost (off);
         r->noteOn = false;
     }
 
@@ -299,7 +307,8 @@ void VLMidiManager::pollDevices()
 //==============================================================================
 void VLMidiManager::sendBlock (int riff, const juce::MidiBuffer& block, double sampleRate)
 {
-    if (riff < 0 || riff >= (int) outputConnections.size() || block.isEmpty())
+    if (riff < 0 || riff >= (int) outputConnections.size() || block.isEmpty()
+        || ! outputConnections[(size_t) riff].connected.load (std::memory_order_relaxed))
         return;
 
     const juce::ScopedLock ol (outputLock);
@@ -321,10 +330,16 @@ void VLMidiManager::sendMessageNow (int riff, const juce::MidiMessage& message)
 
 void VLMidiManager::takePendingHostMidi (juce::MidiBuffer& dest)
 {
-    const juce::ScopedLock ol (outputLock);
     dest.clear();
+
+    // Almost every block finds the queue empty: the lock only when something was queued.
+    if (! hostMidiPending.load (std::memory_order_acquire))
+        return;
+
+    const juce::ScopedLock ol (outputLock);
     dest.addEvents (pendingHostMidi, 0, -1, 0);
     pendingHostMidi.clear();
+    hostMidiPending.store (false, std::memory_order_relaxed);
 }
 
 bool VLMidiManager::routesToHost (int riff) const noexcept

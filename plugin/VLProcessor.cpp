@@ -114,9 +114,12 @@ int VLProcessor::readHostPosition (int n)
     if (isUsable (getSampleRate()))
         lastSampleRate = juce::jlimit (minSampleRate, maxSampleRate, getSampleRate());
 
-    playhead.isPlaying = lastPlaying;
-    playhead.bpm.store (lastBpm);
-    playhead.setSamplesPerBar (4.0 * 60.0 / lastBpm * lastSampleRate);
+    // The audio thread is the only writer: plain stores, and the lengths only when the bar changes.
+    playhead.isPlaying.store (lastPlaying, std::memory_order_relaxed);
+    playhead.bpm.store (lastBpm, std::memory_order_relaxed);
+
+    if (const double bar = 4.0 * 60.0 / lastBpm * lastSampleRate; bar != playhead.samplesPerBar)
+        playhead.setSamplesPerBar (bar);
 
     const double quarter = playhead.noteLengths[3];
 
@@ -142,9 +145,11 @@ int VLProcessor::readHostPosition (int n)
 
     playhead.timeInSamples = t;
 
-    if (playhead.isPlaying && t > 0)
+    if (lastPlaying && t > 0)
     {
-        playhead.beatFraction = std::fmod ((double) (t + n) / quarter, 1.0);
+        // For a positive x, x - floor (x) is exact and the same as fmod (x, 1.0).
+        const double beats = (double) (t + n) / quarter;
+        playhead.beatFraction = beats - std::floor (beats);
         return 0;
     }
 
@@ -240,7 +245,8 @@ void VLProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
             midi.addEvents (riffBuffer, 0, -1, 0);
     }
 
-    if (midiManager->panicRequested.exchange (false))
+    // A plain load first: an exchange every block is a locked instruction.
+    if (midiManager->panicRequested.load (std::memory_order_relaxed) && midiManager->panicRequested.exchange (false))
         sendPanic (midi, n - 1);
 
     if (standalonePlayhead != nullptr)
