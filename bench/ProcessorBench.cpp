@@ -150,6 +150,17 @@ static void ProcessBlockFourBusyRiffs (benchmark::State& state)
 
 BENCHMARK (ProcessBlockFourBusyRiffs)->Arg (32)->Arg (512);
 
+static void ProcessBlockFourMutedRiffs (benchmark::State& state)
+{
+    Playing playing ((int) state.range (0));
+    makeAllBusy (playing.processor);
+    muteAll (playing.processor);
+    drainMessages();
+    runBlocks (state, playing);
+}
+
+BENCHMARK (ProcessBlockFourMutedRiffs)->Arg (32)->Arg (512);
+
 // What one more output event costs: the busy riffs against the same riffs with every step muted,
 // which walk the same steps and send nothing. Blocks of each alternate in slices so that a change
 // of machine load hits both alike.

@@ -1,5 +1,6 @@
 #include "VLSequencer.h"
 #include "VLMidiManager.h"
+#include "VLMidiAppend.h"
 #include "VLXml.h"
 #include <cmath>
 #include <limits>
@@ -1224,12 +1225,12 @@ bool VLSequencer::clockPositionAt (i64 t, double pairLength, ClockPosition& resu
         return false;
 
     // x is neither negative nor too large for an integer: truncation is its floor.
-    const double pair = (double) (i64) x;
-    const double frac = x - pair;
+    const i64 whole = (i64) x;
+    const double frac = x - (double) whole;
     const bool second = frac > split;
 
     result.share = second ? 1.0 - split : split;
-    result.stepIndex = 2 * (u64) pair + (second ? 1u : 0u);
+    result.stepIndex = 2 * (u64) whole + (second ? 1u : 0u);
     result.posInStep = (frac - (second ? split : 0.0)) / result.share;
     return true;
 }
@@ -1343,12 +1344,36 @@ void VLSequencer::startNote (juce::MidiBuffer& midi, int sample, int channel)
     noteOffCounter = 0;
     noteOn = true;
     lastNoteOn = juce::MidiMessage::noteOn (channel, soundingPitch(), noteVolume);
-    midi.addEvent (lastNoteOn, sample);
+    addNote (midi, lastNoteOn.getRawData(), sample);
+}
+
+void VLSequencer::addNote (juce::MidiBuffer& midi, const juce::uint8* bytes, int sample)
+{
+    // A block's events come in time order, so they almost always go last.
+    if (sample >= lastEventTime)
+    {
+        VLMidiAppend::append (midi, bytes, 3, sample);
+        lastEventTime = sample;
+    }
+    else
+    {
+        midi.addEvent (bytes, 3, sample);
+    }
+}
+
+int VLSequencer::lastChannel() const noexcept
+{
+    // lastNoteOn.getChannel(), without the call.
+    const auto status = lastNoteOn.getRawData()[0];
+    return (status & 0xf0) != 0xf0 ? (status & 0x0f) + 1 : 0;
 }
 
 void VLSequencer::endNote (juce::MidiBuffer& midi, int sample)
 {
-    midi.addEvent (juce::MidiMessage::noteOff (lastNoteOn.getChannel(), lastNoteOn.getNoteNumber(), (juce::uint8) 0), sample);
+    // The bytes of MidiMessage::noteOff (lastNoteOn.getChannel(), lastNoteOn.getNoteNumber(), 0).
+    const juce::uint8 off[] = { (juce::uint8) (0x80 | juce::jlimit (0, 15, lastChannel() - 1)),
+                                (juce::uint8) (lastNoteOn.getRawData()[1] & 0x7f), 0 };
+    addNote (midi, off, sample);
     noteOn = false;
 }
 
@@ -1369,10 +1394,15 @@ void VLSequencer::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, j
 
     const int first = info.startSample;
     const i64 blockStart = playhead.timeInSamples + first;
+    lastEventTime = midi.data.isEmpty() ? std::numeric_limits<int>::min() : midi.getLastEventTime();
+
+
+    // Most blocks fall wholly inside a step and a ratchet measured before: they only count.
+    const bool passed = ! renderEverySample && playing && passKnownQuietBlock (blockStart, info.numSamples, pairLength, silence);
 
     // Most samples only count: the loop jumps over those to the next sample where something may
     // happen, and renders that one exactly as a sample-by-sample walk would.
-    for (int s = 0; s < info.numSamples;)
+    for (int s = passed ? info.numSamples : 0; s < info.numSamples;)
     {
         const i64 t = blockStart + s;
         const auto quiet = renderEverySample ? QuietRun() : quietSamples (t, info.numSamples - s, pairLength, playing, silence);
@@ -1472,22 +1502,23 @@ namespace
         return hi;
     }
 
-    /** std::fmod (x, r) for x from 0 to 1 and r = 1 / n, n from 2 to 8, at a fraction of its cost.
-        The remainder of two doubles is a double itself, so fma gives it exactly once the quotient
-        is known, and the quotient is a small whole number that the division misses by one at most. */
-    double ratchetRemainder (double x, double r) noexcept
-    {
-        const double q = std::floor (x / r);
-        const double remainder = std::fma (-q, r, x);
+}
 
-        if (remainder < 0.0)
-            return std::fma (-(q - 1.0), r, x);
+double VLSequencer::ratchetRemainder (double x, double r) noexcept
+{
+    // The remainder of two doubles is a double itself, so fma gives it exactly once the quotient is
+    // known, and the quotient is a small whole number that the division misses by one at most
+    // (truncated, as it is not negative).
+    const double q = (double) (i64) (x / r);
+    const double remainder = std::fma (-q, r, x);
 
-        if (remainder >= r)
-            return std::fma (-(q + 1.0), r, x);
+    if (remainder < 0.0)
+        return std::fma (-(q - 1.0), r, x);
 
-        return remainder;
-    }
+    if (remainder >= r)
+        return std::fma (-(q + 1.0), r, x);
+
+    return remainder;
 }
 
 VLSequencer::QuietRun VLSequencer::quietSamples (i64 t, int count, double pairLength, bool playing, bool silence) noexcept
@@ -1526,6 +1557,14 @@ VLSequencer::QuietRun VLSequencer::quietSamples (i64 t, int count, double pairLe
 
     const bool ratcheting = ! silence && ratchets >= 2;
 
+    // Where the last search found the next step or ratchet to start: render it without a look.
+    if (span.pairLength == pairLength && span.split == split
+        && (t == span.to || (ratcheting && span.ratchets == ratchets && t == span.ratchetTo)))
+    {
+        run.count = 0;
+        return run;
+    }
+
     // Most blocks fall inside a step measured before: no position is needed to know they are quiet.
     if (span.holds (t, pairLength, split))
     {
@@ -1549,6 +1588,13 @@ VLSequencer::QuietRun VLSequencer::quietSamples (i64 t, int count, double pairLe
         }
     }
 
+    return measureQuiet (t, quiet, pairLength, ratcheting);
+}
+
+VLSequencer::QuietRun VLSequencer::measureQuiet (i64 t, i64 quiet, double pairLength, bool ratcheting) noexcept
+{
+    QuietRun run;
+    run.count = (int) quiet;
     ClockPosition p;
 
     // Past the clock's range it stays past it.
@@ -1650,6 +1696,34 @@ void VLSequencer::measureStep (i64 t, const ClockPosition& p, double pairLength)
         end = firstChange (t, guess, guess - 1, outside);
 
     span = { pairLength, split, p.stepIndex, t, end, 0, 0, 0 };
+}
+
+bool VLSequencer::passKnownQuietBlock (i64 t, int n, double pairLength, bool silence) noexcept
+{
+    // What quietSamples and passQuietSamples make of a whole block when the span answers alone.
+    const i64 last = t + n - 1;
+
+    if (! running || ! active || t < 0 || ! span.holds (t, pairLength, split) || last >= span.to
+        || span.stepIndex != prevStepIndex)
+        return false;
+
+    if (noteOn && (silence || (noteLength >= 0 && noteLength - (i64) noteOffCounter - 1 < n)))
+        return false;
+
+    if (! silence && ratchets >= 2
+        && ! (span.ratchets == ratchets && prevTime == t - 1 && t > span.ratchetFrom && last < span.ratchetTo))
+        return false;
+
+    if (noteOn)
+        noteOffCounter += (u64) n;
+
+    // Inside the span every sample has a position.
+    ClockPosition p;
+    clockPositionAt (last, pairLength, p);
+    prevPosInStep = p.posInStep;
+    prevStepIndex = p.stepIndex;
+    prevTime = last;
+    return true;
 }
 
 void VLSequencer::passQuietSamples (i64 t, const QuietRun& run, double pairLength, bool playing) noexcept
@@ -1757,9 +1831,9 @@ void VLSequencer::renderSample (juce::MidiBuffer& midi, int sample, i64 t, doubl
         // step change follows on the next sample.
         const double r = 1.0 / ratchets;
 
-        if (std::fmod (p.posInStep, r) < std::fmod (prevPosInStep, r))
+        if (ratchetRemainder (p.posInStep, r) < ratchetRemainder (prevPosInStep, r))
         {
-            const int channel = lastNoteOn.getChannel() > 0 ? lastNoteOn.getChannel() : outputChannel();
+            const int channel = lastChannel() > 0 ? lastChannel() : outputChannel();
 
             if (noteOn)
                 endNote (midi, sample);

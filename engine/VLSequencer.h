@@ -90,6 +90,10 @@ public:
         events. The tests hold the jumps to it. */
     bool renderEverySample = false;
 
+    /** std::fmod (x, r) for x from 0 to 1 and r = 1 / n, n from 2 to 8, bit for bit, at a fraction
+        of its cost: where a ratchet falls inside a step. */
+    static double ratchetRemainder (double x, double r) noexcept;
+
 
     //==============================================================================
     // Randomiser
@@ -203,12 +207,20 @@ private:
     QuietRun quietSamples (i64 t, int count, double pairLength, bool playing, bool silence) noexcept;
     void passQuietSamples (i64 t, const QuietRun& run, double pairLength, bool playing) noexcept;
 
+    /** Passes a block of n samples from t, playing, when what is known shows all of them quiet;
+        false, with nothing changed, when it takes a closer look. */
+    bool passKnownQuietBlock (i64 t, int n, double pairLength, bool silence) noexcept;
+
+    /** The part of quietSamples that needs the clock position of t: at most quiet samples. */
+    QuietRun measureQuiet (i64 t, i64 quiet, double pairLength, bool ratcheting) noexcept;
+
     /** Measures the step of sample t, at position p, into span. */
     void measureStep (i64 t, const ClockPosition& p, double pairLength) noexcept;
     void renderSample (juce::MidiBuffer& midi, int sample, i64 t, double pairLength, bool playing, bool silence);
 
     ClockSpan span;
-    i64 prevTime = -1;   // the sample whose position prevPosInStep and prevStepIndex hold
+    i64 prevTime = -1;                 // the sample whose position prevPosInStep and prevStepIndex hold
+    int lastEventTime = 0;             // of the latest event in the block's buffer
     void placeAt (u64 stepIndex);
     bool advanceStep();
     bool keyboardTransposes() const noexcept;
@@ -217,6 +229,8 @@ private:
     void loadStep (const VLStep& step, double stepLength);
     void startNote (juce::MidiBuffer& midi, int sample, int channel);
     void endNote (juce::MidiBuffer& midi, int sample);
+    void addNote (juce::MidiBuffer& midi, const juce::uint8* bytes, int sample);
+    int lastChannel() const noexcept;
 
     void postPatternUpdated();
     /** One posting: patternUpdated when asked, then the for-all pitch, volume and duration, read at delivery. */

@@ -1,5 +1,6 @@
 #include "VLProcessor.h"
 #include "VLStorage.h"
+#include "VLMidiAppend.h"
 #include <cmath>
 
 namespace
@@ -48,6 +49,8 @@ void VLProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     for (auto& buffer : riffBuffers)
         buffer.ensureSize (4096);
 
+    hostMerge.ensureSize (5 * 4096);
+
     if (isUsable (sampleRate))
     {
         lastSampleRate = juce::jlimit (minSampleRate, maxSampleRate, sampleRate);
@@ -62,6 +65,8 @@ void VLProcessor::releaseResources()
 {
     for (auto& buffer : riffBuffers)
         buffer.clear();
+
+    hostMerge.clear();
 }
 
 bool VLProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -83,10 +88,8 @@ bool VLProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 //==============================================================================
 int VLProcessor::readHostPosition (int n)
 {
-    juce::Optional<juce::AudioPlayHead::PositionInfo> position;
-
-    if (auto* head = getPlayHead())
-        position = head->getPosition();
+    auto* head = getPlayHead();
+    const auto position = head != nullptr ? head->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
 
     const bool hasTime = position.hasValue()
                       && (position->getTimeInSamples().hasValue() || position->getPpqPosition().hasValue());
@@ -147,9 +150,9 @@ int VLProcessor::readHostPosition (int n)
 
     if (lastPlaying && t > 0)
     {
-        // For a positive x, x - floor (x) is exact and the same as fmod (x, 1.0).
+        // For a positive x, x less its whole part is exact and the same as fmod (x, 1.0).
         const double beats = (double) (t + n) / quarter;
-        playhead.beatFraction = beats - std::floor (beats);
+        playhead.beatFraction = beats - (double) (i64) beats;
         return 0;
     }
 
@@ -229,6 +232,8 @@ void VLProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     midiManager->takePendingHostMidi (midi);
 
     const juce::AudioSourceChannelInfo info (&buffer, offset, n - offset);
+    const juce::MidiBuffer* toHost[4];
+    int numToHost = 0;
 
     for (int k = 0; k < 4; ++k)
     {
@@ -242,8 +247,11 @@ void VLProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
         midiManager->sendBlock (k, riffBuffer, lastSampleRate);
 
         if (midiManager->routesToHost (k))
-            midi.addEvents (riffBuffer, 0, -1, 0);
+            toHost[numToHost++] = &riffBuffer;
     }
+
+    // The host's buffer gets the riffs' events in riff order, as an addEvents for each would add them.
+    VLMidiAppend::addEventsInTurn (midi, toHost, numToHost, hostMerge);
 
     // A plain load first: an exchange every block is a locked instruction.
     if (midiManager->panicRequested.load (std::memory_order_relaxed) && midiManager->panicRequested.exchange (false))
