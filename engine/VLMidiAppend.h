@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <cstring>
+#include <limits>
 
 /**
     Adding to a juce::MidiBuffer in time order, for the audio thread. addEvent walks the buffer
@@ -92,42 +93,57 @@ namespace VLMidiAppend
         }
 
         // Cursor 0 walks what dest holds already, the others the sources in their order; each
-        // event is its time, its size and its bytes.
+        // event is its time, its size and its bytes. An event goes after those of its time from
+        // earlier cursors, so each step copies the longest run of one cursor that no other cursor
+        // has an event before.
         constexpr int headerSize = (int) (sizeof (juce::int32) + sizeof (juce::uint16));
-        const auto timeOf = [] (const juce::uint8* event) { return juce::readUnaligned<juce::int32> (event); };
-        const auto sizeOf = [] (const juce::uint8* event) { return (int) juce::readUnaligned<juce::uint16> (event + sizeof (juce::int32)); };
+        constexpr auto done = std::numeric_limits<juce::int64>::max();
+        const auto timeOf = [] (const juce::uint8* event) { return (juce::int64) juce::readUnaligned<juce::int32> (event); };
+        const auto sizeOf = [] (const juce::uint8* event) { return headerSize + (int) juce::readUnaligned<juce::uint16> (event + sizeof (juce::int32)); };
 
-        struct Cursor { const juce::uint8* at; const juce::uint8* end; };
+        struct Cursor { const juce::uint8* at; const juce::uint8* end; juce::int64 time; };
         Cursor cursors[maxSources + 1];
         int numCursors = 0;
-        cursors[numCursors++] = { dest.data.begin(), dest.data.end() };
+
+        const auto add = [&] (const juce::MidiBuffer& buffer)
+        {
+            auto& c = cursors[numCursors++];
+            c = { buffer.data.begin(), buffer.data.end(), 0 };
+            c.time = c.at < c.end ? timeOf (c.at) : done;
+        };
+
+        add (dest);
 
         for (int i = 0; i < count; ++i)
-            cursors[numCursors++] = { sources[i]->data.begin(), sources[i]->data.end() };
+            add (*sources[i]);
 
         scratch.clear();
 
         for (;;)
         {
-            int next = -1;
-            juce::int32 time = 0;
+            int next = 0;
 
-            for (int c = 0; c < numCursors; ++c)
-            {
-                if (cursors[c].at < cursors[c].end && (next < 0 || timeOf (cursors[c].at) < time))
-                {
+            for (int c = 1; c < numCursors; ++c)
+                if (cursors[c].time < cursors[next].time)
                     next = c;
-                    time = timeOf (cursors[c].at);
-                }
-            }
 
-            if (next < 0)
+            if (cursors[next].time == done)
                 break;
 
+            auto stopAt = done;
+
+            for (int c = 0; c < numCursors; ++c)
+                if (c != next && cursors[c].time != done)
+                    stopAt = juce::jmin (stopAt, c < next ? cursors[c].time : cursors[c].time + 1);
+
             auto& cursor = cursors[next];
-            const int size = sizeOf (cursor.at);
-            append (scratch, cursor.at + headerSize, size, time);
-            cursor.at += headerSize + size;
+            const auto* run = cursor.at;
+
+            while (cursor.at < cursor.end && timeOf (cursor.at) < stopAt)
+                cursor.at += sizeOf (cursor.at);
+
+            scratch.data.addArray (run, (int) (cursor.at - run));
+            cursor.time = cursor.at < cursor.end ? timeOf (cursor.at) : done;
         }
 
         dest.data.clearQuick();

@@ -1558,6 +1558,9 @@ VLSequencer::QuietRun VLSequencer::quietSamples (i64 t, int count, double pairLe
     const bool ratcheting = ! silence && ratchets >= 2;
 
     // Where the last search found the next step or ratchet to start: render it without a look.
+    if (ratcheting)
+        span.followRatchets (t);
+
     if (span.pairLength == pairLength && span.split == split
         && (t == span.to || (ratcheting && span.ratchets == ratchets && t == span.ratchetTo)))
     {
@@ -1637,20 +1640,30 @@ VLSequencer::QuietRun VLSequencer::measureQuiet (i64 t, i64 quiet, double pairLe
 
     // Up to the next ratchet inside the step: the first sample whose position reaches the next
     // multiple of r, k r, as fmod counts them. k is a small whole number, so the division finds it
-    // exactly; the double nearest k r from above comes from the product's exact error (fma). The
-    // search goes to the end of the step, so the blocks after this one find the ratchet measured.
-    const double k = std::round ((p.posInStep - from) / r) + 1.0;
-    double next = k * r;
-
-    if (std::fma (k, r, -next) > 0.0)
-        next = std::nextafter (next, 2.0);
-
+    // exactly; the double nearest k r from above comes from the product's exact error (fma).
     const u64 pair = p.stepIndex / 2;
     const bool second = (p.stepIndex & 1) != 0;
-    const double nextTime = ((double) pair + (second ? split : 0.0) + next * p.share) * pairLength;
-    const i64 guess = (i64) juce::jlimit ((double) t, (double) span.to, std::ceil (nextTime));
+    const double k = std::round ((p.posInStep - from) / r) + 1.0;
 
-    const i64 ratchetEnd = firstChange (t, span.to, guess, [&] (i64 x)
+    const auto nextMultiple = [r] (double multiple)
+    {
+        double next = multiple * r;
+
+        if (std::fma (multiple, r, -next) > 0.0)
+            next = std::nextafter (next, 2.0);
+
+        return next;
+    };
+
+    const auto guessFor = [&] (i64 after, double next)
+    {
+        const double nextTime = ((double) pair + (second ? split : 0.0) + next * p.share) * pairLength;
+        return (i64) juce::jlimit ((double) after, (double) span.to, std::ceil (nextTime));
+    };
+
+    double next = nextMultiple (k);
+
+    const i64 ratchetEnd = firstChange (t, span.to, guessFor (t, next), [&] (i64 x)
     {
         ClockPosition q = run.lastPosition;
 
@@ -1665,9 +1678,30 @@ VLSequencer::QuietRun VLSequencer::measureQuiet (i64 t, i64 quiet, double pairLe
         return changed;
     });
 
+    // The later ratchets of the step too, while at it: the blocks after this one pass them with
+    // no search. Each starts at the first sample whose position reaches its multiple of r; the
+    // sample before the last start is still short of it.
     span.ratchets = ratchets;
     span.ratchetFrom = t;
     span.ratchetTo = ratchetEnd;
+    span.nextMark = span.numMarks = 0;
+
+    for (double multiple = k + 1.0; span.numMarks < ClockSpan::maxMarks; multiple += 1.0)
+    {
+        const i64 start = span.numMarks > 0 ? span.marks[span.numMarks - 1] : ratchetEnd;
+
+        if (start >= span.to)
+            break;
+
+        next = nextMultiple (multiple);
+        span.marks[span.numMarks++] = firstChange (start - 1, span.to, guessFor (start - 1, next), [&] (i64 x)
+        {
+            ClockPosition q;
+            clockPositionAt (x, pairLength, q);
+            return q.posInStep >= next;
+        });
+    }
+
     run.count = (int) (juce::jmin (ratchetEnd, stepEnd) - t);
     return run;
 }
@@ -1695,7 +1729,12 @@ void VLSequencer::measureStep (i64 t, const ClockPosition& p, double pairLength)
     else
         end = firstChange (t, guess, guess - 1, outside);
 
-    span = { pairLength, split, p.stepIndex, t, end, 0, 0, 0 };
+    span.pairLength = pairLength;
+    span.split = split;
+    span.stepIndex = p.stepIndex;
+    span.from = t;
+    span.to = end;
+    span.ratchets = 0;
 }
 
 bool VLSequencer::passKnownQuietBlock (i64 t, int n, double pairLength, bool silence) noexcept
@@ -1710,9 +1749,13 @@ bool VLSequencer::passKnownQuietBlock (i64 t, int n, double pairLength, bool sil
     if (noteOn && (silence || (noteLength >= 0 && noteLength - (i64) noteOffCounter - 1 < n)))
         return false;
 
-    if (! silence && ratchets >= 2
-        && ! (span.ratchets == ratchets && prevTime == t - 1 && t > span.ratchetFrom && last < span.ratchetTo))
-        return false;
+    if (! silence && ratchets >= 2)
+    {
+        span.followRatchets (t);
+
+        if (! (span.ratchets == ratchets && prevTime == t - 1 && t > span.ratchetFrom && last < span.ratchetTo))
+            return false;
+    }
 
     if (noteOn)
         noteOffCounter += (u64) n;

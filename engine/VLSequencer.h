@@ -194,12 +194,28 @@ private:
         double pairLength = 0.0, split = 0.0;   // the clock the samples were measured with
         u64 stepIndex = 0;
         i64 from = 0, to = 0;                   // every sample in [from, to) is in step stepIndex
-        u8 ratchets = 0;                        // 0: no ratchet measured in this step
-        i64 ratchetFrom = 0, ratchetTo = 0;     // from ratchetFrom on, no ratchet starts before ratchetTo
+        // The ratchets measured in the step, for this many ratchets (0: none). Played straight on,
+        // no ratchet starts after ratchetFrom and before ratchetTo, where one does; marks holds
+        // the starts of the ones after it.
+        static constexpr int maxMarks = 8;
+        u8 ratchets = 0;
+        i64 ratchetFrom = 0, ratchetTo = 0;
+        int nextMark = 0, numMarks = 0;
+        i64 marks[maxMarks] {};
 
         bool holds (i64 t, double length, double splitNow) const noexcept
         {
             return t >= from && t < to && length == pairLength && splitNow == split;
+        }
+
+        /** Moves the ratchet on to the one t falls in, as far as they are measured. */
+        void followRatchets (i64 t) noexcept
+        {
+            while (t > ratchetTo && nextMark < numMarks)
+            {
+                ratchetFrom = ratchetTo;
+                ratchetTo = marks[nextMark++];
+            }
         }
     };
 

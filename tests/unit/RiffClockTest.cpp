@@ -656,6 +656,84 @@ TEST_F (Clock, JumpingOverQuietSamplesGivesTheEventsOfEverySample)
     EXPECT_GT (events, 5000u);
 }
 
+TEST_F (Clock, SmallBlocksAndShortJumpsBackGiveTheEventsOfEverySample)
+{
+    // What the clock measures of a step and its ratchets lasts over many small blocks: blocks of
+    // 32 samples and fewer, the host now and then a few samples back, edits of the shuffle and the
+    // quantization on the way.
+    juce::Random random (77031);
+    size_t events = 0;
+
+    for (int config = 0; config < 30; ++config)
+    {
+        SCOPED_TRACE (config);
+        playhead.setSamplesPerBar (2000.0 + random.nextDouble() * 30000.0);
+        playhead.isPlaying = true;
+
+        VLSequencer jumping (playhead, nullptr, 0), everySample (playhead, nullptr, 0);
+        everySample.renderEverySample = true;
+        const auto both = [&] (auto edit) { edit (jumping); edit (everySample); };
+
+        for (u8 i = 0; i < 64; ++i)
+        {
+            const auto s = random.nextInt (6) == 0 ? VLStep() : note (48 + random.nextInt (4), (u8) (1 + random.nextInt (8)), (u8) random.nextInt (101));
+            both ([&] (VLSequencer& r) { r.setStep (i, s); });
+        }
+
+        const auto end = (u8) (4 + random.nextInt (60));
+        const auto quantization = (VLNoteLength) (5 + random.nextInt (7));
+        const auto shuffle = random.nextDouble() * 100.0;
+        const auto motion = (VLMotion) random.nextInt (3);
+        const bool tie = random.nextBool(), sustain = random.nextInt (4) == 0;
+
+        both ([&] (VLSequencer& r)
+        {
+            r.setStepsCount (64);
+            r.setRange ({ 0, end });
+            r.setQuantization (quantization);
+            r.setShuffle (shuffle);
+            r.setMotion (motion);
+            r.setTie (tie);
+            r.setSustain (sustain);
+        });
+
+        i64 t = 0;
+
+        for (int block = 0; block < 600; ++block)
+        {
+            const int n = random.nextBool() ? 32 : 1 + random.nextInt (40);
+
+            if (random.nextInt (100) == 0)
+            {
+                const auto newShuffle = random.nextDouble() * 100.0;
+                const auto newQuantization = (VLNoteLength) (5 + random.nextInt (7));
+                both ([&] (VLSequencer& r) { r.setShuffle (newShuffle); r.setQuantization (newQuantization); });
+            }
+
+            playhead.timeInSamples = t;
+            juce::MidiBuffer a, b;
+            jumping.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, n), a);
+            everySample.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, n), b);
+
+            E ea, eb;
+            for (const auto meta : a) ea.push_back (describe (meta.getMessage(), meta.samplePosition));
+            for (const auto meta : b) eb.push_back (describe (meta.getMessage(), meta.samplePosition));
+
+            ASSERT_EQ (ea, eb) << "block " << block << " at " << t;
+            ASSERT_EQ (jumping.prevPosInStep, everySample.prevPosInStep) << "block " << block;
+            ASSERT_EQ (jumping.uiStep, everySample.uiStep) << "block " << block;
+            events += eb.size();
+
+            t += n;
+
+            if (random.nextInt (6) == 0)
+                t -= random.nextInt (40);
+        }
+    }
+
+    EXPECT_GT (events, 5000u);
+}
+
 TEST_F (Clock, HostJumpsInsideARatchetGiveTheEventsOfEverySample)
 {
     // A "1/4" step of 200 samples in four ratchets of 50. The host plays blocks of 16 into a
