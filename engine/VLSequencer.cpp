@@ -1377,6 +1377,38 @@ void VLSequencer::endNote (juce::MidiBuffer& midi, int sample)
     noteOn = false;
 }
 
+forcedinline bool VLSequencer::passKnownQuietBlock (i64 t, int n, double pairLength, bool silence) noexcept
+{
+    // What quietSamples and passQuietSamples make of a whole block when the span answers alone.
+    const i64 last = t + n - 1;
+
+    if (! running || ! active || t < 0 || ! span.holds (t, pairLength, split) || last >= span.to
+        || span.stepIndex != prevStepIndex)
+        return false;
+
+    if (noteOn && (silence || (noteLength >= 0 && noteLength - (i64) noteOffCounter - 1 < n)))
+        return false;
+
+    if (! silence && ratchets >= 2)
+    {
+        span.followRatchets (t);
+
+        if (! (span.ratchets == ratchets && prevTime == t - 1 && t > span.ratchetFrom && last < span.ratchetTo))
+            return false;
+    }
+
+    if (noteOn)
+        noteOffCounter += (u64) n;
+
+    // Inside the span every sample has a position.
+    ClockPosition p;
+    clockPositionAt (last, pairLength, p);
+    prevPosInStep = p.posInStep;
+    prevStepIndex = p.stepIndex;
+    prevTime = last;
+    return true;
+}
+
 void VLSequencer::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi)
 {
     const juce::ScopedLock sl (lock);
@@ -1735,38 +1767,6 @@ void VLSequencer::measureStep (i64 t, const ClockPosition& p, double pairLength)
     span.from = t;
     span.to = end;
     span.ratchets = 0;
-}
-
-bool VLSequencer::passKnownQuietBlock (i64 t, int n, double pairLength, bool silence) noexcept
-{
-    // What quietSamples and passQuietSamples make of a whole block when the span answers alone.
-    const i64 last = t + n - 1;
-
-    if (! running || ! active || t < 0 || ! span.holds (t, pairLength, split) || last >= span.to
-        || span.stepIndex != prevStepIndex)
-        return false;
-
-    if (noteOn && (silence || (noteLength >= 0 && noteLength - (i64) noteOffCounter - 1 < n)))
-        return false;
-
-    if (! silence && ratchets >= 2)
-    {
-        span.followRatchets (t);
-
-        if (! (span.ratchets == ratchets && prevTime == t - 1 && t > span.ratchetFrom && last < span.ratchetTo))
-            return false;
-    }
-
-    if (noteOn)
-        noteOffCounter += (u64) n;
-
-    // Inside the span every sample has a position.
-    ClockPosition p;
-    clockPositionAt (last, pairLength, p);
-    prevPosInStep = p.posInStep;
-    prevStepIndex = p.stepIndex;
-    prevTime = last;
-    return true;
 }
 
 void VLSequencer::passQuietSamples (i64 t, const QuietRun& run, double pairLength, bool playing) noexcept
