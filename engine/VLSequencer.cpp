@@ -1428,7 +1428,6 @@ void VLSequencer::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, j
     const i64 blockStart = playhead.timeInSamples + first;
     lastEventTime = midi.data.isEmpty() ? std::numeric_limits<int>::min() : midi.getLastEventTime();
 
-
     // Most blocks fall wholly inside a step and a ratchet measured before: they only count.
     const bool passed = ! renderEverySample && playing && passKnownQuietBlock (blockStart, info.numSamples, pairLength, silence);
 
@@ -1533,7 +1532,6 @@ namespace
 
         return hi;
     }
-
 }
 
 double VLSequencer::ratchetRemainder (double x, double r) noexcept
