@@ -27,7 +27,10 @@ namespace
             else if (kind == 7)
                 buffer.addEvent (juce::MidiMessage::programChange (1 + random.nextInt (16), random.nextInt (128)), time);
             else if (kind == 8)
-                buffer.addEvent (juce::MidiMessage::createSysExMessage (Bytes (1 + (size_t) random.nextInt (20), 0x11).data(), 1 + random.nextInt (20)), time);
+            {
+                const Bytes body (1 + (size_t) random.nextInt (20), 0x11);
+                buffer.addEvent (juce::MidiMessage::createSysExMessage (body.data(), (int) body.size()), time);
+            }
             else
                 buffer.addEvent (juce::MidiMessage::textMetaEvent (1, "marker"), time);
         }
