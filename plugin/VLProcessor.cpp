@@ -228,7 +228,9 @@ void VLProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
 
     const int offset = readHostPosition (n);
 
-    handleIncomingMidi (midi);
+    if (! midi.data.isEmpty())
+        handleIncomingMidi (midi);
+
     midiManager->takePendingHostMidi (midi);
 
     const juce::AudioSourceChannelInfo info (&buffer, offset, n - offset);
@@ -237,11 +239,12 @@ void VLProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
 
     for (int k = 0; k < 4; ++k)
     {
+        // The buffer's own array: clear and isEmpty without a call, four times a block.
         auto& riffBuffer = riffBuffers[k];
-        riffBuffer.clear();
+        riffBuffer.data.clearQuick();
         manager.sequencers[(size_t) k]->getNextAudioBlock (info, riffBuffer);
 
-        if (riffBuffer.isEmpty())
+        if (riffBuffer.data.isEmpty())
             continue;
 
         midiManager->sendBlock (k, riffBuffer, lastSampleRate);
