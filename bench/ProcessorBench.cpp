@@ -6,8 +6,8 @@
 #include <chrono>
 #include <cstdlib>
 
-// The plug-in's own costs: the audio callback with four busy riffs, building an instance against a
-// full user folder, and a host's state save plus load.
+// The plug-in's own costs: the audio callback with four empty and four busy riffs and the cost of
+// one output event, building an instance against a full user folder, and a host's state save plus load.
 namespace
 {
     constexpr double sampleRate = 48000.0;
@@ -70,41 +70,140 @@ namespace
     }
 }
 
-static void ProcessBlockFourBusyRiffs (benchmark::State& state)
+namespace
 {
-    const int blockSize = (int) state.range (0);
-
-    VLProcessor processor;
-    zt::TestPlayHead host;
-    processor.setPlayHead (&host);
-    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
-    makeAllBusy (processor);
-    drainMessages();
-
-    juce::AudioBuffer<float> audio (2, blockSize);
-    juce::MidiBuffer midi;
-    midi.ensureSize (16384);
-    i64 events = 0;
-
-    for (auto _ : state)
+    /** A processor on a playing host transport at 120 BPM, ready for blocks of blockSize. */
+    struct Playing
     {
-        midi.clear();
-        processor.processBlock (audio, midi);
-        events += midi.getNumEvents();
-        host.time += blockSize;
+        explicit Playing (int blockSize) : audio (2, blockSize)
+        {
+            processor.setPlayHead (&host);
+            processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+            processor.prepareToPlay (sampleRate, blockSize);
+            midi.ensureSize (16384);
+        }
+
+        ~Playing()
+        {
+            processor.setPlayHead (nullptr);
+            drainMessages();
+        }
+
+        /** One block; returns the events it gave the host. */
+        int block()
+        {
+            midi.clear();
+            processor.processBlock (audio, midi);
+            host.time += audio.getNumSamples();
+            return midi.getNumEvents();
+        }
+
+        VLProcessor processor;
+        zt::TestPlayHead host;
+        juce::AudioBuffer<float> audio;
+        juce::MidiBuffer midi;
+    };
+
+    /** Busy riffs whose steps are all muted: the same clock work, no notes. */
+    void muteAll (VLProcessor& processor)
+    {
+        for (auto& riff : processor.manager.sequencers)
+            for (u8 i = 0; i < 64; ++i)
+            {
+                auto s = riff->steps[i];
+                s.active = 0;
+                riff->setStep (i, s);
+            }
     }
 
-    // Audio seconds rendered per second of work: the factor faster than real time.
-    state.counters["xRealtime"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate,
-                                                      benchmark::Counter::kIsRate);
-    state.counters["eventsPerBlock"] = (double) events / (double) state.iterations();
+    void runBlocks (benchmark::State& state, Playing& playing)
+    {
+        const int blockSize = playing.audio.getNumSamples();
+        i64 events = 0;
 
-    processor.setPlayHead (nullptr);
+        for (auto _ : state)
+            events += playing.block();
+
+        // Audio seconds rendered per second of work: the factor faster than real time.
+        state.counters["xRealtime"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate,
+                                                          benchmark::Counter::kIsRate);
+        state.counters["eventsPerBlock"] = (double) events / (double) state.iterations();
+    }
+}
+
+static void ProcessBlockFourEmptyRiffs (benchmark::State& state)
+{
+    Playing playing ((int) state.range (0));
     drainMessages();
+    runBlocks (state, playing);
+}
+
+BENCHMARK (ProcessBlockFourEmptyRiffs)->Arg (32)->Arg (512);
+
+static void ProcessBlockFourBusyRiffs (benchmark::State& state)
+{
+    Playing playing ((int) state.range (0));
+    makeAllBusy (playing.processor);
+    drainMessages();
+    runBlocks (state, playing);
 }
 
 BENCHMARK (ProcessBlockFourBusyRiffs)->Arg (32)->Arg (512);
+
+static void ProcessBlockFourMutedRiffs (benchmark::State& state)
+{
+    Playing playing ((int) state.range (0));
+    makeAllBusy (playing.processor);
+    muteAll (playing.processor);
+    drainMessages();
+    runBlocks (state, playing);
+}
+
+BENCHMARK (ProcessBlockFourMutedRiffs)->Arg (32)->Arg (512);
+
+// What one more output event costs: the busy riffs against the same riffs with every step muted,
+// which walk the same steps and send nothing. Blocks of each alternate in slices so that a change
+// of machine load hits both alike.
+static void ProcessBlockCostPerEvent (benchmark::State& state)
+{
+    const int blockSize = (int) state.range (0);
+    Playing busy (blockSize), muted (blockSize);
+    makeAllBusy (busy.processor);
+    makeAllBusy (muted.processor);
+    muteAll (muted.processor);
+    drainMessages();
+
+    constexpr int slice = 2000;
+    double busySeconds = 0.0, mutedSeconds = 0.0;
+    i64 events = 0, mutedEvents = 0;
+
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+
+        for (int i = 0; i < slice; ++i)
+            events += busy.block();
+
+        const double busyPart = secondsSince (start);
+        const auto mutedStart = std::chrono::steady_clock::now();
+
+        for (int i = 0; i < slice; ++i)
+            mutedEvents += muted.block();
+
+        busySeconds += busyPart;
+        mutedSeconds += secondsSince (mutedStart);
+        state.SetIterationTime (secondsSince (start));
+    }
+
+    const double blocks = (double) state.iterations() * slice;
+    state.counters["busyNsPerBlock"] = busySeconds * 1.0e9 / blocks;
+    state.counters["mutedNsPerBlock"] = mutedSeconds * 1.0e9 / blocks;
+    state.counters["eventsPerBlock"] = (double) events / blocks;
+    state.counters["mutedEvents"] = (double) mutedEvents;
+    state.counters["nsPerEvent"] = events > 0 ? (busySeconds - mutedSeconds) * 1.0e9 / (double) events : 0.0;
+}
+
+BENCHMARK (ProcessBlockCostPerEvent)->Arg (32)->Arg (512)->UseManualTime()->Unit (benchmark::kMicrosecond);
 
 static void ConstructWith500PresetsAnd50Scales (benchmark::State& state)
 {

@@ -1,7 +1,9 @@
 #include "VLSequencer.h"
 #include "VLMidiManager.h"
+#include "VLMidiAppend.h"
 #include "VLXml.h"
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -1417,12 +1419,13 @@ bool VLSequencer::clockPositionAt (i64 t, double pairLength, ClockPosition& resu
     if (! (x < maxPairs))
         return false;
 
-    const double pair = std::floor (x);
-    const double frac = x - pair;
+    // x is neither negative nor too large for an integer: truncation is its floor.
+    const i64 whole = (i64) x;
+    const double frac = x - (double) whole;
     const bool second = frac > split;
 
     result.share = second ? 1.0 - split : split;
-    result.stepIndex = 2 * (u64) pair + (second ? 1u : 0u);
+    result.stepIndex = 2 * (u64) whole + (second ? 1u : 0u);
     result.posInStep = (frac - (second ? split : 0.0)) / result.share;
     return true;
 }
@@ -1536,13 +1539,69 @@ void VLSequencer::startNote (juce::MidiBuffer& midi, int sample, int channel)
     noteOffCounter = 0;
     noteOn = true;
     lastNoteOn = juce::MidiMessage::noteOn (channel, soundingPitch(), noteVolume);
-    midi.addEvent (lastNoteOn, sample);
+    addNote (midi, lastNoteOn.getRawData(), sample);
+}
+
+void VLSequencer::addNote (juce::MidiBuffer& midi, const juce::uint8* bytes, int sample)
+{
+    // A block's events come in time order, so they almost always go last.
+    if (sample >= lastEventTime)
+    {
+        VLMidiAppend::append (midi, bytes, 3, sample);
+        lastEventTime = sample;
+    }
+    else
+    {
+        midi.addEvent (bytes, 3, sample);
+    }
+}
+
+int VLSequencer::lastChannel() const noexcept
+{
+    // lastNoteOn.getChannel(), without the call.
+    const auto status = lastNoteOn.getRawData()[0];
+    return (status & 0xf0) != 0xf0 ? (status & 0x0f) + 1 : 0;
 }
 
 void VLSequencer::endNote (juce::MidiBuffer& midi, int sample)
 {
-    midi.addEvent (juce::MidiMessage::noteOff (lastNoteOn.getChannel(), lastNoteOn.getNoteNumber(), (juce::uint8) 0), sample);
+    // The bytes of MidiMessage::noteOff (lastNoteOn.getChannel(), lastNoteOn.getNoteNumber(), 0).
+    const juce::uint8 off[] = { (juce::uint8) (0x80 | juce::jlimit (0, 15, lastChannel() - 1)),
+                                (juce::uint8) (lastNoteOn.getRawData()[1] & 0x7f), 0 };
+    addNote (midi, off, sample);
     noteOn = false;
+}
+
+forcedinline bool VLSequencer::passKnownQuietBlock (i64 t, int n, double pairLength, bool silence) noexcept
+{
+    // What quietSamples and passQuietSamples make of a whole block when the span answers alone.
+    const i64 last = t + n - 1;
+
+    if (! running || ! active || t < 0 || ! span.holds (t, pairLength, split) || last >= span.to
+        || span.stepIndex != prevStepIndex)
+        return false;
+
+    if (noteOn && (silence || (noteLength >= 0 && noteLength - (i64) noteOffCounter - 1 < n)))
+        return false;
+
+    if (! silence && ratchets >= 2)
+    {
+        span.followRatchets (t);
+
+        if (! (span.ratchets == ratchets && prevTime == t - 1 && t > span.ratchetFrom && last < span.ratchetTo))
+            return false;
+    }
+
+    if (noteOn)
+        noteOffCounter += (u64) n;
+
+    // Inside the span every sample has a position.
+    ClockPosition p;
+    clockPositionAt (last, pairLength, p);
+    prevPosInStep = p.posInStep;
+    prevStepIndex = p.stepIndex;
+    prevTime = last;
+    return true;
 }
 
 void VLSequencer::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi)
@@ -1562,10 +1621,14 @@ void VLSequencer::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, j
 
     const int first = info.startSample;
     const i64 blockStart = playhead.timeInSamples + first;
+    lastEventTime = midi.data.isEmpty() ? std::numeric_limits<int>::min() : midi.getLastEventTime();
+
+    // Most blocks fall wholly inside a step and a ratchet measured before: they only count.
+    const bool passed = ! renderEverySample && playing && passKnownQuietBlock (blockStart, info.numSamples, pairLength, silence);
 
     // Most samples only count: the loop jumps over those to the next sample where something may
     // happen, and renders that one exactly as a sample-by-sample walk would.
-    for (int s = 0; s < info.numSamples;)
+    for (int s = passed ? info.numSamples : 0; s < info.numSamples;)
     {
         const i64 t = blockStart + s;
         const auto quiet = renderEverySample ? QuietRun() : quietSamples (t, info.numSamples - s, pairLength, playing, silence);
@@ -1600,8 +1663,10 @@ void VLSequencer::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, j
 
     // The play-position band lags the audio by the host's buffering: show the step due two blocks on.
     ClockPosition ahead;
+    const i64 aheadTime = playhead.timeInSamples + 2 * (i64) samplesPerBlock;
 
-    if (! clockPositionAt (playhead.timeInSamples + 2 * (i64) samplesPerBlock, pairLength, ahead)
+    if ((span.holds (aheadTime, pairLength, split) && span.stepIndex == prevStepIndex)
+        || ! clockPositionAt (aheadTime, pairLength, ahead)
         || ahead.stepIndex == prevStepIndex || ahead.posInStep >= prevPosInStep)
     {
         uiStep = (u8) currentStep;
@@ -1662,26 +1727,26 @@ namespace
 
         return hi;
     }
-
-    /** std::fmod (x, r) for x from 0 to 1 and r = 1 / n, n from 2 to 8, at a fraction of its cost.
-        The remainder of two doubles is a double itself, so fma gives it exactly once the quotient
-        is known, and the quotient is a small whole number that the division misses by one at most. */
-    double ratchetRemainder (double x, double r) noexcept
-    {
-        const double q = std::floor (x / r);
-        const double remainder = std::fma (-q, r, x);
-
-        if (remainder < 0.0)
-            return std::fma (-(q - 1.0), r, x);
-
-        if (remainder >= r)
-            return std::fma (-(q + 1.0), r, x);
-
-        return remainder;
-    }
 }
 
-VLSequencer::QuietRun VLSequencer::quietSamples (i64 t, int count, double pairLength, bool playing, bool silence) const noexcept
+double VLSequencer::ratchetRemainder (double x, double r) noexcept
+{
+    // The remainder of two doubles is a double itself, so fma gives it exactly once the quotient is
+    // known, and the quotient is a small whole number that the division misses by one at most
+    // (truncated, as it is not negative).
+    const double q = (double) (i64) (x / r);
+    const double remainder = std::fma (-q, r, x);
+
+    if (remainder < 0.0)
+        return std::fma (-(q - 1.0), r, x);
+
+    if (remainder >= r)
+        return std::fma (-(q + 1.0), r, x);
+
+    return remainder;
+}
+
+VLSequencer::QuietRun VLSequencer::quietSamples (i64 t, int count, double pairLength, bool playing, bool silence) noexcept
 {
     // A quiet sample changes nothing but the note-off counter and the remembered position.
     QuietRun run;
@@ -1715,6 +1780,49 @@ VLSequencer::QuietRun VLSequencer::quietSamples (i64 t, int count, double pairLe
         return run;
     }
 
+    const bool ratcheting = ! silence && ratchets >= 2;
+
+    // Where the last search found the next step or ratchet to start: render it without a look.
+    if (ratcheting)
+        span.followRatchets (t);
+
+    if (span.pairLength == pairLength && span.split == split
+        && (t == span.to || (ratcheting && span.ratchets == ratchets && t == span.ratchetTo)))
+    {
+        run.count = 0;
+        return run;
+    }
+
+    // Most blocks fall inside a step measured before: no position is needed to know they are quiet.
+    if (span.holds (t, pairLength, split))
+    {
+        if (! running || span.stepIndex != prevStepIndex)
+        {
+            run.count = 0;
+            return run;
+        }
+
+        if (! ratcheting)
+        {
+            run.count = (int) juce::jmin (quiet, span.to - t);
+            return run;
+        }
+
+        // Straight on from the sample before, inside a measured ratchet: none starts here.
+        if (span.ratchets == ratchets && prevTime == t - 1 && t > span.ratchetFrom && t < span.ratchetTo)
+        {
+            run.count = (int) juce::jmin (quiet, span.ratchetTo - t);
+            return run;
+        }
+    }
+
+    return measureQuiet (t, quiet, pairLength, ratcheting);
+}
+
+VLSequencer::QuietRun VLSequencer::measureQuiet (i64 t, i64 quiet, double pairLength, bool ratcheting) noexcept
+{
+    QuietRun run;
+    run.count = (int) quiet;
     ClockPosition p;
 
     // Past the clock's range it stays past it.
@@ -1726,7 +1834,6 @@ VLSequencer::QuietRun VLSequencer::quietSamples (i64 t, int count, double pairLe
     if (! running || p.stepIndex != prevStepIndex)
         return run;
 
-    const bool ratcheting = ! silence && ratchets >= 2;
     const double r = 1.0 / juce::jmax (1, (int) ratchets);
     const double from = ratcheting ? ratchetRemainder (p.posInStep, r) : 0.0;
 
@@ -1747,24 +1854,10 @@ VLSequencer::QuietRun VLSequencer::quietSamples (i64 t, int count, double pairLe
     };
 
     // Up to the next step. The step index only grows with the time.
-    const i64 end = t + quiet;
-    const u64 pair = p.stepIndex / 2;
-    const bool second = (p.stepIndex & 1) != 0;
-    const double boundary = ((double) pair + (second ? 1.0 : split)) * pairLength;
+    if (! span.holds (t, pairLength, split))
+        measureStep (t, p, pairLength);
 
-    const auto guessAt = [t, end] (double time) { return (i64) juce::jlimit ((double) t, (double) end, time); };
-
-    const i64 stepEnd = firstChange (t, end, guessAt (second ? std::ceil (boundary) : std::floor (boundary) + 1.0), [&] (i64 x)
-    {
-        ClockPosition q;
-        const bool changed = ! clockPositionAt (x, pairLength, q) || q.stepIndex != p.stepIndex;
-
-        if (! changed)
-            remember (x, q);
-
-        return changed;
-    });
-
+    const i64 stepEnd = juce::jmin (span.to, t + quiet);
     run.count = (int) (stepEnd - t);
 
     if (! ratcheting)
@@ -1773,19 +1866,32 @@ VLSequencer::QuietRun VLSequencer::quietSamples (i64 t, int count, double pairLe
     // Up to the next ratchet inside the step: the first sample whose position reaches the next
     // multiple of r, k r, as fmod counts them. k is a small whole number, so the division finds it
     // exactly; the double nearest k r from above comes from the product's exact error (fma).
+    const u64 pair = p.stepIndex / 2;
+    const bool second = (p.stepIndex & 1) != 0;
     const double k = std::round ((p.posInStep - from) / r) + 1.0;
-    double next = k * r;
 
-    if (std::fma (k, r, -next) > 0.0)
-        next = std::nextafter (next, 2.0);
+    const auto nextMultiple = [r] (double multiple)
+    {
+        double next = multiple * r;
 
-    const double nextTime = ((double) pair + (second ? split : 0.0) + next * p.share) * pairLength;
+        if (std::fma (multiple, r, -next) > 0.0)
+            next = std::nextafter (next, 2.0);
 
-    const i64 ratchetEnd = firstChange (t, stepEnd, guessAt (std::ceil (nextTime)), [&] (i64 x)
+        return next;
+    };
+
+    const auto guessFor = [&] (i64 after, double next)
+    {
+        const double nextTime = ((double) pair + (second ? split : 0.0) + next * p.share) * pairLength;
+        return (i64) juce::jlimit ((double) after, (double) span.to, std::ceil (nextTime));
+    };
+
+    double next = nextMultiple (k);
+
+    const i64 ratchetEnd = firstChange (t, span.to, guessFor (t, next), [&] (i64 x)
     {
         ClockPosition q = run.lastPosition;
 
-        // The step's search has mostly looked at the last sample already.
         if (x != run.lastProbed)
             clockPositionAt (x, pairLength, q);
 
@@ -1797,8 +1903,63 @@ VLSequencer::QuietRun VLSequencer::quietSamples (i64 t, int count, double pairLe
         return changed;
     });
 
-    run.count = (int) (ratchetEnd - t);
+    // The later ratchets of the step too, while at it: the blocks after this one pass them with
+    // no search. Each starts at the first sample whose position reaches its multiple of r; the
+    // sample before the last start is still short of it.
+    span.ratchets = ratchets;
+    span.ratchetFrom = t;
+    span.ratchetTo = ratchetEnd;
+    span.nextMark = span.numMarks = 0;
+
+    for (double multiple = k + 1.0; span.numMarks < ClockSpan::maxMarks; multiple += 1.0)
+    {
+        const i64 start = span.numMarks > 0 ? span.marks[span.numMarks - 1] : ratchetEnd;
+
+        if (start >= span.to)
+            break;
+
+        next = nextMultiple (multiple);
+        span.marks[span.numMarks++] = firstChange (start - 1, span.to, guessFor (start - 1, next), [&] (i64 x)
+        {
+            ClockPosition q;
+            clockPositionAt (x, pairLength, q);
+            return q.posInStep >= next;
+        });
+    }
+
+    run.count = (int) (juce::jmin (ratchetEnd, stepEnd) - t);
     return run;
+}
+
+void VLSequencer::measureStep (i64 t, const ClockPosition& p, double pairLength) noexcept
+{
+    const auto outside = [&] (i64 x)
+    {
+        ClockPosition q;
+        return ! clockPositionAt (x, pairLength, q) || q.stepIndex != p.stepIndex;
+    };
+
+    const u64 pair = p.stepIndex / 2;
+    const bool second = (p.stepIndex & 1) != 0;
+    const double boundary = ((double) pair + (second ? 1.0 : split)) * pairLength;
+
+    // The guess is right to a sample or so. A step longer than any search is measured in parts.
+    const i64 reach = juce::jmin ((i64) 1 << 40, std::numeric_limits<i64>::max() - 2 - t);
+    const i64 guess = (i64) juce::jlimit ((double) t + 1.0, (double) (t + reach),
+                                          second ? std::ceil (boundary) : std::floor (boundary) + 1.0);
+    i64 end = 0;
+
+    if (! outside (guess))
+        end = outside (guess + 1) ? guess + 1 : guess + 2;   // guess + 2: a part, known to be inside
+    else
+        end = firstChange (t, guess, guess - 1, outside);
+
+    span.pairLength = pairLength;
+    span.split = split;
+    span.stepIndex = p.stepIndex;
+    span.from = t;
+    span.to = end;
+    span.ratchets = 0;
 }
 
 void VLSequencer::passQuietSamples (i64 t, const QuietRun& run, double pairLength, bool playing) noexcept
@@ -1817,6 +1978,7 @@ void VLSequencer::passQuietSamples (i64 t, const QuietRun& run, double pairLengt
     {
         prevPosInStep = p.posInStep;
         prevStepIndex = p.stepIndex;
+        prevTime = last;
     }
 }
 
@@ -1905,9 +2067,9 @@ void VLSequencer::renderSample (juce::MidiBuffer& midi, int sample, i64 t, doubl
         // step change follows on the next sample.
         const double r = 1.0 / ratchets;
 
-        if (std::fmod (p.posInStep, r) < std::fmod (prevPosInStep, r))
+        if (ratchetRemainder (p.posInStep, r) < ratchetRemainder (prevPosInStep, r))
         {
-            const int channel = lastNoteOn.getChannel() > 0 ? lastNoteOn.getChannel() : outputChannel();
+            const int channel = lastChannel() > 0 ? lastChannel() : outputChannel();
 
             if (noteOn)
                 endNote (midi, sample);
@@ -1919,4 +2081,5 @@ void VLSequencer::renderSample (juce::MidiBuffer& midi, int sample, i64 t, doubl
 
     prevPosInStep = p.posInStep;
     prevStepIndex = p.stepIndex;
+    prevTime = t;
 }

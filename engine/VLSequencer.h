@@ -115,6 +115,10 @@ public:
         events. The tests hold the jumps to it. */
     bool renderEverySample = false;
 
+    /** std::fmod (x, r) for x from 0 to 1 and r = 1 / n, n from 2 to 8, bit for bit, at a fraction
+        of its cost: where a ratchet falls inside a step. */
+    static double ratchetRemainder (double x, double r) noexcept;
+
 
     //==============================================================================
     // Randomiser
@@ -259,10 +263,57 @@ private:
         ClockPosition lastPosition;
     };
 
+    /** Samples of the timeline measured by an earlier search, kept across blocks: positions
+        depend only on the time, the pair length and the split, so a step once measured needs no
+        search until the clock leaves it. */
+    struct ClockSpan
+    {
+        double pairLength = 0.0, split = 0.0;   // the clock the samples were measured with
+        u64 stepIndex = 0;
+        i64 from = 0, to = 0;                   // every sample in [from, to) is in step stepIndex
+        // The ratchets measured in the step, for this many ratchets (0: none). Played straight on,
+        // no ratchet starts after ratchetFrom and before ratchetTo, where one does; marks holds
+        // the starts of the ones after it.
+        static constexpr int maxMarks = 8;
+        u8 ratchets = 0;
+        i64 ratchetFrom = 0, ratchetTo = 0;
+        int nextMark = 0, numMarks = 0;
+        i64 marks[maxMarks] {};
+
+        bool holds (i64 t, double length, double splitNow) const noexcept
+        {
+            return t >= from && t < to && length == pairLength && splitNow == split;
+        }
+
+        /** Moves the ratchet on to the one t falls in, as far as they are measured. */
+        void followRatchets (i64 t) noexcept
+        {
+            while (t > ratchetTo && nextMark < numMarks)
+            {
+                ratchetFrom = ratchetTo;
+                ratchetTo = marks[nextMark++];
+            }
+        }
+    };
+
     /** The quiet samples from timeline t on, at most count of them. */
-    QuietRun quietSamples (i64 t, int count, double pairLength, bool playing, bool silence) const noexcept;
+    QuietRun quietSamples (i64 t, int count, double pairLength, bool playing, bool silence) noexcept;
     void passQuietSamples (i64 t, const QuietRun& run, double pairLength, bool playing) noexcept;
+
+    /** Passes a block of n samples from t, playing, when what is known shows all of them quiet;
+        false, with nothing changed, when it takes a closer look. */
+    bool passKnownQuietBlock (i64 t, int n, double pairLength, bool silence) noexcept;
+
+    /** The part of quietSamples that needs the clock position of t: at most quiet samples. */
+    QuietRun measureQuiet (i64 t, i64 quiet, double pairLength, bool ratcheting) noexcept;
+
+    /** Measures the step of sample t, at position p, into span. */
+    void measureStep (i64 t, const ClockPosition& p, double pairLength) noexcept;
     void renderSample (juce::MidiBuffer& midi, int sample, i64 t, double pairLength, bool playing, bool silence);
+
+    ClockSpan span;
+    i64 prevTime = -1;                 // the sample whose position prevPosInStep and prevStepIndex hold
+    int lastEventTime = 0;             // of the latest event in the block's buffer
     void placeAt (u64 stepIndex);
     bool advanceStep();
     bool keyboardTransposes() const noexcept;
@@ -271,6 +322,8 @@ private:
     void loadStep (const VLStep& step, double stepLength);
     void startNote (juce::MidiBuffer& midi, int sample, int channel);
     void endNote (juce::MidiBuffer& midi, int sample);
+    void addNote (juce::MidiBuffer& midi, const juce::uint8* bytes, int sample);
+    int lastChannel() const noexcept;
 
     // Every notification of a riff, by id; the audio thread may send any of them (the clock,
     // mapped controllers).

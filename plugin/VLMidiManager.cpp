@@ -59,7 +59,13 @@ void VLMidiManager::queueHostNoteOff (int riff)
     auto* r = riffAt (riff);
 
     if (r != nullptr && r->noteOn)
-        pendingHostMidi.addEvent (noteOffFor (*r, getOutputChannel (riff)), 0);
+        queueForHost (noteOffFor (*r, getOutputChannel (riff)));
+}
+
+void VLMidiManager::queueForHost (const juce::MidiMessage& message)
+{
+    pendingHostMidi.addEvent (message, 0);
+    hostMidiPending.store (true, std::memory_order_release);
 }
 
 //==============================================================================
@@ -96,6 +102,7 @@ void VLMidiManager::setOutputConnectionDevice (u8 riff, u8 device)
 
         std::swap (old, connection.output);
         std::swap (oldInfo, connection.device);
+        connection.connected.store (false, std::memory_order_relaxed);
     }
 
     // Stopping a sender thread may take seconds, and opening a device is slow: neither happens
@@ -124,6 +131,7 @@ void VLMidiManager::setOutputConnectionDevice (u8 riff, u8 device)
         std::swap (old, connection.output);
         std::swap (connection.output, opened);
         std::swap (connection.device, info);
+        connection.connected.store (true, std::memory_order_relaxed);
     }
 
     if (old != nullptr)
@@ -148,7 +156,7 @@ void VLMidiManager::setOutputConnectionChannel (u8 riff, u8 channel)
         if (connection.output != nullptr)
             connection.output->sendMessageNow (off);
 
-        pendingHostMidi.addEvent (off, 0);
+        queueForHost (off);
         r->noteOn = false;
     }
 
@@ -305,7 +313,8 @@ void VLMidiManager::pollDevices()
 //==============================================================================
 void VLMidiManager::sendBlock (int riff, const juce::MidiBuffer& block, double sampleRate)
 {
-    if (riff < 0 || riff >= (int) outputConnections.size() || block.isEmpty())
+    if (riff < 0 || riff >= (int) outputConnections.size() || block.isEmpty()
+        || ! outputConnections[(size_t) riff].connected.load (std::memory_order_relaxed))
         return;
 
     const juce::ScopedLock ol (outputLock);
@@ -327,10 +336,16 @@ void VLMidiManager::sendMessageNow (int riff, const juce::MidiMessage& message)
 
 void VLMidiManager::takePendingHostMidi (juce::MidiBuffer& dest)
 {
-    const juce::ScopedLock ol (outputLock);
     dest.clear();
+
+    // Almost every block finds the queue empty: the lock only when something was queued.
+    if (! hostMidiPending.load (std::memory_order_acquire))
+        return;
+
+    const juce::ScopedLock ol (outputLock);
     dest.addEvents (pendingHostMidi, 0, -1, 0);
     pendingHostMidi.clear();
+    hostMidiPending.store (false, std::memory_order_relaxed);
 }
 
 bool VLMidiManager::routesToHost (int riff) const noexcept

@@ -42,6 +42,9 @@ public:
 
         /** The open device, swapped under outputLock; null when none. */
         std::unique_ptr<VLMidiDevices::Output> output;
+
+        /** output is not null; written with it, so the audio thread locks only for a device. */
+        std::atomic<bool> connected { false };
     };
 
     static constexpr u8 allRiffs = 4;
@@ -105,8 +108,12 @@ public:
     //==============================================================================
     std::atomic<u8> inputChannel { 0 };
 
-    /** Note-offs waiting for the host output; read and written only under outputLock. */
+    /** Note-offs waiting for the host output; read and written only under outputLock, through
+        queueForHost and takePendingHostMidi. */
     juce::MidiBuffer pendingHostMidi;
+
+    /** Set with every queued message, cleared when the audio thread takes them. */
+    std::atomic<bool> hostMidiPending { false };
     std::atomic<bool> panicRequested { false };
     VLManager* manager;
     VLRiffArray* sequencers;
@@ -128,6 +135,9 @@ private:
 
     VLSequencer* riffAt (int index) const noexcept;
     void queueHostNoteOff (int riff);
+
+    /** Adds a message for the host's output; the caller holds outputLock. */
+    void queueForHost (const juce::MidiMessage& message);
 
     const juce::CriticalSection& callbackLock;
     std::unique_ptr<VLMidiDevices> devices;

@@ -1,5 +1,6 @@
 #include "VLProcessor.h"
 #include "VLStorage.h"
+#include "VLMidiAppend.h"
 #include <cmath>
 
 namespace
@@ -48,6 +49,8 @@ void VLProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     for (auto& buffer : riffBuffers)
         buffer.ensureSize (4096);
 
+    hostMerge.ensureSize (5 * 4096);
+
     if (isUsable (sampleRate))
     {
         lastSampleRate = juce::jlimit (minSampleRate, maxSampleRate, sampleRate);
@@ -62,6 +65,8 @@ void VLProcessor::releaseResources()
 {
     for (auto& buffer : riffBuffers)
         buffer.clear();
+
+    hostMerge.clear();
 }
 
 bool VLProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -83,10 +88,8 @@ bool VLProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 //==============================================================================
 int VLProcessor::readHostPosition (int n)
 {
-    juce::Optional<juce::AudioPlayHead::PositionInfo> position;
-
-    if (auto* head = getPlayHead())
-        position = head->getPosition();
+    auto* head = getPlayHead();
+    const auto position = head != nullptr ? head->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
 
     const bool hasTime = position.hasValue()
                       && (position->getTimeInSamples().hasValue() || position->getPpqPosition().hasValue());
@@ -114,9 +117,12 @@ int VLProcessor::readHostPosition (int n)
     if (isUsable (getSampleRate()))
         lastSampleRate = juce::jlimit (minSampleRate, maxSampleRate, getSampleRate());
 
-    playhead.isPlaying = lastPlaying;
-    playhead.bpm.store (lastBpm);
-    playhead.setSamplesPerBar (4.0 * 60.0 / lastBpm * lastSampleRate);
+    // The audio thread is the only writer: plain stores, and the lengths only when the bar changes.
+    playhead.isPlaying.store (lastPlaying, std::memory_order_relaxed);
+    playhead.bpm.store (lastBpm, std::memory_order_relaxed);
+
+    if (const double bar = 4.0 * 60.0 / lastBpm * lastSampleRate; bar != playhead.samplesPerBar)
+        playhead.setSamplesPerBar (bar);
 
     const double quarter = playhead.noteLengths[3];
 
@@ -142,9 +148,11 @@ int VLProcessor::readHostPosition (int n)
 
     playhead.timeInSamples = t;
 
-    if (playhead.isPlaying && t > 0)
+    if (lastPlaying && t > 0)
     {
-        playhead.beatFraction = std::fmod ((double) (t + n) / quarter, 1.0);
+        // For a positive x, x less its whole part is exact and the same as fmod (x, 1.0).
+        const double beats = (double) (t + n) / quarter;
+        playhead.beatFraction = beats - (double) (i64) beats;
         return 0;
     }
 
@@ -222,27 +230,36 @@ void VLProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
 
     const int offset = readHostPosition (n);
 
-    handleIncomingMidi (midi);
+    if (! midi.data.isEmpty())
+        handleIncomingMidi (midi);
+
     midiManager->takePendingHostMidi (midi);
 
     const juce::AudioSourceChannelInfo info (&buffer, offset, n - offset);
+    const juce::MidiBuffer* toHost[4];
+    int numToHost = 0;
 
     for (int k = 0; k < 4; ++k)
     {
+        // The buffer's own array: clear and isEmpty without a call, four times a block.
         auto& riffBuffer = riffBuffers[k];
-        riffBuffer.clear();
+        riffBuffer.data.clearQuick();
         manager.sequencers[(size_t) k]->getNextAudioBlock (info, riffBuffer);
 
-        if (riffBuffer.isEmpty())
+        if (riffBuffer.data.isEmpty())
             continue;
 
         midiManager->sendBlock (k, riffBuffer, lastSampleRate);
 
         if (midiManager->routesToHost (k))
-            midi.addEvents (riffBuffer, 0, -1, 0);
+            toHost[numToHost++] = &riffBuffer;
     }
 
-    if (midiManager->panicRequested.exchange (false))
+    // The host's buffer gets the riffs' events in riff order, as an addEvents for each would add them.
+    VLMidiAppend::addEventsInTurn (midi, toHost, numToHost, hostMerge);
+
+    // A plain load first: an exchange every block is a locked instruction.
+    if (midiManager->panicRequested.load (std::memory_order_relaxed) && midiManager->panicRequested.exchange (false))
         sendPanic (midi, n - 1);
 
     if (standalonePlayhead != nullptr)

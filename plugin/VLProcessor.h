@@ -60,6 +60,9 @@ public:
     VLPlayhead playhead;
     VLManager manager;
     juce::MidiBuffer riffBuffers[4];
+
+    /** Where the riffs' blocks are merged for the host's buffer. */
+    juce::MidiBuffer hostMerge;
     VLMidiManager* midiManager;
     VLStandaloneSynth standaloneSynth;
     std::unique_ptr<VLStandalonePlayhead> standalonePlayhead;

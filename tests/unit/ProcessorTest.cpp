@@ -492,6 +492,133 @@ TEST_F (Processor, PanicEndsEveryRiffAtTheLastSampleInOrder)
     log->onSend = nullptr;
 }
 
+TEST_F (Processor, VariedRiffsGiveTheRecordedOutput)
+{
+    // A fingerprint of everything a seeded session sends to the host and the devices, taken from
+    // the block loop before it was tuned for speed: every motion, note length, shuffle, ratchets,
+    // tie, sustain, octave states, infinity re-dice, keyboard mode, tempo changes, stops, jumps,
+    // blocks without a position and blocks of every size. Any change of an event's bytes, sample
+    // or order changes it.
+    struct Fnv
+    {
+        u64 hash = 14695981039346656037ull;
+        void add (const void* data, size_t size)
+        {
+            for (size_t i = 0; i < size; ++i)
+                hash = (hash ^ static_cast<const u8*> (data)[i]) * 1099511628211ull;
+        }
+        void add (i64 value) { add (&value, sizeof (value)); }
+        void add (const std::string& text) { add (text.data(), text.size()); }
+    } fingerprint;
+
+    connectAllDevices();
+    juce::Random random (73412);
+    i64 hostEvents = 0;
+
+    const auto configure = [&] (VLSequencer& r)
+    {
+        r.setStepsCount ((u8) (4 + random.nextInt (61)));
+        const auto start = (u8) random.nextInt (r.stepsCount);
+        r.setRange ({ start, (u8) (start + random.nextInt (r.stepsCount - start)) });
+        r.setQuantization ((VLNoteLength) (random.nextInt (3) == 0 ? random.nextInt ((int) noteLengthCount) : 7 + random.nextInt (5)));
+        r.setShuffle (random.nextInt (3) == 0 ? 0.0 : random.nextDouble() * 100.0);
+        r.setMotion ((VLMotion) random.nextInt (3));
+        r.setTie (random.nextBool());
+        r.setSustain (random.nextInt (4) == 0);
+        r.setOctaveState ((u8) random.nextInt (5), random.nextBool());
+        r.setActive (random.nextInt (8) != 0);
+        r.setInfinity (random.nextInt (4) == 0);
+        r.setInfinityTimes ((u8) (1 + random.nextInt (3)));
+        // A re-dice draws from a fresh seed: with every lane locked it counts its loops and
+        // changes no step.
+        r.dice.setLockPitch (true);
+        r.dice.setLockDuration (true);
+        r.dice.setLockVolume (true);
+        r.dice.setLockDensity (true);
+        r.editTarget = random.nextInt (3) == 0;
+
+        for (u8 i = 0; i < 64; ++i)
+        {
+            VLStep s;
+            s.initialized = (u8) (random.nextInt (6) != 0);
+            s.active = (u8) (random.nextInt (8) != 0);
+            s.pitch = 36 + random.nextInt (12) + (random.nextBool() ? 0 : 24);
+            s.density = (u8) (random.nextBool() ? 1 + random.nextInt (8) : 1);
+            s.duration = (u8) random.nextInt (101);
+            s.volume = (u8) random.nextInt (101);
+            r.setStep (i, s);
+        }
+    };
+
+    for (double rate : { 48000.0, 44100.0 })
+    {
+        processor.setRateAndBufferSizeDetails (rate, 512);
+        processor.prepareToPlay (rate, 512);
+        host = {};
+        host.sampleRate = rate;
+
+        for (int episode = 0; episode < 12; ++episode)
+        {
+            for (int k = 0; k < 4; ++k)
+                configure (riff (k));
+
+            midi().setMidiKeyboardMode (random.nextBool());
+            midi().setPluginMidiOutputRiff ((u8) (random.nextInt (3) == 0 ? random.nextInt (4) : 4));
+            midi().setOutputConnectionChannel ((u8) random.nextInt (4), (u8) (1 + random.nextInt (16)));
+            host.bpm = random.nextInt (3) == 0 ? 60.0 + random.nextDouble() * 180.0 : 120.0;
+            zt::drainMessages();
+
+            for (int b = 0; b < 4000; ++b)
+            {
+                const int sizes[] = { 32, 32, 32, 32, 1, 7, 64, 128, 256, 512, 1000 };
+                const int n = sizes[random.nextInt ((int) std::size (sizes))];
+
+                if (random.nextInt (200) == 0)
+                    host.playing = ! host.playing;
+
+                if (random.nextInt (150) == 0)
+                    host.bpm = 60.0 + random.nextDouble() * 180.0;
+
+                if (random.nextInt (300) == 0)
+                    host.time = random.nextBool() ? -random.nextInt (3000) : host.time + random.nextInt (200000);
+
+                host.available = random.nextInt (20) != 0;
+
+                juce::MidiBuffer input;
+
+                if (random.nextInt (30) == 0)
+                    input.addEvent (juce::MidiMessage::noteOn (1, 48 + random.nextInt (24), 1.0f), 0);
+                else if (random.nextInt (30) == 0)
+                    input.addEvent (juce::MidiMessage::noteOff (1, midi().lastKey.load()), 0);
+
+                juce::AudioBuffer<float> audio (2, n);
+                processor.processBlock (audio, input);
+
+                fingerprint.add ((i64) b);
+
+                for (const auto meta : input)
+                {
+                    fingerprint.add ((i64) meta.samplePosition);
+                    fingerprint.add (meta.data, (size_t) meta.numBytes);
+                    ++hostEvents;
+                }
+
+                for (const auto& line : log->take())
+                    fingerprint.add (line);
+
+                for (int k = 0; k < 4; ++k)
+                    fingerprint.add ((i64) riff (k).uiStep);
+
+                if (host.playing)
+                    host.time += n;
+            }
+        }
+    }
+
+    EXPECT_GT (hostEvents, 20000);
+    EXPECT_EQ (fingerprint.hash, 12965448749692506464ull) << hostEvents << " host events";
+}
+
 //==============================================================================
 namespace
 {

@@ -2,6 +2,7 @@
 #include "Recorders.h"
 #include "VLMidiManager.h"
 #include <gtest/gtest.h>
+#include <cstring>
 
 namespace
 {
@@ -655,6 +656,139 @@ TEST_F (Clock, JumpingOverQuietSamplesGivesTheEventsOfEverySample)
     EXPECT_GT (events, 5000u);
 }
 
+TEST_F (Clock, SmallBlocksAndShortJumpsBackGiveTheEventsOfEverySample)
+{
+    // What the clock measures of a step and its ratchets lasts over many small blocks: blocks of
+    // 32 samples and fewer, the host now and then a few samples back, edits of the shuffle and the
+    // quantization on the way.
+    juce::Random random (77031);
+    size_t events = 0;
+
+    for (int config = 0; config < 30; ++config)
+    {
+        SCOPED_TRACE (config);
+        playhead.setSamplesPerBar (2000.0 + random.nextDouble() * 30000.0);
+        playhead.isPlaying = true;
+
+        VLSequencer jumping (playhead, nullptr, 0), everySample (playhead, nullptr, 0);
+        everySample.renderEverySample = true;
+        const auto both = [&] (auto edit) { edit (jumping); edit (everySample); };
+
+        for (u8 i = 0; i < 64; ++i)
+        {
+            const auto s = random.nextInt (6) == 0 ? VLStep() : note (48 + random.nextInt (4), (u8) (1 + random.nextInt (8)), (u8) random.nextInt (101));
+            both ([&] (VLSequencer& r) { r.setStep (i, s); });
+        }
+
+        const auto end = (u8) (4 + random.nextInt (60));
+        const auto quantization = (VLNoteLength) (5 + random.nextInt (7));
+        const auto shuffle = random.nextDouble() * 100.0;
+        const auto motion = (VLMotion) random.nextInt (3);
+        const bool tie = random.nextBool(), sustain = random.nextInt (4) == 0;
+
+        both ([&] (VLSequencer& r)
+        {
+            r.setStepsCount (64);
+            r.setRange ({ 0, end });
+            r.setQuantization (quantization);
+            r.setShuffle (shuffle);
+            r.setMotion (motion);
+            r.setTie (tie);
+            r.setSustain (sustain);
+        });
+
+        i64 t = 0;
+
+        for (int block = 0; block < 600; ++block)
+        {
+            const int n = random.nextBool() ? 32 : 1 + random.nextInt (40);
+
+            if (random.nextInt (100) == 0)
+            {
+                const auto newShuffle = random.nextDouble() * 100.0;
+                const auto newQuantization = (VLNoteLength) (5 + random.nextInt (7));
+                both ([&] (VLSequencer& r) { r.setShuffle (newShuffle); r.setQuantization (newQuantization); });
+            }
+
+            playhead.timeInSamples = t;
+            juce::MidiBuffer a, b;
+            jumping.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, n), a);
+            everySample.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, n), b);
+
+            E ea, eb;
+            for (const auto meta : a) ea.push_back (describe (meta.getMessage(), meta.samplePosition));
+            for (const auto meta : b) eb.push_back (describe (meta.getMessage(), meta.samplePosition));
+
+            ASSERT_EQ (ea, eb) << "block " << block << " at " << t;
+            ASSERT_EQ (jumping.prevPosInStep, everySample.prevPosInStep) << "block " << block;
+            ASSERT_EQ (jumping.uiStep, everySample.uiStep) << "block " << block;
+            events += eb.size();
+
+            t += n;
+
+            if (random.nextInt (6) == 0)
+                t -= random.nextInt (40);
+        }
+    }
+
+    EXPECT_GT (events, 5000u);
+}
+
+TEST_F (Clock, HostJumpsInsideARatchetGiveTheEventsOfEverySample)
+{
+    // A "1/4" step of 200 samples in four ratchets of 50. The host plays blocks of 16 into a
+    // ratchet, then jumps: a jump back inside the same ratchet starts it again, and what the clock
+    // measured before the jump must not hide that.
+    struct Case { i64 jumpFrom, jumpTo; };
+
+    const Case cases[] = {
+        { 240, 215 },   // back inside the ratchet
+        { 240, 190 },   // back into the step before
+        { 240, 245 },   // on inside the ratchet
+        { 240, 262 },   // on into the next ratchet
+        { 256, 201 },   // back to the step's second sample
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.jumpFrom) + " to " + std::to_string (c.jumpTo));
+        VLSequencer jumping (playhead, nullptr, 0), everySample (playhead, nullptr, 0);
+        everySample.renderEverySample = true;
+
+        for (auto* r : { &jumping, &everySample })
+        {
+            r->setQuantization (noteLength1_4);
+
+            for (int i = 0; i < 4; ++i)
+                r->steps[i] = note (60 + i, 4);
+        }
+
+        const auto play = [&] (VLSequencer& r, i64 from, i64 to)
+        {
+            E out;
+
+            for (i64 t = from; t < to; t += 16)
+            {
+                juce::MidiBuffer midi;
+                playhead.timeInSamples = t;
+                r.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, (int) std::min<i64> (16, to - t)), midi);
+
+                for (const auto meta : midi)
+                    out.push_back (describe (meta.getMessage(), t + meta.samplePosition));
+            }
+
+            return out;
+        };
+
+        for (auto* r : { &jumping, &everySample })
+            play (*r, 0, c.jumpFrom);
+
+        const auto expected = play (everySample, c.jumpTo, 500);
+        EXPECT_EQ (play (jumping, c.jumpTo, 500), expected);
+        EXPECT_FALSE (expected.empty());
+    }
+}
+
 TEST_F (Clock, ThePlayPositionBandShowsTheStepDueTwoBlocksAhead)
 {
     struct Case { VLMotion motion; VLSequencerRange range; i64 until; int blockSize; int uiStep; };
@@ -716,4 +850,49 @@ TEST_F (Clock, EraseEndsTheSoundingNoteAtTheNextSample)
     render (0, 10);
     riff.erase();
     EXPECT_EQ (render (10, 60), (E { "10:off60" }));
+}
+
+TEST (ClockArithmetic, RatchetRemainderIsFmodBitForBit)
+{
+    // The clock finds ratchets with it where a walk of every sample would use fmod: on a grid, at
+    // and beside every multiple of r, and at random positions.
+    const auto same = [] (double a, double b) { return std::memcmp (&a, &b, sizeof (double)) == 0; };
+    juce::Random random (551);
+    int checked = 0;
+
+    for (int n = 2; n <= 8; ++n)
+    {
+        const double r = 1.0 / n;
+        std::vector<double> xs;
+
+        for (int i = 0; i <= 1 << 16; ++i)
+            xs.push_back (i / 65536.0);
+
+        for (int k = 0; k <= n; ++k)
+        {
+            double below = k * r, above = k * r;
+
+            for (int ulps = 0; ulps < 4; ++ulps)
+            {
+                xs.push_back (below);
+                xs.push_back (above);
+                below = std::nextafter (below, 0.0);
+                above = std::nextafter (above, 2.0);
+            }
+        }
+
+        for (int i = 0; i < 200000; ++i)
+            xs.push_back (random.nextDouble());
+
+        for (double x : xs)
+        {
+            if (x < 0.0 || x > 1.0)
+                continue;
+
+            ASSERT_TRUE (same (VLSequencer::ratchetRemainder (x, r), std::fmod (x, r))) << x << " / " << n;
+            ++checked;
+        }
+    }
+
+    EXPECT_GT (checked, 1000000);
 }
