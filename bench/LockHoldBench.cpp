@@ -1,5 +1,5 @@
-#include "VLProcessor.h"
-#include "VLUserScales.h"
+#include "Processor.h"
+#include "UserScales.h"
 #include "FakeMidiDevices.h"
 #include "RiffSupport.h"
 #include <benchmark/benchmark.h>
@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <vector>
+
+using namespace zarvel;
 
 // How long each message-thread operation holds a lock the audio thread also takes: the callback
 // lock, a riff's lock, a dice's lock, the MIDI output lock. The audio thread can wait that long.
@@ -132,8 +134,8 @@ namespace
             numWatched = 0;
         }
 
-        VLManager& manager() { return processor.manager; }
-        VLSequencer& riff (int r) { return *manager().sequencers[(size_t) r]; }
+        Manager& manager() { return processor.manager; }
+        Riff& riff (int r) { return *manager().sequencers[(size_t) r]; }
 
         void varyAll (int variant)
         {
@@ -149,7 +151,7 @@ namespace
             drainMessages();
         }
 
-        VLProcessor processor;
+        Processor processor;
     };
 
     long involuntarySwitches()
@@ -313,7 +315,7 @@ static void UserScaleSave (benchmark::State& state)
     run (state, instance, [] (int) {},
          [&] (int) { manager.saveUserScale ("Bench"); });
 
-    for (auto& scale : VLUserScales::getInstance().getScales())
+    for (auto& scale : UserScales::getInstance().getScales())
         manager.removeUserScale (scale.id);
 }
 
@@ -331,7 +333,7 @@ static void UserScaleDelete (benchmark::State& state)
          [&] (int)
          {
              manager.saveUserScale ("Bench");
-             id = VLUserScales::getInstance().getScales().back().id;
+             id = UserScales::getInstance().getScales().back().id;
 
              // Every riff uses the scale that goes.
              for (auto& riff : manager.sequencers)
@@ -339,7 +341,7 @@ static void UserScaleDelete (benchmark::State& state)
          },
          [&] (int) { manager.removeUserScale (id); });
 
-    for (auto& scale : VLUserScales::getInstance().getScales())
+    for (auto& scale : UserScales::getInstance().getScales())
         manager.removeUserScale (scale.id);
 }
 
@@ -384,7 +386,7 @@ static void RoutingAndChannels (benchmark::State& state)
          [&] (int i)
          {
              midi.setPluginMidiOutputRiff ((u8) (i % 5));
-             midi.setPluginMidiOutputRiff (VLMidiManager::allRiffs);
+             midi.setPluginMidiOutputRiff (MidiManager::allRiffs);
 
              for (u8 r = 0; r < 4; ++r)
                  midi.setOutputConnectionChannel (r, (u8) ((i + r) % 16 + 1));
@@ -409,7 +411,7 @@ static void DeviceChanges (benchmark::State& state)
          });
 }
 
-static void Dice (benchmark::State& state)
+static void DiceRoll (benchmark::State& state)
 {
     Instance instance;
     auto& riff = instance.riff (0);
@@ -463,7 +465,7 @@ BENCHMARK (UserScalesStore)->UseManualTime()->Unit (benchmark::kMicrosecond)->It
 BENCHMARK (MappingChanges)->UseManualTime()->Unit (benchmark::kMicrosecond)->Iterations (300);
 BENCHMARK (RoutingAndChannels)->UseManualTime()->Unit (benchmark::kMicrosecond)->Iterations (300);
 BENCHMARK (DeviceChanges)->UseManualTime()->Unit (benchmark::kMicrosecond)->Iterations (300);
-BENCHMARK (Dice)->UseManualTime()->Unit (benchmark::kMicrosecond)->Iterations (300);
+BENCHMARK (DiceRoll)->UseManualTime()->Unit (benchmark::kMicrosecond)->Iterations (300);
 BENCHMARK (RiffEdits)->UseManualTime()->Unit (benchmark::kMicrosecond)->Iterations (300);
 
 int main (int argc, char** argv)

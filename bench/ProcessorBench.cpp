@@ -1,10 +1,12 @@
-#include "VLProcessor.h"
-#include "VLStorage.h"
+#include "Processor.h"
+#include "Storage.h"
 #include "RiffSupport.h"
 #include "TestPlayHead.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
+
+using namespace zarvel;
 
 // The plug-in's own costs: the audio callback with four empty and four busy riffs and the cost of
 // one output event, building an instance against a full user folder, and a host's state save plus load.
@@ -12,10 +14,10 @@ namespace
 {
     constexpr double sampleRate = 48000.0;
 
-    void makeAllBusy (VLProcessor& processor)
+    void makeAllBusy (Processor& processor)
     {
         for (int r = 0; r < 4; ++r)
-            zt::makeBusy (*processor.manager.sequencers[(size_t) r], r, VLMotion::pingPong);
+            zt::makeBusy (*processor.manager.sequencers[(size_t) r], r, Motion::pingPong);
     }
 
     void drainMessages()
@@ -31,7 +33,7 @@ namespace
     /** A user data folder with 500 presets (16 of them on fast-preset slots) and 50 user scales. */
     void fillUserFolder()
     {
-        const auto folder = VLStorage::storage();
+        const auto folder = Storage::storage();
         folder.createDirectory();
 
         juce::XmlElement presets ("KestravaZarvel_Presets");
@@ -40,7 +42,7 @@ namespace
             presets.setAttribute ("f-" + juce::String (s), "Preset " + juce::String (s * 31 + 1).paddedLeft ('0', 3));
 
         {
-            VLProcessor source;
+            Processor source;
             makeAllBusy (source);
 
             for (int p = 1; p <= 500; ++p)
@@ -65,8 +67,8 @@ namespace
                 scale->createNewChildElement ("I")->addTextElement (juce::String (c));
         }
 
-        VLStorage::writeXml (presets, folder.getChildFile ("presets.xml"));
-        VLStorage::writeXml (scales, folder.getChildFile ("scales.xml"));
+        Storage::writeXml (presets, folder.getChildFile ("presets.xml"));
+        Storage::writeXml (scales, folder.getChildFile ("scales.xml"));
     }
 }
 
@@ -98,14 +100,14 @@ namespace
             return midi.getNumEvents();
         }
 
-        VLProcessor processor;
+        Processor processor;
         zt::TestPlayHead host;
         juce::AudioBuffer<float> audio;
         juce::MidiBuffer midi;
     };
 
     /** Busy riffs whose steps are all muted: the same clock work, no notes. */
-    void muteAll (VLProcessor& processor)
+    void muteAll (Processor& processor)
     {
         for (auto& riff : processor.manager.sequencers)
             for (u8 i = 0; i < 64; ++i)
@@ -212,7 +214,7 @@ static void ConstructWith500PresetsAnd50Scales (benchmark::State& state)
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
-        auto processor = std::make_unique<VLProcessor>();
+        auto processor = std::make_unique<Processor>();
         state.SetIterationTime (secondsSince (start));
 
         benchmark::DoNotOptimize (processor->manager.getNumPresets());
@@ -225,7 +227,7 @@ BENCHMARK (ConstructWith500PresetsAnd50Scales)->UseManualTime()->Unit (benchmark
 
 static void StateSaveAndLoad (benchmark::State& state)
 {
-    VLProcessor processor;
+    Processor processor;
     makeAllBusy (processor);
     drainMessages();
 

@@ -1,21 +1,23 @@
-#include "VLSequencer.h"
+#include "Riff.h"
 #include <benchmark/benchmark.h>
+
+using namespace zarvel;
 
 // One host block of four busy riffs: what the audio callback spends on the clock.
 static void RiffClockFourRiffsPerBlock (benchmark::State& state)
 {
-    VLPlayhead playhead;
+    Playhead playhead;
     playhead.setSamplesPerBar (88200.0);
     playhead.isPlaying = true;
 
-    std::vector<std::unique_ptr<VLSequencer>> riffs;
+    std::vector<std::unique_ptr<Riff>> riffs;
     juce::MidiBuffer midi[4];
 
     for (u8 r = 0; r < 4; ++r)
     {
-        riffs.push_back (std::make_unique<VLSequencer> (playhead, nullptr, r));
+        riffs.push_back (std::make_unique<Riff> (playhead, nullptr, r));
         riffs.back()->setPitchForAllSteps ((u8) (48 + 12 * r));
-        riffs.back()->setQuantization ((VLNoteLength) (5 + 2 * r));
+        riffs.back()->setQuantization ((NoteLength) (5 + 2 * r));
         riffs.back()->setShuffle (25.0 * r);
 
         for (int i = 0; i < 64; i += 3)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VLMidiDevices.h"
+#include "MidiDevices.h"
 #include <functional>
 #include <memory>
 #include <string>
@@ -8,6 +8,8 @@
 
 namespace zt
 {
+using namespace zarvel;
+
     /** "90 3c 66": a message's bytes in hex. */
     inline std::string bytes (const juce::MidiMessage& m)
     {
@@ -31,7 +33,7 @@ namespace zt
     };
 
     /** Devices that exist only in the test: lists set by the test, outputs that record. */
-    struct FakeMidiDevices : VLMidiDevices
+    struct FakeMidiDevices : MidiDevices
     {
         struct FakeOutput : Output
         {
@@ -83,7 +85,7 @@ namespace zt
 
     /** Outputs that take what they are sent and keep nothing, as a running sender's ring does:
         for tests and benchmarks that look at what the plug-in itself does around a send. */
-    struct QuietMidiDevices : VLMidiDevices
+    struct QuietMidiDevices : MidiDevices
     {
         struct QuietOutput : Output
         {

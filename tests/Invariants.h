@@ -1,8 +1,8 @@
 #pragma once
 
-#include "VLGlobal.h"
-#include "VLProcessor.h"
-#include "VLUserScales.h"
+#include "Global.h"
+#include "Processor.h"
+#include "UserScales.h"
 #include <cmath>
 #include <set>
 #include <string>
@@ -20,6 +20,8 @@
 
 namespace zt
 {
+using namespace zarvel;
+
     struct Violations
     {
         std::vector<std::string> list;
@@ -45,7 +47,7 @@ namespace zt
 
     inline bool isKnownScaleType (u16 id)
     {
-        return (id >= 1 && id <= VLGlobal::numFactoryScales) || VLUserScales::getInstance().contains (id);
+        return (id >= 1 && id <= Global::numFactoryScales) || UserScales::getInstance().contains (id);
     }
 
     /** The process-wide user scales: ids unique and at least 58, pitch classes 0..11 with the key's class. */
@@ -53,9 +55,9 @@ namespace zt
     {
         std::set<u16> ids;
 
-        for (auto& s : VLUserScales::getInstance().getScales())
+        for (auto& s : UserScales::getInstance().getScales())
         {
-            ZT_CHECK (v, s.id >= VLGlobal::firstUserScaleId, "user scale id " + std::to_string (s.id) + " below 58");
+            ZT_CHECK (v, s.id >= Global::firstUserScaleId, "user scale id " + std::to_string (s.id) + " below 58");
             ZT_CHECK (v, ids.insert (s.id).second, "user scale id " + std::to_string (s.id) + " twice");
             ZT_CHECK (v, s.notes.count (0) == 1, "user scale " + std::to_string (s.id) + " without class 0");
 
@@ -64,44 +66,44 @@ namespace zt
         }
     }
 
-    inline void checkRiff (Violations& v, VLSequencer& r, bool checkScaleId = true)
+    inline void checkRiff (Violations& v, Riff& r, bool checkScaleId = true)
     {
         const juce::ScopedLock sl (r.lock);
         const juce::ScopedLock dl (r.dice.lock);
         const auto name = "riff " + std::to_string (r.riffIndex) + ": ";
 
-        ZT_CHECK (v, inRange (r.stepsCount, 1, VLLimits::maxSteps), name + "steps count " + std::to_string (r.stepsCount));
-        ZT_CHECK (v, r.range.start <= r.range.end && r.range.end <= VLLimits::lastStep,
+        ZT_CHECK (v, inRange (r.stepsCount, 1, Limits::maxSteps), name + "steps count " + std::to_string (r.stepsCount));
+        ZT_CHECK (v, r.range.start <= r.range.end && r.range.end <= Limits::lastStep,
                  name + "range " + std::to_string (r.range.start) + "-" + std::to_string (r.range.end));
         ZT_CHECK (v, inRange (r.quantization, 0, noteLengthCount - 1), name + "note length " + std::to_string ((int) r.quantization));
         ZT_CHECK (v, inRange ((int) r.mode, 0, 3), name + "mode " + std::to_string ((int) r.mode));
         ZT_CHECK (v, inRange ((int) r.motion, 0, 2), name + "motion " + std::to_string ((int) r.motion));
-        ZT_CHECK (v, inRange (r.octaveState, 0, VLLimits::maxOctaveState), name + "octave state " + std::to_string (r.octaveState));
-        ZT_CHECK (v, std::isfinite (r.shuffle) && r.shuffle >= 0.0 && r.shuffle <= VLLimits::maxShuffle, name + "shuffle " + std::to_string (r.shuffle));
+        ZT_CHECK (v, inRange (r.octaveState, 0, Limits::maxOctaveState), name + "octave state " + std::to_string (r.octaveState));
+        ZT_CHECK (v, std::isfinite (r.shuffle) && r.shuffle >= 0.0 && r.shuffle <= Limits::maxShuffle, name + "shuffle " + std::to_string (r.shuffle));
         ZT_CHECK (v, std::isfinite (r.split) && r.split >= 0.5 && r.split <= 0.75, name + "split " + std::to_string (r.split));
-        ZT_CHECK (v, r.pitchForAllSteps <= VLLimits::maxPitch, name + "pitch for all " + std::to_string (r.pitchForAllSteps));
-        ZT_CHECK (v, r.durationForAllSteps <= VLLimits::maxPercent, name + "duration for all " + std::to_string (r.durationForAllSteps));
-        ZT_CHECK (v, r.volumeForAllSteps <= VLLimits::maxPercent, name + "volume for all " + std::to_string (r.volumeForAllSteps));
-        ZT_CHECK (v, inRange (r.currentStep, 0, VLLimits::lastStep), name + "current step " + std::to_string (r.currentStep));
-        ZT_CHECK (v, r.previousStep <= VLLimits::lastStep, name + "previous step " + std::to_string (r.previousStep));
-        ZT_CHECK (v, r.uiStep <= VLLimits::lastStep, name + "shown step " + std::to_string (r.uiStep));
-        ZT_CHECK (v, inRange (r.ratchets, VLLimits::minDensity, VLLimits::maxDensity), name + "ratchets " + std::to_string (r.ratchets));
+        ZT_CHECK (v, r.pitchForAllSteps <= Limits::maxPitch, name + "pitch for all " + std::to_string (r.pitchForAllSteps));
+        ZT_CHECK (v, r.durationForAllSteps <= Limits::maxPercent, name + "duration for all " + std::to_string (r.durationForAllSteps));
+        ZT_CHECK (v, r.volumeForAllSteps <= Limits::maxPercent, name + "volume for all " + std::to_string (r.volumeForAllSteps));
+        ZT_CHECK (v, inRange (r.currentStep, 0, Limits::lastStep), name + "current step " + std::to_string (r.currentStep));
+        ZT_CHECK (v, r.previousStep <= Limits::lastStep, name + "previous step " + std::to_string (r.previousStep));
+        ZT_CHECK (v, r.uiStep <= Limits::lastStep, name + "shown step " + std::to_string (r.uiStep));
+        ZT_CHECK (v, inRange (r.ratchets, Limits::minDensity, Limits::maxDensity), name + "ratchets " + std::to_string (r.ratchets));
 
         ZT_CHECK (v, r.scale.getKey() <= 11, name + "key " + std::to_string (r.scale.getKey()));
 
         if (checkScaleId)
             ZT_CHECK (v, isKnownScaleType (r.scale.getTypeId()), name + "scale type " + std::to_string (r.scale.getTypeId()));
 
-        for (int i = 0; i < VLLimits::maxSteps; ++i)
+        for (int i = 0; i < Limits::maxSteps; ++i)
         {
             const auto& s = r.steps[i];
             const auto step = [&] { return name + "step " + std::to_string (i) + " "; };
             ZT_CHECK (v, s.initialized <= 1 && s.active <= 1, step() + "flags");
             ZT_CHECK (v, s.lockPitch <= 1 && s.lockDuration <= 1 && s.lockVolume <= 1 && s.lockDensity <= 1, step() + "locks");
-            ZT_CHECK (v, s.initialized == 0 || inRange (s.pitch, 0, VLLimits::maxPitch), step() + "pitch " + std::to_string (s.pitch));
-            ZT_CHECK (v, s.duration <= VLLimits::maxPercent, step() + "duration " + std::to_string (s.duration));
-            ZT_CHECK (v, s.volume <= VLLimits::maxPercent, step() + "volume " + std::to_string (s.volume));
-            ZT_CHECK (v, inRange (s.density, VLLimits::minDensity, VLLimits::maxDensity), step() + "density " + std::to_string (s.density));
+            ZT_CHECK (v, s.initialized == 0 || inRange (s.pitch, 0, Limits::maxPitch), step() + "pitch " + std::to_string (s.pitch));
+            ZT_CHECK (v, s.duration <= Limits::maxPercent, step() + "duration " + std::to_string (s.duration));
+            ZT_CHECK (v, s.volume <= Limits::maxPercent, step() + "volume " + std::to_string (s.volume));
+            ZT_CHECK (v, inRange (s.density, Limits::minDensity, Limits::maxDensity), step() + "density " + std::to_string (s.density));
         }
 
         const auto lane = [&] (const char* what, const juce::Range<int>& range, int low, int high)
@@ -110,18 +112,18 @@ namespace zt
                      name + "dice " + what + " " + std::to_string (range.getStart()) + "-" + std::to_string (range.getEnd()));
         };
 
-        lane ("pitch", r.dice.pitch, 0, VLLimits::maxPitch);
-        lane ("duration", r.dice.duration, 0, VLLimits::maxPercent);
-        lane ("volume", r.dice.volume, 0, VLLimits::maxPercent);
-        lane ("density", r.dice.density, VLLimits::minDensity, VLLimits::maxDensity);
-        ZT_CHECK (v, r.dice.activeNotes <= VLDice::maxCount, name + "active notes " + std::to_string (r.dice.activeNotes));
-        ZT_CHECK (v, r.dice.rootNotes <= VLDice::maxCount, name + "root notes " + std::to_string (r.dice.rootNotes));
-        ZT_CHECK (v, r.dice.densitySteps <= VLDice::maxCount, name + "density steps " + std::to_string (r.dice.densitySteps));
+        lane ("pitch", r.dice.pitch, 0, Limits::maxPitch);
+        lane ("duration", r.dice.duration, 0, Limits::maxPercent);
+        lane ("volume", r.dice.volume, 0, Limits::maxPercent);
+        lane ("density", r.dice.density, Limits::minDensity, Limits::maxDensity);
+        ZT_CHECK (v, r.dice.activeNotes <= Dice::maxCount, name + "active notes " + std::to_string (r.dice.activeNotes));
+        ZT_CHECK (v, r.dice.rootNotes <= Dice::maxCount, name + "root notes " + std::to_string (r.dice.rootNotes));
+        ZT_CHECK (v, r.dice.densitySteps <= Dice::maxCount, name + "density steps " + std::to_string (r.dice.densitySteps));
     }
 
     /** Every check of the model of one instance. Call it while no block runs. With checkScaleIds
         false the riffs' scale ids are not looked up (another instance may have replaced the table). */
-    inline Violations modelViolations (VLProcessor& p, bool checkScaleIds = true)
+    inline Violations modelViolations (Processor& p, bool checkScaleIds = true)
     {
         Violations v;
         auto& m = p.manager;
@@ -138,12 +140,12 @@ namespace zt
                          "edit target of riff " + std::to_string (i) + " with selection " + std::to_string (selection));
 
         ZT_CHECK (v, inRange ((int) m.lockMode.load(), 0, 2), "lock mode " + std::to_string ((int) m.lockMode.load()));
-        ZT_CHECK (v, inRange (m.editorWidth.load(), VLManager::minEditorWidth, VLManager::maxEditorWidth), "editor width");
-        ZT_CHECK (v, inRange (m.editorHeight.load(), VLManager::minEditorHeight, VLManager::maxEditorHeight), "editor height");
-        ZT_CHECK (v, inRange (m.loadedFastPreset.load(), -1, VLPresetStore::numFastPresets - 1), "loaded fast preset " + std::to_string (m.loadedFastPreset.load()));
+        ZT_CHECK (v, inRange (m.editorWidth.load(), Manager::minEditorWidth, Manager::maxEditorWidth), "editor width");
+        ZT_CHECK (v, inRange (m.editorHeight.load(), Manager::minEditorHeight, Manager::maxEditorHeight), "editor height");
+        ZT_CHECK (v, inRange (m.loadedFastPreset.load(), -1, PresetStore::numFastPresets - 1), "loaded fast preset " + std::to_string (m.loadedFastPreset.load()));
 
         auto& mm = m.midiManager;
-        ZT_CHECK (v, mm.pluginMidiOutputRiff.load() <= VLMidiManager::allRiffs, "routing " + std::to_string (mm.pluginMidiOutputRiff.load()));
+        ZT_CHECK (v, mm.pluginMidiOutputRiff.load() <= MidiManager::allRiffs, "routing " + std::to_string (mm.pluginMidiOutputRiff.load()));
         ZT_CHECK (v, mm.inputChannel.load() <= 16, "input channel " + std::to_string (mm.inputChannel.load()));
         ZT_CHECK (v, mm.lastKey.load() <= 127, "last key " + std::to_string (mm.lastKey.load()));
 
@@ -151,12 +153,12 @@ namespace zt
             ZT_CHECK (v, inRange (mm.getOutputChannel (i), 1, 16), "channel of riff " + std::to_string (i) + " " + std::to_string (mm.getOutputChannel (i)));
 
         for (auto& entry : mm.mapping.ccToCommand)
-            ZT_CHECK (v, entry.load() == VLMidiMapping::noCommand || entry.load() <= 255, "mapped command " + std::to_string (entry.load()));
+            ZT_CHECK (v, entry.load() == MidiMapping::noCommand || entry.load() <= 255, "mapped command " + std::to_string (entry.load()));
 
         {
             const juce::ScopedLock sl (m.presets->lock);
             ZT_CHECK (v, m.presets->xml != nullptr, "no presets document");
-            ZT_CHECK (v, m.presets->fastPresetNames.size() == VLPresetStore::numFastPresets, "fast preset names");
+            ZT_CHECK (v, m.presets->fastPresetNames.size() == PresetStore::numFastPresets, "fast preset names");
         }
 
         checkUserScales (v);

@@ -1,17 +1,19 @@
 #pragma once
 
 #include "TestSupport.h"
-#include "VLManager.h"
+#include "Manager.h"
 #include <string>
 #include <vector>
 
 namespace zt
 {
+using namespace zarvel;
+
     /** Records a manager's notifications as "name:value" strings, in the order they arrive. */
-    struct ManagerRecorder : VLManager::Listener
+    struct ManagerRecorder : Manager::Listener
     {
         /** A tag marks this recorder's lines; a shared log lets several recorders show their joint order. */
-        explicit ManagerRecorder (VLManager& m, std::string tagIn = {}, std::vector<std::string>* sharedLog = nullptr)
+        explicit ManagerRecorder (Manager& m, std::string tagIn = {}, std::vector<std::string>* sharedLog = nullptr)
             : manager (m), tag (std::move (tagIn)), log (sharedLog != nullptr ? sharedLog : &events)
         {
             manager.addListener (this);
@@ -31,7 +33,7 @@ namespace zt
         void add (const std::string& text) { log->push_back (tag + text); }
 
         void selectedRiffChanged (u8 r) override                 { add ("selected:" + std::to_string (r)); }
-        void lockModeChanged (VLLockMode m) override             { add ("lockMode:" + std::to_string ((int) m)); }
+        void lockModeChanged (LockMode m) override             { add ("lockMode:" + std::to_string ((int) m)); }
         void assignedFastPresetChanged (int p, int s) override   { add ("assigned:" + std::to_string (p) + "," + std::to_string (s)); }
         void loadedPresetChanged (juce::String n) override       { add ("loadedPreset:" + n.toStdString()); }
         void loadedFastPresetChanged (int s) override            { add ("loadedFast:" + std::to_string (s)); }
@@ -39,7 +41,7 @@ namespace zt
         void userScalesUpdated() override                        { add ("userScales"); }
         void editorSizeChanged (int w, int h) override           { add ("editorSize:" + std::to_string (w) + "x" + std::to_string (h)); }
 
-        VLManager& manager;
+        Manager& manager;
         std::string tag;
         std::vector<std::string> events;
         std::vector<std::string>* log;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VLTypes.h"
+#include "Types.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <cstring>
 #include <string>
@@ -8,7 +8,9 @@
 
 namespace zt
 {
-    /** Reading helpers for the MIDI files the plug-in exports (VLManager::exportToMidiFile writes them). */
+using namespace zarvel;
+
+    /** Reading helpers for the MIDI files the plug-in exports (Manager::exportToMidiFile writes them). */
     constexpr int midiFileTicksPerQuarterNote = 960;
 
     struct ReadBack

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "ManagerRecorder.h"
-#include "VLProcessor.h"
+#include "Processor.h"
 #include <gtest/gtest.h>
 
 namespace zt
 {
+using namespace zarvel;
+
     /** A plug-in instance built when a test asks (after it wrote its user files), in a user folder
         of its own, with a recorder of its manager's notifications. */
     struct PluginFixture : ::testing::Test
@@ -16,7 +18,7 @@ namespace zt
 
         void build()
         {
-            processor = std::make_unique<VLProcessor>();
+            processor = std::make_unique<Processor>();
             rec = std::make_unique<ManagerRecorder> (processor->manager);
             rec->take();
         }
@@ -29,8 +31,8 @@ namespace zt
             drainMessages();
         }
 
-        VLManager& manager() { return processor->manager; }
-        VLSequencer& riff (int i) { return *manager().sequencers[(size_t) i]; }
+        Manager& manager() { return processor->manager; }
+        Riff& riff (int i) { return *manager().sequencers[(size_t) i]; }
 
         juce::File file (const char* name = nullptr) const
         {
@@ -45,7 +47,7 @@ namespace zt
 
         const char* fileName;
         ScopedUserFolder user;
-        std::unique_ptr<VLProcessor> processor;
+        std::unique_ptr<Processor> processor;
         std::unique_ptr<ManagerRecorder> rec;
     };
 }

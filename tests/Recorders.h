@@ -1,16 +1,18 @@
 #pragma once
 
 #include "TestSupport.h"
-#include "VLSequencer.h"
+#include "Riff.h"
 #include <string>
 #include <vector>
 
 namespace zt
 {
+using namespace zarvel;
+
     /** Records every notification of one riff, its scale and its dice as "name:value" strings. */
-    struct RiffRecorder : VLSequencer::Listener, VLDice::Listener, VLScale::Listener
+    struct RiffRecorder : Riff::Listener, Dice::Listener, Scale::Listener
     {
-        explicit RiffRecorder (VLSequencer& s) : riff (s)
+        explicit RiffRecorder (Riff& s) : riff (s)
         {
             riff.addListener (this);
             riff.dice.addListener (this);
@@ -39,14 +41,14 @@ namespace zt
 
         // Riff
         void activeStateChanged (bool v) override           { add ("active", v); }
-        void modeChanged (u8 index, VLMode m) override       { add ("mode" + std::to_string (index), (int) m); }
+        void modeChanged (u8 index, Mode m) override       { add ("mode" + std::to_string (index), (int) m); }
         void patternUpdated() override                       { add ("pattern"); }
         void stepChanged (u8 step) override                  { add ("step", step); }
         void stepsCountChanged (u8 c) override               { add ("stepsCount", c); }
-        void rangeChanged (const VLSequencerRange& r) override { add ("range:" + std::to_string (r.start) + "-" + std::to_string (r.end)); }
-        void quantizationChanged (VLNoteLength q) override   { add ("quantization", q); }
+        void rangeChanged (const SequencerRange& r) override { add ("range:" + std::to_string (r.start) + "-" + std::to_string (r.end)); }
+        void quantizationChanged (NoteLength q) override   { add ("quantization", q); }
         void shuffleChanged (double s) override              { add ("shuffle", (long long) s); }
-        void motionChanged (VLMotion m) override             { add ("motion", (int) m); }
+        void motionChanged (Motion m) override             { add ("motion", (int) m); }
         void sustainChanged (bool v) override                { add ("sustain", v); }
         void tieChanged (bool v) override                    { add ("tie", v); }
         void infinityChanged (bool v) override               { add ("infinity", v); }
@@ -74,7 +76,7 @@ namespace zt
         void scaleKeyChanged (u8 k) override                 { add ("key", k); }
         void scaleTypeChanged (u8 t) override                { add ("scaleType", t); }
 
-        VLSequencer& riff;
+        Riff& riff;
         std::vector<std::string> events;
     };
 

@@ -1,20 +1,22 @@
 #pragma once
 
-#include "VLSequencer.h"
+#include "Riff.h"
 
 namespace zt
 {
+using namespace zarvel;
+
     /** A step holding a sounding note at this pitch, every other field at its default. */
-    inline VLStep note (int pitch)
+    inline Step note (int pitch)
     {
-        VLStep s;
+        Step s;
         s.initialized = 1;
         s.pitch = pitch;
         return s;
     }
 
     /** A riff's saved element as text, to compare whole riffs. */
-    inline juce::String riffXml (const VLSequencer& riff)
+    inline juce::String riffXml (const Riff& riff)
     {
         juce::XmlElement e ("Sequencer");
         riff.saveToXml (&e);
@@ -23,7 +25,7 @@ namespace zt
 
     /** A busy riff: 64 steps of "1/64" with eight notes a step, shuffled by an amount that
         differs for each r. */
-    inline void makeBusy (VLSequencer& riff, int r, VLMotion motion)
+    inline void makeBusy (Riff& riff, int r, Motion motion)
     {
         riff.setStepsCount (64);
         riff.setRange ({ 0, 63 });
@@ -33,7 +35,7 @@ namespace zt
 
         for (u8 i = 0; i < 64; ++i)
         {
-            VLStep s;
+            Step s;
             s.initialized = 1;
             s.pitch = 48 + r * 7 + i % 12;
             s.density = 8;
@@ -45,10 +47,10 @@ namespace zt
 
     /** A busy riff with every field a snapshot, a preset or a state holds set from variant: an
         even and an odd variant differ in all of them. The riff is left sounding a note. */
-    inline void varyEverything (VLSequencer& riff, int r, int variant)
+    inline void varyEverything (Riff& riff, int r, int variant)
     {
         const bool odd = (variant & 1) != 0;
-        zt::makeBusy (riff, r, odd ? VLMotion::pingPong : VLMotion::backwards);
+        zt::makeBusy (riff, r, odd ? Motion::pingPong : Motion::backwards);
 
         for (u8 i = 0; i < 64; ++i)
         {
@@ -66,7 +68,7 @@ namespace zt
         riff.setSustain (! odd);
         riff.setInfinity (odd);
         riff.setInfinityTimes ((u8) (odd ? 3 : 5));
-        riff.setMode (odd ? VLMode::velocity : VLMode::density);
+        riff.setMode (odd ? Mode::velocity : Mode::density);
         riff.setOctaveState ((u8) (odd ? 1 : 3), false);
         riff.setKey ((u8) (odd ? 2 : 7));
         riff.scale.setType ((u16) (odd ? 5 : 9));

@@ -1,17 +1,19 @@
 #pragma once
 
-#include "VLNotifier.h"
+#include "Notifier.h"
 #include <juce_events/juce_events.h>
 #include <atomic>
 #include <cstdlib>
 
 namespace zt
 {
+using namespace zarvel;
+
     /** Delivers every notification flagged and every message posted so far: posts a marker and
         runs the loop until it arrives, and collects the flagged ones before and after. */
     inline void drainMessages()
     {
-        VLNotifications::deliverFlagged();
+        Notifications::deliverFlagged();
 
         auto done = std::make_shared<std::atomic<bool>> (false);
         juce::MessageManager::callAsync ([done] { *done = true; });
@@ -19,7 +21,7 @@ namespace zt
         for (int i = 0; i < 10000 && ! *done; ++i)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
 
-        VLNotifications::deliverFlagged();
+        Notifications::deliverFlagged();
     }
 }
 

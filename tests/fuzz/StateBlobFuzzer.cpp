@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+using namespace zarvel;
+
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
@@ -22,7 +24,7 @@ namespace
         {
             folder.createDirectory();
             setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
-            processor = std::make_unique<VLProcessor>();
+            processor = std::make_unique<Processor>();
             processor->setPlayHead (&host);
             processor->setRateAndBufferSizeDetails (48000.0, 256);
             processor->prepareToPlay (48000.0, 256);
@@ -39,7 +41,7 @@ namespace
         juce::ScopedJuceInitialiser_GUI juce;
         juce::File folder;
         zt::TestPlayHead host;
-        std::unique_ptr<VLProcessor> processor;
+        std::unique_ptr<Processor> processor;
         int inputs = 0;
     };
 
@@ -58,7 +60,7 @@ namespace
         dir.getChildFile (name).replaceWithData (blob.getData(), blob.getSize());
     }
 
-    std::unique_ptr<juce::XmlElement> stateOf (VLProcessor& p)
+    std::unique_ptr<juce::XmlElement> stateOf (Processor& p)
     {
         juce::MemoryBlock blob;
         p.getStateInformation (blob);
@@ -81,9 +83,9 @@ namespace
             r.setStepsCount ((u8) (12 + 13 * i));
             r.randomizeAll();
             r.setRange ({ (u8) i, (u8) (8 + i) });
-            r.setQuantization ((VLNoteLength) (3 + 2 * i));
+            r.setQuantization ((NoteLength) (3 + 2 * i));
             r.setShuffle (17.5 * i);
-            r.setMotion ((VLMotion) (i % 3));
+            r.setMotion ((Motion) (i % 3));
             r.setKey ((u8) (3 * i));
             r.scale.setType ((u16) (5 + 9 * i));
             r.setOctaveState ((u8) i, false);
@@ -111,7 +113,7 @@ namespace
         oneRiff.getChildByName ("Sequencer2")->addChildElement (new juce::XmlElement (*busy->getChildByName ("Sequencer2")->getChildByName ("Steps")));
         writeSeed (dir, "busy.bin", oneRiff);
 
-        juce::XmlElement legacy (VLProcessor::stateTag);
+        juce::XmlElement legacy (Processor::stateTag);
         legacy.addChildElement (new juce::XmlElement (*busy->getChildByName ("Sequencer1")));
         legacy.getChildElement (0)->setTagName ("Sequencer");
         legacy.setAttribute ("selectedRiff", 3);

@@ -3,10 +3,10 @@
 #include "ManagerRecorder.h"
 #include "Recorders.h"
 #include "TestSupport.h"
-#include "VLMidiManager.h"
-#include "VLMidiSender.h"
-#include "VLProcessor.h"
-#include "VLSequencer.h"
+#include "MidiManager.h"
+#include "MidiSender.h"
+#include "Processor.h"
+#include "Riff.h"
 #include "RiffSupport.h"
 #include "TestPlayHead.h"
 #include <gtest/gtest.h>
@@ -14,6 +14,8 @@
 #include <iostream>
 #include <random>
 #include <thread>
+
+using namespace zarvel;
 
 // Counts the allocations, lock waits and locks outside the audio thread's own (callback, riff, dice,
 // output) that the audio thread makes while it is counting: in any playback it must make none. Its
@@ -26,7 +28,7 @@ namespace
     struct RiffCase
     {
         const char* name;
-        VLMotion motion;
+        Motion motion;
         bool infinity, tie, sustain, keyboard;
     };
 }
@@ -34,27 +36,27 @@ namespace
 TEST (AudioThread, EveryRiffPlaybackAllocatesNothing)
 {
     const RiffCase cases[] = {
-        { "forward, tie, ratchets",            VLMotion::forward,   false, true,  false, false },
-        { "backwards, sustain",                VLMotion::backwards, false, false, true,  false },
-        { "ping-pong, infinity",               VLMotion::pingPong,  true,  false, false, false },
-        { "ping-pong, tie and sustain, keys",  VLMotion::pingPong,  false, true,  true,  true },
-        { "backwards, infinity, keys",         VLMotion::backwards, true,  true,  false, true },
+        { "forward, tie, ratchets",            Motion::forward,   false, true,  false, false },
+        { "backwards, sustain",                Motion::backwards, false, false, true,  false },
+        { "ping-pong, infinity",               Motion::pingPong,  true,  false, false, false },
+        { "ping-pong, tie and sustain, keys",  Motion::pingPong,  false, true,  true,  true },
+        { "backwards, infinity, keys",         Motion::backwards, true,  true,  false, true },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         juce::CriticalSection callbackLock;
-        VLMidiManager manager (nullptr, nullptr, callbackLock, std::make_unique<zt::FakeMidiDevices>());
+        MidiManager manager (nullptr, nullptr, callbackLock, std::make_unique<zt::FakeMidiDevices>());
         manager.setMidiKeyboardMode (c.keyboard);
         manager.keyHeld = true;
         manager.lastKey = 62;
 
-        VLPlayhead playhead;
+        Playhead playhead;
         playhead.setSamplesPerBar (88200.0);
         playhead.isPlaying = true;
 
-        VLSequencer riff (playhead, &manager, 0);
+        Riff riff (playhead, &manager, 0);
         riff.editTarget = true;
         riff.setQuantization (noteLength1_64);
         riff.setShuffle (40.0);
@@ -68,7 +70,7 @@ TEST (AudioThread, EveryRiffPlaybackAllocatesNothing)
 
         for (int i = 0; i < 16; ++i)
         {
-            VLStep s;
+            Step s;
             s.initialized = (i % 5) != 4;
             s.pitch = 60 + (i % 3) / 2;
             s.density = (u8) (1 + i % 4);
@@ -81,7 +83,7 @@ TEST (AudioThread, EveryRiffPlaybackAllocatesNothing)
 
         juce::MidiBuffer midi;
         midi.ensureSize (8192);
-        VLMidiSender sender ([] (const juce::MidiMessage&) {});
+        MidiSender sender ([] (const juce::MidiMessage&) {});
 
         auto renderBlocks = [&] (int count, i64& t, int& events)
         {
@@ -89,7 +91,7 @@ TEST (AudioThread, EveryRiffPlaybackAllocatesNothing)
             {
                 // This thread is the message thread: marked as an audio callback, as a host
                 // rendering offline there would be.
-                const VLNotifications::AudioCallback audioCallback;
+                const Notifications::AudioCallback audioCallback;
                 playhead.timeInSamples = t;
                 midi.clear();
                 riff.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, 512), midi);
@@ -115,14 +117,14 @@ TEST (AudioThread, EveryRiffPlaybackAllocatesNothing)
         const auto arrived = recorder.take();
         const auto count = [&arrived] (const std::string& e) { return std::count (arrived.begin(), arrived.end(), e); };
         EXPECT_EQ (count ("pattern") > 0, c.infinity);
-        EXPECT_EQ (count ("motion:2") > 0, c.motion == VLMotion::pingPong);
+        EXPECT_EQ (count ("motion:2") > 0, c.motion == Motion::pingPong);
     }
 }
 
 namespace
 {
     /** Devices whose outputs only count what they are sent, allocating nothing. */
-    struct QuietDevices : VLMidiDevices
+    struct QuietDevices : MidiDevices
     {
         struct QuietOutput : Output
         {
@@ -167,7 +169,7 @@ namespace
         explicit Playback (juce::AudioProcessor::WrapperType type)
         {
             juce::AudioProcessor::setTypeOfNextNewPlugin (type);
-            processor = std::make_unique<VLProcessor> (std::make_unique<QuietDevices> (deviceEvents));
+            processor = std::make_unique<Processor> (std::make_unique<QuietDevices> (deviceEvents));
             juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
             if (! processor->isStandalone())
@@ -178,7 +180,7 @@ namespace
             processor->prepareToPlay (48000.0, blockSize);
 
             auto& manager = processor->manager;
-            const VLMotion motions[] = { VLMotion::pingPong, VLMotion::backwards, VLMotion::forward, VLMotion::pingPong };
+            const Motion motions[] = { Motion::pingPong, Motion::backwards, Motion::forward, Motion::pingPong };
 
             for (u8 r = 0; r < 4; ++r)
             {
@@ -288,7 +290,7 @@ namespace
 
                     switch (random() % 8)
                     {
-                        case 0:  riff.setMotion ((VLMotion) (random() % 3)); break;
+                        case 0:  riff.setMotion ((Motion) (random() % 3)); break;
                         case 1:  riff.setStepsCount ((u8) (8 + random() % 57)); break;
                         case 2:  riff.transpose ((i8) ((int) (random() % 7) - 3)); break;
                         case 3:  riff.setOctaveState ((u8) (random() % 5), true); break;
@@ -328,7 +330,7 @@ namespace
         }
 
         int deviceEvents = 0;
-        std::unique_ptr<VLProcessor> processor;
+        std::unique_ptr<Processor> processor;
         zt::TestPlayHead host;
         const std::vector<u8> commands = everyCommand();
         juce::MemoryBlock state;
@@ -382,7 +384,7 @@ TEST (AudioThread, EveryPlaybackWithControllersAndEditsBetweenBlocksAllocatesNot
             }
 
             if (learnt >= 0)
-                mapping.learnCommandId = VLMidiMapping::notLearning;
+                mapping.learnCommandId = MidiMapping::notLearning;
 
             if (b % 3 == 0)
                 p.messageThreadWork (random, b / 3, true);

@@ -1,9 +1,11 @@
 #include "ManagerRecorder.h"
 #include "Recorders.h"
-#include "VLProcessor.h"
+#include "Processor.h"
 #include "RiffSupport.h"
 #include <gtest/gtest.h>
 #include <functional>
+
+using namespace zarvel;
 
 namespace
 {
@@ -40,32 +42,32 @@ namespace
             return e.toString();
         }
 
-        VLSequencer& riff (int i) { return *manager.sequencers[(size_t) i]; }
+        Riff& riff (int i) { return *manager.sequencers[(size_t) i]; }
 
         zt::ScopedUserFolder user;
-        VLProcessor processor;
-        VLManager& manager = processor.manager;
+        Processor processor;
+        Manager& manager = processor.manager;
         juce::XmlElement initial { "State" };
     };
 
-    using Prepare = std::function<void (VLManager&)>;
-    using Read = std::function<int (VLManager&)>;
+    using Prepare = std::function<void (Manager&)>;
+    using Read = std::function<int (Manager&)>;
 
-    VLSequencer& first (VLManager& m) { return *m.sequencers[0]; }
+    Riff& first (Manager& m) { return *m.sequencers[0]; }
 
-    Prepare inMode (VLMode mode) { return [mode] (VLManager& m) { first (m).setMode (mode); }; }
+    Prepare inMode (Mode mode) { return [mode] (Manager& m) { first (m).setMode (mode); }; }
     int range (const juce::Range<int>& r) { return r.getStart() * 1000 + r.getEnd(); }
 
     /** The dice range that the riff's mode edits, as start * 1000 + end. */
-    int diceRangeOfMode (VLManager& m)
+    int diceRangeOfMode (Manager& m)
     {
         auto& r = first (m);
         switch (r.mode)
         {
-            case VLMode::pitch:    return range (r.dice.pitch);
-            case VLMode::duration: return range (r.dice.duration);
-            case VLMode::velocity: return range (r.dice.volume);
-            case VLMode::density:  return range (r.dice.density);
+            case Mode::pitch:    return range (r.dice.pitch);
+            case Mode::duration: return range (r.dice.duration);
+            case Mode::velocity: return range (r.dice.volume);
+            case Mode::density:  return range (r.dice.density);
         }
         return -1;
     }
@@ -83,41 +85,41 @@ namespace
 
 TEST_F (Dispatch, EachCommandsArithmetic)
 {
-    const Read selected = [] (VLManager& m) { return (int) m.selectedRiff.load(); };
-    const Read lockMode = [] (VLManager& m) { return (int) m.lockMode.load(); };
-    const Read key = [] (VLManager& m) { return (int) first (m).scale.getKey(); };
-    const Read mode = [] (VLManager& m) { return (int) first (m).mode; };
-    const Read motion = [] (VLManager& m) { return (int) first (m).motion; };
-    const Read scaleType = [] (VLManager& m) { return (int) first (m).scale.getTypeId(); };
-    const Read rangeStart = [] (VLManager& m) { return (int) first (m).range.start; };
-    const Read rangeEnd = [] (VLManager& m) { return (int) first (m).range.end; };
-    const Read quantization = [] (VLManager& m) { return (int) first (m).quantization; };
-    const Read shuffleThousandths = [] (VLManager& m) { return (int) std::round (first (m).shuffle * 1000.0); };
-    const Read steps = [] (VLManager& m) { return (int) first (m).stepsCount; };
-    const Read pitchForAll = [] (VLManager& m) { return (int) first (m).pitchForAllSteps; };
-    const Read durationForAll = [] (VLManager& m) { return (int) first (m).durationForAllSteps; };
-    const Read volumeForAll = [] (VLManager& m) { return (int) first (m).volumeForAllSteps; };
-    const Read octave = [] (VLManager& m) { return (int) first (m).octaveState; };
-    const Read pitch0 = [] (VLManager& m) { return first (m).steps[0].pitch; };
-    const Read pitch2 = [] (VLManager& m) { return first (m).steps[2].pitch; };
-    const Read activeNotes = [] (VLManager& m) { return (int) first (m).dice.activeNotes; };
-    const Read infinityTimes = [] (VLManager& m) { return (int) first (m).infinityTimes; };
-    const Read densitySteps = [] (VLManager& m) { return (int) first (m).dice.densitySteps; };
-    const Read rootNotes = [] (VLManager& m) { return (int) first (m).dice.rootNotes; };
-    const Read allMode = [] (VLManager& m) { return (int) m.allMode.load(); };
-    const Read thirdActive = [] (VLManager& m) { return (int) m.sequencers[2]->active; };
-    const Read tie = [] (VLManager& m) { return (int) first (m).tie; };
-    const Read sustain = [] (VLManager& m) { return (int) first (m).sustain; };
-    const Read infinity = [] (VLManager& m) { return (int) first (m).infinity; };
-    const Read rootNotesOn = [] (VLManager& m) { return (int) first (m).dice.rootNotesOn; };
-    const Read diceLocks = [] (VLManager& m)
+    const Read selected = [] (Manager& m) { return (int) m.selectedRiff.load(); };
+    const Read lockMode = [] (Manager& m) { return (int) m.lockMode.load(); };
+    const Read key = [] (Manager& m) { return (int) first (m).scale.getKey(); };
+    const Read mode = [] (Manager& m) { return (int) first (m).mode; };
+    const Read motion = [] (Manager& m) { return (int) first (m).motion; };
+    const Read scaleType = [] (Manager& m) { return (int) first (m).scale.getTypeId(); };
+    const Read rangeStart = [] (Manager& m) { return (int) first (m).range.start; };
+    const Read rangeEnd = [] (Manager& m) { return (int) first (m).range.end; };
+    const Read quantization = [] (Manager& m) { return (int) first (m).quantization; };
+    const Read shuffleThousandths = [] (Manager& m) { return (int) std::round (first (m).shuffle * 1000.0); };
+    const Read steps = [] (Manager& m) { return (int) first (m).stepsCount; };
+    const Read pitchForAll = [] (Manager& m) { return (int) first (m).pitchForAllSteps; };
+    const Read durationForAll = [] (Manager& m) { return (int) first (m).durationForAllSteps; };
+    const Read volumeForAll = [] (Manager& m) { return (int) first (m).volumeForAllSteps; };
+    const Read octave = [] (Manager& m) { return (int) first (m).octaveState; };
+    const Read pitch0 = [] (Manager& m) { return first (m).steps[0].pitch; };
+    const Read pitch2 = [] (Manager& m) { return first (m).steps[2].pitch; };
+    const Read activeNotes = [] (Manager& m) { return (int) first (m).dice.activeNotes; };
+    const Read infinityTimes = [] (Manager& m) { return (int) first (m).infinityTimes; };
+    const Read densitySteps = [] (Manager& m) { return (int) first (m).dice.densitySteps; };
+    const Read rootNotes = [] (Manager& m) { return (int) first (m).dice.rootNotes; };
+    const Read allMode = [] (Manager& m) { return (int) m.allMode.load(); };
+    const Read thirdActive = [] (Manager& m) { return (int) m.sequencers[2]->active; };
+    const Read tie = [] (Manager& m) { return (int) first (m).tie; };
+    const Read sustain = [] (Manager& m) { return (int) first (m).sustain; };
+    const Read infinity = [] (Manager& m) { return (int) first (m).infinity; };
+    const Read rootNotesOn = [] (Manager& m) { return (int) first (m).dice.rootNotesOn; };
+    const Read diceLocks = [] (Manager& m)
     {
         auto& d = first (m).dice;
         return d.lockPitch * 1000 + d.lockDuration * 100 + d.lockVolume * 10 + d.lockDensity;
     };
 
     // Every step sounds in one of the twelve classes, so a fit moves some of them.
-    const Read fitted = [] (VLManager& m)
+    const Read fitted = [] (Manager& m)
     {
         auto& r = first (m);
         for (int i = 0; i < r.stepsCount; ++i)
@@ -127,14 +129,14 @@ TEST_F (Dispatch, EachCommandsArithmetic)
     };
 
     const Prepare none;
-    const Prepare chromaticSteps = [] (VLManager& m) { for (int i = 0; i < 16; ++i) first (m).setStep ((u8) i, note (60 + i % 12)); };
-    const Prepare noteAtZero = [] (VLManager& m) { first (m).setStep (0, note (60)); };
-    const Prepare lockNotes = [] (VLManager& m) { m.setLockMode (VLLockMode::lockNotes); };
-    const Prepare thirdOff = [] (VLManager& m) { m.sequencers[2]->setActive (false); };
-    const Prepare allOn = [] (VLManager& m) { m.setAllMode (true); };
-    const Prepare startAt4 = [] (VLManager& m) { first (m).setRange ({ 4, 6 }); };
-    const Prepare tieOn = [] (VLManager& m) { first (m).setTie (true); };
-    const Prepare tenActive = [] (VLManager& m) { first (m).dice.setActiveNotes (10); first (m).dice.setRootNotes (7); };
+    const Prepare chromaticSteps = [] (Manager& m) { for (int i = 0; i < 16; ++i) first (m).setStep ((u8) i, note (60 + i % 12)); };
+    const Prepare noteAtZero = [] (Manager& m) { first (m).setStep (0, note (60)); };
+    const Prepare lockNotes = [] (Manager& m) { m.setLockMode (LockMode::lockNotes); };
+    const Prepare thirdOff = [] (Manager& m) { m.sequencers[2]->setActive (false); };
+    const Prepare allOn = [] (Manager& m) { m.setAllMode (true); };
+    const Prepare startAt4 = [] (Manager& m) { first (m).setRange ({ 4, 6 }); };
+    const Prepare tieOn = [] (Manager& m) { first (m).setTie (true); };
+    const Prepare tenActive = [] (Manager& m) { first (m).dice.setActiveNotes (10); first (m).dice.setRootNotes (7); };
 
     const Case cases[] {
         // Triggers act on 127 only, every time.
@@ -146,7 +148,7 @@ TEST_F (Dispatch, EachCommandsArithmetic)
         { "Mode: Density at 0", 48, { 0 }, none, mode, 0 },
         { "Transpose Up at 126", 55, { 126 }, noteAtZero, pitch0, 60 },
         { "Transpose Up twice", 55, { 127, 127 }, noteAtZero, pitch0, 62 },
-        { "Shift Right twice", 53, { 127, 127 }, [] (VLManager& m) { first (m).setStep (0, note (64)); }, pitch2, 64 },
+        { "Shift Right twice", 53, { 127, 127 }, [] (Manager& m) { first (m).setStep (0, note (64)); }, pitch2, 64 },
         { "Lock Notes", 70, { 127 }, none, lockMode, 1 },
         { "Lock Notes twice", 70, { 127, 127 }, none, lockMode, 0 },
         { "Lock Notes at 126", 70, { 126 }, none, lockMode, 0 },
@@ -164,10 +166,10 @@ TEST_F (Dispatch, EachCommandsArithmetic)
         { "Sustain Notes at 127", 44, { 127 }, none, sustain, 1 },
         { "Infinity On/Off at 64", 75, { 64 }, none, infinity, 1 },
         { "Root Notes Active at 63", 79, { 63 }, none, rootNotesOn, 0 },
-        { "Lock Dice, pitch page", 72, { 64 }, inMode (VLMode::pitch), diceLocks, 1000 },
-        { "Lock Dice, duration page", 72, { 64 }, inMode (VLMode::duration), diceLocks, 100 },
-        { "Lock Dice, velocity page", 72, { 64 }, inMode (VLMode::velocity), diceLocks, 10 },
-        { "Lock Dice, density page", 72, { 64 }, inMode (VLMode::density), diceLocks, 1 },
+        { "Lock Dice, pitch page", 72, { 64 }, inMode (Mode::pitch), diceLocks, 1000 },
+        { "Lock Dice, duration page", 72, { 64 }, inMode (Mode::duration), diceLocks, 100 },
+        { "Lock Dice, velocity page", 72, { 64 }, inMode (Mode::velocity), diceLocks, 10 },
+        { "Lock Dice, density page", 72, { 64 }, inMode (Mode::density), diceLocks, 1 },
 
         // Continuous commands.
         { "Motion Direction 42", 20, { 42 }, none, motion, 0 },
@@ -229,20 +231,20 @@ TEST_F (Dispatch, EachCommandsArithmetic)
         { "Root Notes Count 127", 80, { 127 }, tenActive, rootNotes, 10 },
 
         // Dice Range Start and End move one end by the page; the other end stays and is never passed.
-        { "Dice Range Start, pitch 100", 81, { 100 }, inMode (VLMode::pitch), diceRangeOfMode, 72072 },
-        { "Dice Range Start, pitch 30", 81, { 30 }, inMode (VLMode::pitch), diceRangeOfMode, 30072 },
-        { "Dice Range End, pitch 10", 82, { 10 }, inMode (VLMode::pitch), diceRangeOfMode, 60060 },
-        { "Dice Range End, pitch 100", 82, { 100 }, inMode (VLMode::pitch), diceRangeOfMode, 60100 },
-        { "Dice Range Start, duration 127", 81, { 127 }, inMode (VLMode::duration), diceRangeOfMode, 100100 },
-        { "Dice Range Start, duration 13", 81, { 13 }, inMode (VLMode::duration), diceRangeOfMode, 10100 },
-        { "Dice Range End, duration 0", 82, { 0 }, inMode (VLMode::duration), diceRangeOfMode, 50050 },
-        { "Dice Range End, duration 90", 82, { 90 }, inMode (VLMode::duration), diceRangeOfMode, 50071 },
-        { "Dice Range Start, velocity 64", 81, { 64 }, inMode (VLMode::velocity), diceRangeOfMode, 50100 },
-        { "Dice Range End, velocity 0", 82, { 0 }, inMode (VLMode::velocity), diceRangeOfMode, 60060 },
-        { "Dice Range Start, density 127", 81, { 127 }, inMode (VLMode::density), diceRangeOfMode, 8008 },
-        { "Dice Range Start, density 64", 81, { 64 }, inMode (VLMode::density), diceRangeOfMode, 5008 },
-        { "Dice Range End, density 0", 82, { 0 }, inMode (VLMode::density), diceRangeOfMode, 1001 },
-        { "Dice Range End, density 36", 82, { 36 }, inMode (VLMode::density), diceRangeOfMode, 1003 },
+        { "Dice Range Start, pitch 100", 81, { 100 }, inMode (Mode::pitch), diceRangeOfMode, 72072 },
+        { "Dice Range Start, pitch 30", 81, { 30 }, inMode (Mode::pitch), diceRangeOfMode, 30072 },
+        { "Dice Range End, pitch 10", 82, { 10 }, inMode (Mode::pitch), diceRangeOfMode, 60060 },
+        { "Dice Range End, pitch 100", 82, { 100 }, inMode (Mode::pitch), diceRangeOfMode, 60100 },
+        { "Dice Range Start, duration 127", 81, { 127 }, inMode (Mode::duration), diceRangeOfMode, 100100 },
+        { "Dice Range Start, duration 13", 81, { 13 }, inMode (Mode::duration), diceRangeOfMode, 10100 },
+        { "Dice Range End, duration 0", 82, { 0 }, inMode (Mode::duration), diceRangeOfMode, 50050 },
+        { "Dice Range End, duration 90", 82, { 90 }, inMode (Mode::duration), diceRangeOfMode, 50071 },
+        { "Dice Range Start, velocity 64", 81, { 64 }, inMode (Mode::velocity), diceRangeOfMode, 50100 },
+        { "Dice Range End, velocity 0", 82, { 0 }, inMode (Mode::velocity), diceRangeOfMode, 60060 },
+        { "Dice Range Start, density 127", 81, { 127 }, inMode (Mode::density), diceRangeOfMode, 8008 },
+        { "Dice Range Start, density 64", 81, { 64 }, inMode (Mode::density), diceRangeOfMode, 5008 },
+        { "Dice Range End, density 0", 82, { 0 }, inMode (Mode::density), diceRangeOfMode, 1001 },
+        { "Dice Range End, density 36", 82, { 36 }, inMode (Mode::density), diceRangeOfMode, 1003 },
     };
 
     const auto start = state();

@@ -1,20 +1,22 @@
 #include "Recorders.h"
 #include <gtest/gtest.h>
 
+using namespace zarvel;
+
 namespace
 {
-    struct Dice : ::testing::Test
+    struct DiceSettings : ::testing::Test
     {
-        VLPlayhead playhead;
-        VLSequencer riff { playhead, nullptr, 0 };
-        VLDice& dice = riff.dice;
+        Playhead playhead;
+        Riff riff { playhead, nullptr, 0 };
+        Dice& dice = riff.dice;
         zt::RiffRecorder rec { riff };
     };
 
     using E = zt::Events;
 }
 
-TEST_F (Dice, ActiveNotesPullsTheRootCountDown)
+TEST_F (DiceSettings, ActiveNotesPullsTheRootCountDown)
 {
     dice.setActiveNotes (8);
     EXPECT_EQ (rec.take(), E { "dice.activeNotes:8" });
@@ -23,7 +25,7 @@ TEST_F (Dice, ActiveNotesPullsTheRootCountDown)
     EXPECT_EQ (rec.take(), (E { "dice.activeNotes:2", "dice.rootNotes:2" }));
 }
 
-TEST_F (Dice, SettersPostOnlyOnChangeAndKeepLaneLimits)
+TEST_F (DiceSettings, SettersPostOnlyOnChangeAndKeepLaneLimits)
 {
     dice.setPitch ({ 60, 72 });
     dice.setLockPitch (false);
@@ -55,7 +57,7 @@ TEST_F (Dice, SettersPostOnlyOnChangeAndKeepLaneLimits)
 
 TEST (Step, EqualityCoversEveryField)
 {
-    VLStep a, b;
+    Step a, b;
     EXPECT_EQ (a, b);
     b.lockDensity = 1;
     EXPECT_NE (a, b);

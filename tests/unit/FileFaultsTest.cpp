@@ -1,11 +1,13 @@
 #include "Invariants.h"
 #include "TestSupport.h"
-#include "VLStorage.h"
+#include "Storage.h"
 #include <gtest/gtest.h>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace zarvel;
 
 // The presets and scales files when the disk misbehaves: unreadable, cut short, a folder in their
 // place, a folder that takes no writes, a disk that fills up. The plug-in must start, keep the
@@ -49,7 +51,7 @@ namespace
 
     struct FileFaults : ::testing::Test
     {
-        FileFaults() { VLUserScales::getInstance().setScales ({}); }
+        FileFaults() { UserScales::getInstance().setScales ({}); }
 
         ~FileFaults() override
         {
@@ -59,7 +61,7 @@ namespace
                 setMode (f, 0755);
 
             zt::drainMessages();
-            VLUserScales::getInstance().setScales ({});
+            UserScales::getInstance().setScales ({});
         }
 
         static bool isRoot() { return ::geteuid() == 0; }
@@ -67,7 +69,7 @@ namespace
         /** What a first instance leaves behind: a preset "Keep" and a user scale "Mine". */
         void writeUserFiles()
         {
-            VLProcessor first;
+            Processor first;
             first.manager.sequencers[0]->setPitchForAllSteps (62);
             first.manager.savePreset ("Keep");
             first.manager.saveUserScale ("Mine");
@@ -77,9 +79,9 @@ namespace
         }
 
         /** A new instance reading the folder: it starts, and its model holds. */
-        std::unique_ptr<VLProcessor> start()
+        std::unique_ptr<Processor> start()
         {
-            auto p = std::make_unique<VLProcessor>();
+            auto p = std::make_unique<Processor>();
             const auto bad = zt::modelViolations (*p);
             EXPECT_TRUE (bad.empty()) << bad.text();
             return p;
@@ -94,7 +96,7 @@ namespace
 
 TEST_F (FileFaults, TheUserFolderFollowsXdgConfigHome)
 {
-    EXPECT_EQ (VLStorage::storage(), dir);
+    EXPECT_EQ (Storage::storage(), dir);
 }
 
 TEST_F (FileFaults, FilesCutShortAreKeptAsideAndWrittenAfresh)
@@ -115,7 +117,7 @@ TEST_F (FileFaults, FilesCutShortAreKeptAsideAndWrittenAfresh)
     EXPECT_NE (juce::parseXML (presetsFile), nullptr);
 
     // The table keeps what the process held; the next change writes a whole new file.
-    EXPECT_EQ (VLUserScales::getInstance().getScales().size(), 1u);
+    EXPECT_EQ (UserScales::getInstance().getScales().size(), 1u);
     m.saveUserScale ("Again");
     EXPECT_TRUE (m.saveUserScalesToStorage());
     const auto reread = juce::parseXML (scalesFile);
@@ -136,7 +138,7 @@ TEST_F (FileFaults, FoldersInPlaceOfTheFilesStayAndNoSaveClaimsSuccess)
     m.savePreset ("Only in memory");
     EXPECT_EQ (m.getNumPresets(), 1);
     m.saveUserScale ("Only in memory");
-    EXPECT_EQ (VLUserScales::getInstance().getScales().size(), 1u);
+    EXPECT_EQ (UserScales::getInstance().getScales().size(), 1u);
 
     EXPECT_FALSE (m.savePresetsToStorage());
     EXPECT_FALSE (m.saveUserScalesToStorage());

@@ -1,10 +1,12 @@
 #include "Invariants.h"
 #include "TestSupport.h"
-#include "VLStorage.h"
+#include "Storage.h"
 #include "TestPlayHead.h"
 #include <gtest/gtest.h>
 #include <iostream>
 #include <random>
+
+using namespace zarvel;
 
 // Mutated input, a fixed seed per test and a bounded count: the state blob, preset elements, the
 // presets and scales files and the host's MIDI input. After every input the model must hold its
@@ -303,7 +305,7 @@ namespace
 
     juce::String describe (const void* data, size_t size)
     {
-        if (auto xml = VLProcessor::readStateBlob (data, (int) size))
+        if (auto xml = Processor::readStateBlob (data, (int) size))
             return shortText (xml->toString());
 
         return "(" + juce::String ((int) size) + " bytes, no XML) " + juce::String::toHexString (data, (int) juce::jmin<size_t> (size, 64));
@@ -320,7 +322,7 @@ namespace
         u64 hash = 1469598103934665603ull;
     };
 
-    u64 fingerprint (VLProcessor& p)
+    u64 fingerprint (Processor& p)
     {
         Fingerprint f;
         auto& m = p.manager;
@@ -375,7 +377,7 @@ namespace
 
             processor.reset();
             zt::drainMessages();
-            VLUserScales::getInstance().setScales ({});
+            UserScales::getInstance().setScales ({});
         }
 
         void makeProcessor()
@@ -384,14 +386,14 @@ namespace
                 processor->setPlayHead (nullptr);
 
             processor.reset();
-            processor = std::make_unique<VLProcessor>();
+            processor = std::make_unique<Processor>();
             processor->setPlayHead (&host);
             processor->setRateAndBufferSizeDetails (48000.0, 512);
             processor->prepareToPlay (48000.0, 512);
         }
 
-        VLManager& manager() { return processor->manager; }
-        VLSequencer& riff (int i) { return *manager().sequencers[(size_t) i]; }
+        Manager& manager() { return processor->manager; }
+        Riff& riff (int i) { return *manager().sequencers[(size_t) i]; }
 
         /** A busy, varied state reached through the setters: every riff filled and reshaped, scales,
             user scales, mappings, routing, presets in fast slots. */
@@ -409,7 +411,7 @@ namespace
 
                 for (int k = 0; k < r.stepsCount; ++k)
                 {
-                    VLStep s;
+                    Step s;
                     s.initialized = m.chance (0.8) ? 1 : 0;
                     s.active = m.chance (0.9) ? 1 : 0;
                     s.pitch = m.between (36, 96);
@@ -421,9 +423,9 @@ namespace
                 }
 
                 r.setRange ({ (u8) m.between (0, 7), (u8) m.between (8, r.stepsCount - 1) });
-                r.setQuantization ((VLNoteLength) m.between (0, 11));
+                r.setQuantization ((NoteLength) m.between (0, 11));
                 r.setShuffle (m.between (0, 100));
-                r.setMotion ((VLMotion) m.between (0, 2));
+                r.setMotion ((Motion) m.between (0, 2));
                 r.setTie (m.chance (0.5));
                 r.setSustain (m.chance (0.3));
                 r.setInfinity (m.chance (0.3));
@@ -441,12 +443,12 @@ namespace
                 mgr.saveFastPreset ((u8) slot);
 
             mgr.setAllMode (m.chance (0.5));
-            mgr.setLockMode ((VLLockMode) m.between (0, 2));
+            mgr.setLockMode ((LockMode) m.between (0, 2));
             mgr.midiManager.setPluginMidiOutputRiff ((u8) m.between (0, 4));
             mgr.midiManager.setOutputConnectionChannel (1, (u8) m.between (1, 16));
 
             for (int i = 0; i < 12; ++i)
-                mgr.midiManager.mapping.setCCForCommandId (VLGlobal::midiCommands[(size_t) m.below (VLGlobal::numMidiCommands)].id, (u8) m.below (128));
+                mgr.midiManager.mapping.setCCForCommandId (Global::midiCommands[(size_t) m.below (Global::numMidiCommands)].id, (u8) m.below (128));
 
             zt::drainMessages();
         }
@@ -507,7 +509,7 @@ namespace
 
         zt::ScopedUserFolder folder;
         zt::TestPlayHead host;
-        std::unique_ptr<VLProcessor> processor;
+        std::unique_ptr<Processor> processor;
     };
 }
 
@@ -531,8 +533,8 @@ TEST_F (Fuzz, StateBlobsWithDamagedBytesAreUsedOrRefusedWhole)
         auto blob = m.chance (0.03) ? fullBlob : compactBlob;
         m.damage (blob, m.chance (0.7));
 
-        auto parsed = VLProcessor::readStateBlob (blob.getData(), (int) blob.getSize());
-        const bool refused = parsed == nullptr || ! parsed->getTagName().equalsIgnoreCase (VLProcessor::stateTag);
+        auto parsed = Processor::readStateBlob (blob.getData(), (int) blob.getSize());
+        const bool refused = parsed == nullptr || ! parsed->getTagName().equalsIgnoreCase (Processor::stateTag);
         parsed.reset();
 
         const auto before = refused ? fingerprint (*processor) : 0;
@@ -568,7 +570,7 @@ TEST_F (Fuzz, StateBlobsWithMutatedXmlKeepEveryValueInRange)
     const auto compact = withoutSteps (*full);
 
     // An older state of one riff.
-    juce::XmlElement legacy (VLProcessor::stateTag);
+    juce::XmlElement legacy (Processor::stateTag);
     legacy.addChildElement (new juce::XmlElement (*compact->getChildByName ("Sequencer0")));
     legacy.getChildElement (0)->setTagName ("Sequencer");
     legacy.setAttribute ("selectedRiff", 2);
@@ -747,8 +749,8 @@ TEST_F (Fuzz, HostMidiWithEveryCommandKeepsModelAndOutputValid)
     auto& mapping = manager().midiManager.mapping;
 
     // Controllers 0 to 75 drive the 76 commands.
-    for (int i = 0; i < VLGlobal::numMidiCommands; ++i)
-        mapping.setCCForCommandId (VLGlobal::midiCommands[(size_t) i].id, (u8) i);
+    for (int i = 0; i < Global::numMidiCommands; ++i)
+        mapping.setCCForCommandId (Global::midiCommands[(size_t) i].id, (u8) i);
 
     const int count = fuzzCount (79600);
     juce::MidiBuffer midi;
@@ -767,7 +769,7 @@ TEST_F (Fuzz, HostMidiWithEveryCommandKeepsModelAndOutputValid)
             switch (m.below (12))
             {
                 case 0: case 1: case 2: case 3:
-                    midi.addEvent (juce::MidiMessage::controllerEvent (channel, m.below (VLGlobal::numMidiCommands), value()), at);
+                    midi.addEvent (juce::MidiMessage::controllerEvent (channel, m.below (Global::numMidiCommands), value()), at);
                     break;
 
                 case 4: midi.addEvent (juce::MidiMessage::controllerEvent (channel, m.below (128), value()), at); break;
@@ -806,11 +808,11 @@ TEST_F (Fuzz, HostMidiWithEveryCommandKeepsModelAndOutputValid)
             mm.inputChannel = (u8) (m.chance (0.5) ? 0 : m.between (1, 16));
 
         if (m.chance (0.005))
-            mapping.learnCommandId = VLGlobal::midiCommands[(size_t) m.below (VLGlobal::numMidiCommands)].id;
+            mapping.learnCommandId = Global::midiCommands[(size_t) m.below (Global::numMidiCommands)].id;
 
         if (m.chance (0.005))
-            for (int c = 0; c < VLGlobal::numMidiCommands; ++c)
-                mapping.setCCForCommandId (VLGlobal::midiCommands[(size_t) c].id, (u8) c);
+            for (int c = 0; c < Global::numMidiCommands; ++c)
+                mapping.setCCForCommandId (Global::midiCommands[(size_t) c].id, (u8) c);
 
         if (m.chance (0.01))
             mm.setMidiKeyboardMode (m.chance (0.5));
@@ -880,7 +882,7 @@ TEST_F (Fuzz, BrokenUtf8IsReadWithinTheText)
 
     // Only the broken sequence changes; whole ones stay as they are.
     const char named[] = "<P name=\"a\xc3 \xe2\x82\xac\"/>";
-    const auto element = VLStorage::parseXml (named, sizeof (named) - 1);
+    const auto element = Storage::parseXml (named, sizeof (named) - 1);
     ASSERT_NE (element, nullptr);
     EXPECT_EQ (element->getStringAttribute ("name"), "a" + brokenEnd + " " + juce::String::fromUTF8 ("\xe2\x82\xac"));
 
@@ -894,5 +896,5 @@ TEST_F (Fuzz, BrokenUtf8IsReadWithinTheText)
     makeProcessor();
 
     EXPECT_EQ (manager().getPresetName (0), "Bass");
-    EXPECT_TRUE (VLUserScales::getInstance().contains (60));
+    EXPECT_TRUE (UserScales::getInstance().contains (60));
 }

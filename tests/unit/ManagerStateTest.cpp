@@ -1,7 +1,9 @@
 #include "ManagerRecorder.h"
-#include "VLProcessor.h"
+#include "Processor.h"
 #include "RiffSupport.h"
 #include <gtest/gtest.h>
+
+using namespace zarvel;
 
 namespace
 {
@@ -35,7 +37,7 @@ namespace
     {
         ~ManagerState() override { zt::drainMessages(); }
 
-        VLSequencer& riff (int i) { return *manager.sequencers[(size_t) i]; }
+        Riff& riff (int i) { return *manager.sequencers[(size_t) i]; }
 
         std::unique_ptr<juce::XmlElement> save (bool presetOnly = false)
         {
@@ -61,8 +63,8 @@ namespace
         }
 
         zt::ScopedUserFolder user;
-        VLProcessor processor;
-        VLManager& manager = processor.manager;
+        Processor processor;
+        Manager& manager = processor.manager;
         zt::ManagerRecorder rec { manager };
     };
 }
@@ -110,7 +112,7 @@ TEST_F (ManagerState, FullStateComesBackWholeInAnotherInstance)
     manager.setSelectedRiff (2);
     manager.setAllMode (true);
     manager.midiManager.setMidiKeyboardMode (true);
-    manager.setLockMode (VLLockMode::lockSteps);
+    manager.setLockMode (LockMode::lockSteps);
     manager.setEditorSize (900, 700);
     manager.midiManager.setPluginMidiOutputRiff (1);
     manager.midiManager.setOutputConnectionChannel (3, 9);
@@ -119,7 +121,7 @@ TEST_F (ManagerState, FullStateComesBackWholeInAnotherInstance)
     manager.savePreset ("Keep");
     const auto saved = save();
 
-    VLProcessor other;
+    Processor other;
     other.manager.loadStateFromXml (saved.get(), false);
 
     juce::XmlElement again ("State");
@@ -155,7 +157,7 @@ TEST_F (ManagerState, LegacySingleRiffLoadsRiffZeroAndErasesTheOthersSteps)
     for (int i = 1; i < 4; ++i)
     {
         for (auto& s : riff (i).steps)
-            EXPECT_EQ (s, VLStep()) << "riff " << i;
+            EXPECT_EQ (s, Step()) << "riff " << i;
 
         EXPECT_EQ (riff (i).stepsCount, 32) << "only the steps go";
     }
@@ -260,7 +262,7 @@ TEST_F (ManagerState, OutOfRangeValuesAreIgnored)
 {
     auto& midi = manager.midiManager;
     manager.setSelectedRiff (1);
-    manager.setLockMode (VLLockMode::lockNotes);
+    manager.setLockMode (LockMode::lockNotes);
     midi.setPluginMidiOutputRiff (3);
     midi.inputChannel = 4;
 
@@ -275,7 +277,7 @@ TEST_F (ManagerState, OutOfRangeValuesAreIgnored)
         load (text);
         EXPECT_EQ (manager.selectedRiff.load(), 1) << text;
         EXPECT_EQ (targets(), "0100") << text;
-        EXPECT_EQ (manager.lockMode.load(), VLLockMode::lockNotes) << text;
+        EXPECT_EQ (manager.lockMode.load(), LockMode::lockNotes) << text;
         EXPECT_EQ (midi.pluginMidiOutputRiff.load(), 3) << text;
         EXPECT_EQ (midi.inputChannel.load(), 4) << text;
         EXPECT_EQ (midi.getOutputChannel (0), 1) << text;
@@ -285,7 +287,7 @@ TEST_F (ManagerState, OutOfRangeValuesAreIgnored)
     // The edges of each range are taken.
     load (R"(<State selectedRiff="3" lock-mode="2"><Midi><Inputs channel="16"/><Outputs output-riff="4" output-channel0="16" output-channel1="1"/></Midi></State>)");
     EXPECT_EQ (manager.selectedRiff.load(), 3);
-    EXPECT_EQ (manager.lockMode.load(), VLLockMode::lockSteps);
+    EXPECT_EQ (manager.lockMode.load(), LockMode::lockSteps);
     EXPECT_EQ (midi.pluginMidiOutputRiff.load(), 4);
     EXPECT_EQ (midi.inputChannel.load(), 16);
     EXPECT_EQ (midi.getOutputChannel (0), 16);

@@ -2,11 +2,13 @@
 #include "FakeMidiDevices.h"
 #include "RiffSupport.h"
 #include "TestSupport.h"
-#include "VLProcessor.h"
-#include "VLUserScales.h"
+#include "Processor.h"
+#include "UserScales.h"
 #include <gtest/gtest.h>
 #include <functional>
 #include <thread>
+
+using namespace zarvel;
 
 // The message thread's operations hold the locks the audio thread takes (callback, riff, dice,
 // MIDI output) only to copy or swap: they allocate nothing under them (no notification posted,
@@ -17,7 +19,7 @@ namespace
     {
         MessageThreadLocks()
         {
-            processor = std::make_unique<VLProcessor> (std::make_unique<zt::QuietMidiDevices>());
+            processor = std::make_unique<Processor> (std::make_unique<zt::QuietMidiDevices>());
             processor->setRateAndBufferSizeDetails (48000.0, 256);
             processor->prepareToPlay (48000.0, 256);
 
@@ -36,9 +38,9 @@ namespace
             zt::drainMessages();
         }
 
-        VLManager& manager() { return processor->manager; }
-        VLMidiManager& midi() { return manager().midiManager; }
-        VLSequencer& riff (int r) { return *manager().sequencers[(size_t) r]; }
+        Manager& manager() { return processor->manager; }
+        MidiManager& midi() { return manager().midiManager; }
+        Riff& riff (int r) { return *manager().sequencers[(size_t) r]; }
 
         void varyAll (int variant)
         {
@@ -72,7 +74,7 @@ namespace
         }
 
         zt::ScopedUserFolder user;
-        std::unique_ptr<VLProcessor> processor;
+        std::unique_ptr<Processor> processor;
     };
 }
 
@@ -114,7 +116,7 @@ TEST_F (MessageThreadLocks, OperationsAllocateNothingUnderTheAudioThreadsLocks)
         { "export one", [&] { manager().setAllMode (false); EXPECT_TRUE (manager().exportToMidiFile (file)); } },
         { "export all", [&] { manager().setAllMode (true); EXPECT_TRUE (manager().exportToMidiFile (file)); } },
         { "user scale save", [&] { manager().saveUserScale ("Mine"); } },
-        { "user scale delete", [&] { manager().removeUserScale (VLUserScales::getInstance().getScales().back().id); } },
+        { "user scale delete", [&] { manager().removeUserScale (UserScales::getInstance().getScales().back().id); } },
         { "mapping", [&] { midi().mapping.setCCForCommandId (3, 7); midi().mapping.removeMappingForCommandId (3);
                            midi().mapping.removeMappingForCC (9); midi().mapping.loadFromXml (&mapping); midi().mapping.clear(); } },
         { "routing and channels", [&] { for (auto& r : manager().sequencers) r->noteOn = true;

@@ -1,5 +1,7 @@
-#include "VLMidiAppend.h"
+#include "MidiAppend.h"
 #include <gtest/gtest.h>
+
+using namespace zarvel;
 
 namespace
 {
@@ -55,16 +57,16 @@ TEST (MidiAppend, AppendWritesWhatAddEventWrites)
     {
         for (int repeat = 0; repeat < 2; ++repeat)
         {
-            ASSERT_TRUE (VLMidiAppend::goesLast (appended, time));
+            ASSERT_TRUE (MidiAppend::goesLast (appended, time));
             expected.addEvent (m, time);
-            VLMidiAppend::append (appended, m.getRawData(), m.getRawDataSize(), time);
+            MidiAppend::append (appended, m.getRawData(), m.getRawDataSize(), time);
         }
 
         time += 17;
     }
 
     EXPECT_EQ (rawOf (appended), rawOf (expected));
-    EXPECT_FALSE (VLMidiAppend::goesLast (appended, time - 18));
+    EXPECT_FALSE (MidiAppend::goesLast (appended, time - 18));
 }
 
 TEST (MidiAppend, AddEventsInTurnGivesWhatAddEventsGiveInTurn)
@@ -108,7 +110,7 @@ TEST (MidiAppend, AddEventsInTurnGivesWhatAddEventsGiveInTurn)
         for (const auto& source : sources)
             pointers.push_back (&source);
 
-        VLMidiAppend::addEventsInTurn (actual, pointers.data(), (int) pointers.size(), scratch);
+        MidiAppend::addEventsInTurn (actual, pointers.data(), (int) pointers.size(), scratch);
         ASSERT_EQ (rawOf (actual), rawOf (expected));
         merged += expected.getNumEvents();
     }

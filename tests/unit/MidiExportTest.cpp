@@ -1,20 +1,22 @@
 #include "FileWriteFaults.h"
 #include "MidiFileSupport.h"
 #include "TestSupport.h"
-#include "VLProcessor.h"
+#include "Processor.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
+using namespace zarvel;
+
 using Lines = std::vector<std::string>;
 
 namespace
 {
-    VLStep note (int pitch, u8 duration = 100, u8 volume = 100, u8 density = 1)
+    Step note (int pitch, u8 duration = 100, u8 volume = 100, u8 density = 1)
     {
-        VLStep s;
+        Step s;
         s.initialized = 1;
         s.pitch = pitch;
         s.duration = duration;
@@ -24,7 +26,7 @@ namespace
     }
 
     /** The pattern of the first edge case: 16 "1/16" steps at pitch 60, full length and volume. */
-    void makeSixteenNotes (VLSequencer& riff)
+    void makeSixteenNotes (Riff& riff)
     {
         for (int i = 0; i < 16; ++i)
             riff.steps[i] = note (60);
@@ -51,9 +53,9 @@ namespace
         ~MidiExport() override { zt::drainMessages(); }
 
         zt::ScopedUserFolder user;
-        VLProcessor processor;
-        VLManager& manager = processor.manager;
-        VLSequencer& riff = *manager.sequencers[0];
+        Processor processor;
+        Manager& manager = processor.manager;
+        Riff& riff = *manager.sequencers[0];
         zt::ScratchFolder scratch;
 
         /** Steps from a pattern: "62" a note, "62d3" a note of density 3, "s62" a silent note,
@@ -175,7 +177,7 @@ TEST_F (MidiExport, VelocityFromVolume)
 TEST_F (MidiExport, NoteLengths)
 {
     // A note on the second step of a pair: its start shows the first step's length.
-    const struct { VLNoteLength length; double shuffle; u8 duration; int on, off; } cases[] {
+    const struct { NoteLength length; double shuffle; u8 duration; int on, off; } cases[] {
         { noteLength1_16, 0.0, 100, 240, 480 },
         { noteLength1_16, 0.0, 50, 240, 360 },
         { noteLength1_16, 0.0, 0, 240, 241 },     // duration 0 still sounds, for one tick
@@ -281,7 +283,7 @@ TEST_F (MidiExport, TieSustainAndDensity)
     for (const auto& c : cases)
     {
         for (auto& s : riff.steps)
-            s = VLStep();
+            s = Step();
 
         riff.setTie (c.tie);
         riff.setSustain (c.sustain);
@@ -297,7 +299,7 @@ TEST_F (MidiExport, OneForwardPassOverTheRange)
         riff.steps[i] = note (60 + i);
 
     riff.setRange ({ 2, 4 });
-    riff.setMotion (VLMotion::backwards);
+    riff.setMotion (Motion::backwards);
     riff.setOctaveState (4, false);
 
     EXPECT_EQ (exportNotes(), (Lines { "0 on 62 127", "240 off 62 0", "240 on 63 127", "480 off 63 0",
@@ -317,7 +319,7 @@ TEST_F (MidiExport, OneForwardPassOverTheRange)
 
     // An empty riff has nothing to say.
     juce::MidiMessageSequence empty;
-    VLSequencer blank { processor.playhead, nullptr, 1 };
+    Riff blank { processor.playhead, nullptr, 1 };
     blank.getMidiMessageSequence (empty);
     EXPECT_EQ (empty.getNumEvents(), 0);
 }
@@ -462,7 +464,7 @@ TEST (MidiFileCheck, WritesSixteenNoteFile)
         GTEST_SKIP() << "ZARVEL_MIDI_CHECK_FILE is not set";
 
     zt::ScopedUserFolder user;
-    VLProcessor processor;
+    Processor processor;
     makeSixteenNotes (*processor.manager.sequencers[0]);
     processor.playhead.bpm = 120.0;
     ASSERT_TRUE (processor.manager.exportToMidiFile (juce::File (juce::String::fromUTF8 (path))));

@@ -1,8 +1,10 @@
 #include "FakeMidiDevices.h"
 #include "Recorders.h"
-#include "VLMidiManager.h"
+#include "MidiManager.h"
 #include <gtest/gtest.h>
 #include <future>
+
+using namespace zarvel;
 
 namespace
 {
@@ -10,9 +12,9 @@ namespace
 
     juce::MidiDeviceInfo device (const char* name, const char* id) { return { name, id }; }
 
-    struct ManagerRecorder : VLMidiManager::Listener, VLMidiMapping::Listener
+    struct ManagerRecorder : MidiManager::Listener, MidiMapping::Listener
     {
-        explicit ManagerRecorder (VLMidiManager& m) : manager (m)
+        explicit ManagerRecorder (MidiManager& m) : manager (m)
         {
             manager.addListener (this);
             manager.mapping.addListener (this);
@@ -39,28 +41,28 @@ namespace
         void midiMappingUpdated (u8 id) override     { events.push_back ("mapping:" + std::to_string (id)); }
         void midiMapUpdated() override               { events.push_back ("map"); }
 
-        VLMidiManager& manager;
+        MidiManager& manager;
         E events;
     };
 
     /** A MIDI manager over four riffs and three fake output devices, two of them named alike. */
-    struct Manager : ::testing::Test
+    struct MidiManagerSetup : ::testing::Test
     {
-        Manager()
+        MidiManagerSetup()
         {
             for (u8 i = 0; i < 4; ++i)
-                riffs[i] = std::make_unique<VLSequencer> (playhead, nullptr, i);
+                riffs[i] = std::make_unique<Riff> (playhead, nullptr, i);
 
             auto fake = std::make_unique<zt::FakeMidiDevices>();
             fake->inputs = { device ("Keys", "k1") };
             fake->outputs = { device ("Synth A", "a1"), device ("Synth B", "b1"), device ("Synth A", "a2") };
             devices = fake.get();
             log = fake->log;
-            manager = std::make_unique<VLMidiManager> (nullptr, &riffs, callbackLock, std::move (fake));
+            manager = std::make_unique<MidiManager> (nullptr, &riffs, callbackLock, std::move (fake));
             rec = std::make_unique<ManagerRecorder> (*manager);
         }
 
-        ~Manager() override
+        ~MidiManagerSetup() override
         {
             rec.reset();
             manager.reset();
@@ -83,17 +85,17 @@ namespace
             return out;
         }
 
-        VLPlayhead playhead;
-        VLRiffArray riffs;
+        Playhead playhead;
+        RiffArray riffs;
         juce::CriticalSection callbackLock;
         zt::FakeMidiDevices* devices = nullptr;
         std::shared_ptr<zt::MidiDeviceLog> log;
-        std::unique_ptr<VLMidiManager> manager;
+        std::unique_ptr<MidiManager> manager;
         std::unique_ptr<ManagerRecorder> rec;
     };
 }
 
-TEST_F (Manager, StartsWithTheScannedDevicesAndChannelsOneToFour)
+TEST_F (MidiManagerSetup, StartsWithTheScannedDevicesAndChannelsOneToFour)
 {
     EXPECT_EQ (manager->midiInputs.size(), 1);
     EXPECT_EQ (manager->midiOutputs.size(), 3);
@@ -111,7 +113,7 @@ TEST_F (Manager, StartsWithTheScannedDevicesAndChannelsOneToFour)
     EXPECT_TRUE (rec->take().empty());
 }
 
-TEST_F (Manager, RoutingQueuesNoteOffsForTheRiffsThatStopReachingTheHost)
+TEST_F (MidiManagerSetup, RoutingQueuesNoteOffsForTheRiffsThatStopReachingTheHost)
 {
     struct Case { u8 from, to; E expected; };
 
@@ -144,7 +146,7 @@ TEST_F (Manager, RoutingQueuesNoteOffsForTheRiffsThatStopReachingTheHost)
     EXPECT_TRUE (rec->take().empty());
 }
 
-TEST_F (Manager, SettingTheSameRoutingTakesNoLock)
+TEST_F (MidiManagerSetup, SettingTheSameRoutingTakesNoLock)
 {
     manager->setPluginMidiOutputRiff (2);
     const juce::ScopedLock held (manager->outputLock);
@@ -152,7 +154,7 @@ TEST_F (Manager, SettingTheSameRoutingTakesNoLock)
     EXPECT_EQ (done.wait_for (std::chrono::seconds (5)), std::future_status::ready);
 }
 
-TEST_F (Manager, ChangingADeviceEndsTheNoteOnTheOldOneAndOpensTheNewByIdentifier)
+TEST_F (MidiManagerSetup, ChangingADeviceEndsTheNoteOnTheOldOneAndOpensTheNewByIdentifier)
 {
     manager->setOutputConnectionDevice (0, 3);
     EXPECT_EQ (log->take(), (E { "open a2", "start a2" }));
@@ -195,7 +197,7 @@ TEST_F (Manager, ChangingADeviceEndsTheNoteOnTheOldOneAndOpensTheNewByIdentifier
     EXPECT_TRUE (rec->take().empty()) << "device changes post nothing";
 }
 
-TEST_F (Manager, BlocksGoToTheRiffsDeviceAtTheHostsRate)
+TEST_F (MidiManagerSetup, BlocksGoToTheRiffsDeviceAtTheHostsRate)
 {
     manager->setOutputConnectionDevice (1, 2);
     log->take();
@@ -211,7 +213,7 @@ TEST_F (Manager, BlocksGoToTheRiffsDeviceAtTheHostsRate)
     EXPECT_EQ (log->take(), (E { "now b1: b1 7b 00" }));
 }
 
-TEST_F (Manager, ChangingAChannelEndsTheNoteOnTheDeviceAndTheHost)
+TEST_F (MidiManagerSetup, ChangingAChannelEndsTheNoteOnTheDeviceAndTheHost)
 {
     manager->setOutputConnectionDevice (1, 1);
     log->take();
@@ -232,7 +234,7 @@ TEST_F (Manager, ChangingAChannelEndsTheNoteOnTheDeviceAndTheHost)
     EXPECT_TRUE (log->take().empty());
 }
 
-TEST_F (Manager, KeyboardModePostsOnlyChanges)
+TEST_F (MidiManagerSetup, KeyboardModePostsOnlyChanges)
 {
     manager->setMidiKeyboardMode (true);
     manager->setMidiKeyboardMode (true);
@@ -244,7 +246,7 @@ TEST_F (Manager, KeyboardModePostsOnlyChanges)
     EXPECT_EQ (rec->take(), (E { "keyboard:1", "keyboard:1" }));
 }
 
-TEST_F (Manager, PollingPostsOncePerChangedList)
+TEST_F (MidiManagerSetup, PollingPostsOncePerChangedList)
 {
     manager->pollDevices();
     EXPECT_TRUE (rec->take().empty());
@@ -268,7 +270,7 @@ TEST_F (Manager, PollingPostsOncePerChangedList)
     EXPECT_TRUE (log->take().empty());
 }
 
-TEST_F (Manager, LoadingAStateRestoresInputsOutputsAndMapping)
+TEST_F (MidiManagerSetup, LoadingAStateRestoresInputsOutputsAndMapping)
 {
     manager->setOutputConnectionDevice (2, 2);
     manager->setOutputConnectionChannel (3, 7);
@@ -304,7 +306,7 @@ TEST_F (Manager, LoadingAStateRestoresInputsOutputsAndMapping)
     EXPECT_EQ (rec->take(), (E { "inputs", "connections", "map" }));
 }
 
-TEST_F (Manager, LoadingKeepsWhatTheStateLacksOrGetsWrong)
+TEST_F (MidiManagerSetup, LoadingKeepsWhatTheStateLacksOrGetsWrong)
 {
     manager->setPluginMidiOutputRiff (1);
     manager->inputChannel = 3;
@@ -325,7 +327,7 @@ TEST_F (Manager, LoadingKeepsWhatTheStateLacksOrGetsWrong)
     EXPECT_TRUE (log->take().empty());
 }
 
-TEST_F (Manager, DestructionClosesTheOpenOutputs)
+TEST_F (MidiManagerSetup, DestructionClosesTheOpenOutputs)
 {
     manager->setOutputConnectionDevice (0, 1);
     manager->setOutputConnectionDevice (3, 2);
@@ -341,7 +343,7 @@ TEST_F (Manager, DestructionClosesTheOpenOutputs)
 TEST (SystemMidiDevices, ListWithoutDevicesAndOpenNothingUnknown)
 {
     // This machine may have no MIDI system at all: the lists are then empty and nothing opens.
-    auto devices = VLMidiDevices::createSystemDevices();
+    auto devices = MidiDevices::createSystemDevices();
     devices->getAvailableOutputs();
     devices->getAvailableInputs();
     EXPECT_EQ (devices->openOutput ("no such device"), nullptr);

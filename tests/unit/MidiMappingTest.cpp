@@ -1,16 +1,18 @@
 #include "TestSupport.h"
-#include "VLMidiMapping.h"
+#include "MidiMapping.h"
 #include <gtest/gtest.h>
 #include <future>
 #include <string>
 #include <vector>
+
+using namespace zarvel;
 
 namespace
 {
     using Entries = std::vector<std::pair<u8, u8>>;
     using E = std::vector<std::string>;
 
-    struct Mapping : ::testing::Test, VLMidiMapping::Listener
+    struct Mapping : ::testing::Test, MidiMapping::Listener
     {
         Mapping()  { mapping.addListener (this); }
         ~Mapping() override { mapping.removeListener (this); }
@@ -33,7 +35,7 @@ namespace
         void midiMapUpdated() override           { events.push_back ("map"); }
 
         juce::CriticalSection callbackLock;
-        VLMidiMapping mapping { nullptr, nullptr, callbackLock };
+        MidiMapping mapping { nullptr, nullptr, callbackLock };
         E events;
     };
 }

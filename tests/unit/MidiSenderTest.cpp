@@ -1,8 +1,10 @@
 #include "FakeMidiDevices.h"
-#include "VLMidiSender.h"
+#include "MidiSender.h"
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
+
+using namespace zarvel;
 
 namespace
 {
@@ -49,7 +51,7 @@ namespace
 TEST (MidiSender, SendsEachMessageAtItsTimeInTheOrderQueued)
 {
     Sink sink;
-    VLMidiSender sender ([&sink] (const juce::MidiMessage& m) { sink (m); });
+    MidiSender sender ([&sink] (const juce::MidiMessage& m) { sink (m); });
     sender.start();
 
     const auto on = juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100);
@@ -78,7 +80,7 @@ TEST (MidiSender, SendsEachMessageAtItsTimeInTheOrderQueued)
 TEST (MidiSender, StoppingSendsTheWaitingNoteOffsButNoNewNotes)
 {
     Sink sink;
-    VLMidiSender sender ([&sink] (const juce::MidiMessage& m) { sink (m); });
+    MidiSender sender ([&sink] (const juce::MidiMessage& m) { sink (m); });
 
     // Not started: sending now goes straight through.
     sender.sendNow (juce::MidiMessage::noteOff (2, 61, (juce::uint8) 0));
@@ -106,7 +108,7 @@ TEST (MidiSender, AFullRingDropsNewNotesBeforeNoteOffsAndNeverLeavesANoteHanging
     {
         SCOPED_TRACE (byStopping ? "stopped" : "running");
         Sink sink;
-        VLMidiSender sender ([&sink] (const juce::MidiMessage& m) { sink (m); }, 8);   // room for 7
+        MidiSender sender ([&sink] (const juce::MidiMessage& m) { sink (m); }, 8);   // room for 7
 
         const double due = byStopping ? juce::Time::getMillisecondCounterHiRes() + 60000.0 : 0.0;
         juce::MidiBuffer notes;

@@ -2,13 +2,15 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+using namespace zarvel;
+
 namespace
 {
-    struct Probe : VLSequencer::Listener
+    struct Probe : Riff::Listener
     {
         Probe (std::vector<std::string>& log, std::string n) : out (log), name (std::move (n)) {}
         void stepsCountChanged (u8 c) override   { record (std::to_string (c)); }
-        void motionChanged (VLMotion m) override { record ("motion" + std::to_string ((int) m)); }
+        void motionChanged (Motion m) override { record ("motion" + std::to_string ((int) m)); }
         void patternUpdated() override           { record ("pattern"); }
         void pitchChanged (u8 p) override        { record ("pitch" + std::to_string (p)); }
 
@@ -25,13 +27,13 @@ namespace
 
     struct Fixture : ::testing::Test
     {
-        VLPlayhead playhead;
+        Playhead playhead;
     };
 }
 
 TEST_F (Fixture, DeliversLaterLastRegisteredFirstWithTheValueAtDelivery)
 {
-    VLSequencer riff (playhead, nullptr, 0);
+    Riff riff (playhead, nullptr, 0);
     std::vector<std::string> log;
     Probe a (log, "a"), b (log, "b"), c (log, "c");
     riff.addListener (&a);
@@ -53,7 +55,7 @@ TEST_F (Fixture, DeliversLaterLastRegisteredFirstWithTheValueAtDelivery)
 
 TEST_F (Fixture, ListenerRemovedDuringTheWalkIsNotCalled)
 {
-    VLSequencer riff (playhead, nullptr, 0);
+    Riff riff (playhead, nullptr, 0);
     std::vector<std::string> log;
     Probe a (log, "a"), b (log, "b"), c (log, "c");
     riff.addListener (&a);
@@ -75,7 +77,7 @@ TEST_F (Fixture, NotificationOfADestroyedObjectIsDropped)
     Probe a (log, "a");
 
     {
-        VLSequencer riff (playhead, nullptr, 0);
+        Riff riff (playhead, nullptr, 0);
         riff.addListener (&a);
         riff.setStepsCount (5);
         riff.dice.setActiveNotes (3);
@@ -89,7 +91,7 @@ TEST_F (Fixture, NotificationOfADestroyedObjectIsDropped)
 TEST_F (Fixture, DestructionOnAnotherThreadWaitsForTheDeliveryInProgress)
 {
     // A plug-in's message thread delivers while the host destroys the instance on its own thread.
-    auto riff = std::make_unique<VLSequencer> (playhead, nullptr, 0);
+    auto riff = std::make_unique<Riff> (playhead, nullptr, 0);
     auto* raw = riff.get();
     std::vector<std::string> log;
     Probe a (log, "a");
@@ -133,17 +135,17 @@ TEST_F (Fixture, AListenerThatDestroysTheObjectEndsItsDelivery)
     struct Case
     {
         const char* name;
-        std::function<void (VLSequencer&)> send;
+        std::function<void (Riff&)> send;
         std::vector<std::string> expected;
     };
 
     const Case cases[] = {
-        { "posted", [] (VLSequencer& r) { r.setStepsCount (9); }, { "c:9" } },
-        { "posted, several walks", [this] (VLSequencer& r) { VLSequencer other (playhead, nullptr, 1); r.copyFromOther (&other); }, { "c:pattern" } },
-        { "flagged", [] (VLSequencer& r)
+        { "posted", [] (Riff& r) { r.setStepsCount (9); }, { "c:9" } },
+        { "posted, several walks", [this] (Riff& r) { Riff other (playhead, nullptr, 1); r.copyFromOther (&other); }, { "c:pattern" } },
+        { "flagged", [] (Riff& r)
             {
-                const VLNotifications::AudioCallback audioCallback;
-                r.setMotion (VLMotion::pingPong);
+                const Notifications::AudioCallback audioCallback;
+                r.setMotion (Motion::pingPong);
                 r.setStepsCount (9);
             }, { "c:9" } },
     };
@@ -151,7 +153,7 @@ TEST_F (Fixture, AListenerThatDestroysTheObjectEndsItsDelivery)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        auto* riff = new VLSequencer (playhead, nullptr, 0);
+        auto* riff = new Riff (playhead, nullptr, 0);
         std::vector<std::string> log;
         Probe a (log, "a"), b (log, "b"), cProbe (log, "c");
         riff->addListener (&a);
@@ -168,28 +170,28 @@ TEST_F (Fixture, AListenerThatDestroysTheObjectEndsItsDelivery)
 
 TEST_F (Fixture, FlaggedNotificationsArriveOnceWithTheValueAtCollection)
 {
-    VLSequencer riff (playhead, nullptr, 0);
+    Riff riff (playhead, nullptr, 0);
     std::vector<std::string> log;
     Probe a (log, "a");
     riff.addListener (&a);
 
     {
-        const VLNotifications::AudioCallback audioCallback;
-        EXPECT_TRUE (VLNotifications::flagsHere());
-        riff.setMotion (VLMotion::pingPong);
+        const Notifications::AudioCallback audioCallback;
+        EXPECT_TRUE (Notifications::flagsHere());
+        riff.setMotion (Motion::pingPong);
         riff.setStepsCount (8);
         riff.setStepsCount (12);
     }
 
-    EXPECT_FALSE (VLNotifications::flagsHere());
+    EXPECT_FALSE (Notifications::flagsHere());
     EXPECT_TRUE (log.empty());
 
-    VLNotifications::deliverFlagged();
+    Notifications::deliverFlagged();
     EXPECT_EQ (log, (std::vector<std::string> { "a:12", "a:motion2" }));
 
     // Flagged again after the collection: collected again.
     {
-        const VLNotifications::AudioCallback audioCallback;
+        const Notifications::AudioCallback audioCallback;
         riff.setStepsCount (5);
     }
 
@@ -205,13 +207,13 @@ TEST_F (Fixture, FlaggedNotificationOfADestroyedObjectIsDropped)
 
     for (int round = 0; round < 2; ++round)
     {
-        auto riff = std::make_unique<VLSequencer> (playhead, nullptr, 0);
+        auto riff = std::make_unique<Riff> (playhead, nullptr, 0);
         riff->addListener (&a);
 
         // Flagged on another thread, destroyed on this one before the collection.
         std::thread audio ([&]
         {
-            const VLNotifications::AudioCallback audioCallback;
+            const Notifications::AudioCallback audioCallback;
             riff->setStepsCount (5);
             riff->dice.setActiveNotes (3);
             riff->scale.setKey (4);
@@ -227,7 +229,7 @@ TEST_F (Fixture, FlaggedNotificationOfADestroyedObjectIsDropped)
 
 namespace
 {
-    struct Forgetful : VLNotifier<VLSequencerListener> {};
+    struct Forgetful : Notifier<RiffListener> {};
 }
 
 TEST (NotifierDeathTest, AClassThatDoesNotCloseItsNotifierFailsAtOnce)

@@ -1,8 +1,10 @@
 #include "FileWriteFaults.h"
 #include "PluginFixture.h"
-#include "VLStorage.h"
+#include "Storage.h"
 #include "RiffSupport.h"
 #include <gtest/gtest.h>
+
+using namespace zarvel;
 
 namespace
 {
@@ -58,7 +60,7 @@ namespace
 
 TEST_F (Presets, UserFolderFollowsXdgConfigHome)
 {
-    EXPECT_EQ (VLStorage::storage(), user.folder());
+    EXPECT_EQ (Storage::storage(), user.folder());
     EXPECT_FALSE (user.folder().exists()) << "asking for the folder creates nothing";
 
     build();
@@ -66,7 +68,7 @@ TEST_F (Presets, UserFolderFollowsXdgConfigHome)
 
     // A relative value is not a valid XDG folder.
     setenv ("XDG_CONFIG_HOME", "relative/config", 1);
-    EXPECT_EQ (VLStorage::storage(), juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+    EXPECT_EQ (Storage::storage(), juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
                                          .getChildFile ("Kestrava").getChildFile ("Zarvel"));
     setenv ("XDG_CONFIG_HOME", user.root.getFullPathName().toRawUTF8(), 1);
 }
@@ -164,7 +166,7 @@ TEST_F (Presets, LoadingAppliesThePresetPartOnly)
     manager().setSelectedRiff (3);
     manager().setAllMode (false);
     manager().midiManager.setMidiKeyboardMode (false);
-    manager().setLockMode (VLLockMode::lockNotes);
+    manager().setLockMode (LockMode::lockNotes);
     manager().setEditorSize (900, 700);
     manager().midiManager.setPluginMidiOutputRiff (2);
     manager().undoManager.startUndoableAction();
@@ -177,7 +179,7 @@ TEST_F (Presets, LoadingAppliesThePresetPartOnly)
     EXPECT_EQ (manager().selectedRiff.load(), 1);
     EXPECT_TRUE (manager().allMode.load());
     EXPECT_TRUE (manager().midiManager.midiKeyboardMode.load());
-    EXPECT_EQ (manager().lockMode.load(), VLLockMode::lockNotes);
+    EXPECT_EQ (manager().lockMode.load(), LockMode::lockNotes);
     EXPECT_EQ (manager().editorWidth.load(), 900);
     EXPECT_EQ (manager().midiManager.pluginMidiOutputRiff.load(), 2);
 
@@ -185,7 +187,7 @@ TEST_F (Presets, LoadingAppliesThePresetPartOnly)
     EXPECT_EQ (E (events.end() - 2, events.end()), (E { "loadedPreset:Lead", "loadedFast:-1" }));
 
     manager().undoManager.undo();
-    EXPECT_EQ (riff (0).steps[0], VLStep()) << "the history survives a preset load";
+    EXPECT_EQ (riff (0).steps[0], Step()) << "the history survives a preset load";
 
     // An empty or unknown name does nothing at all.
     riff (1).erase();
@@ -301,7 +303,7 @@ TEST_F (Presets, SaveFastPresetTakesTheFirstFreeNumber)
     EXPECT_EQ (rec->take(), (E { "loadedPreset:Bass", "loadedFast:9" }));
     EXPECT_EQ (names().size(), 4u);
     manager().loadPreset ("Preset 2");
-    EXPECT_EQ (riff (0).steps[0], VLStep());
+    EXPECT_EQ (riff (0).steps[0], Step());
     manager().loadPreset ("Bass");
     EXPECT_EQ (riff (0).steps[0], note (48));
 
@@ -391,7 +393,7 @@ TEST_F (Presets, FailedWriteKeepsThePreviousFile)
 TEST_F (Presets, InstancesInOneProcessShareThePresets)
 {
     build();
-    auto second = std::make_unique<VLProcessor>();
+    auto second = std::make_unique<Processor>();
     auto& other = second->manager;
 
     manager().savePreset ("One");
@@ -493,7 +495,7 @@ TEST (Storage, WriteXmlReplacesTheFileOnlyAfterAFullWrite)
 
     juce::XmlElement small ("Doc");
     small.setAttribute ("text", juce::String::repeatedString ("x", 300));
-    ASSERT_TRUE (VLStorage::writeXml (small, target));
+    ASSERT_TRUE (Storage::writeXml (small, target));
     const auto before = target.loadFileAsString();
 
     // Both a document that fits the stream's buffer (one short write at the end) and a larger one.
@@ -504,7 +506,7 @@ TEST (Storage, WriteXmlReplacesTheFileOnlyAfterAFullWrite)
 
         {
             zt::ScopedFileSizeLimit full ((rlim_t) before.length() + 10);
-            EXPECT_FALSE (VLStorage::writeXml (bigger, target)) << length;
+            EXPECT_FALSE (Storage::writeXml (bigger, target)) << length;
         }
 
         EXPECT_EQ (target.loadFileAsString(), before) << length;
@@ -512,6 +514,6 @@ TEST (Storage, WriteXmlReplacesTheFileOnlyAfterAFullWrite)
     }
 
     // A folder in the file's place is refused; the file is written once more after it.
-    EXPECT_FALSE (VLStorage::writeXml (small, user.folder()));
-    EXPECT_TRUE (VLStorage::writeXml (small, target));
+    EXPECT_FALSE (Storage::writeXml (small, user.folder()));
+    EXPECT_TRUE (Storage::writeXml (small, target));
 }

@@ -1,12 +1,14 @@
 #include "FakeMidiDevices.h"
 #include "Recorders.h"
-#include "VLProcessor.h"
-#include "VLStorage.h"
+#include "Processor.h"
+#include "Storage.h"
 #include "TestPlayHead.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <limits>
 #include <thread>
+
+using namespace zarvel;
 
 namespace
 {
@@ -48,16 +50,16 @@ namespace
         return devices;
     }
 
-    struct Processor : ::testing::Test
+    struct PluginProcessor : ::testing::Test
     {
-        Processor()
+        PluginProcessor()
         {
             processor.setPlayHead (&host);
             processor.setRateAndBufferSizeDetails (48000.0, 512);
             processor.prepareToPlay (48000.0, 512);
         }
 
-        ~Processor() override { processor.setPlayHead (nullptr); zt::drainMessages(); }
+        ~PluginProcessor() override { processor.setPlayHead (nullptr); zt::drainMessages(); }
 
         /** Runs one block at the host's current position and returns its MIDI as "sample:on60@1" strings. */
         zt::Events run (int n = 512, juce::MidiBuffer input = {})
@@ -81,9 +83,9 @@ namespace
             return run (n, std::move (input));
         }
 
-        VLSequencer& riff (int i) { return *processor.manager.sequencers[(size_t) i]; }
-        VLMidiManager& midi() { return processor.manager.midiManager; }
-        VLPlayhead& playhead() { return processor.playhead; }
+        Riff& riff (int i) { return *processor.manager.sequencers[(size_t) i]; }
+        MidiManager& midi() { return processor.manager.midiManager; }
+        Playhead& playhead() { return processor.playhead; }
 
         /** Connects riff k to device k + 1 and forgets the log of opening them. */
         void connectAllDevices()
@@ -97,12 +99,12 @@ namespace
         zt::ScopedUserFolder userFolder;
         std::shared_ptr<zt::MidiDeviceLog> log;
         zt::TestPlayHead host;
-        VLProcessor processor { fourDevices (log) };
+        Processor processor { fourDevices (log) };
         bool silent = false;
     };
 }
 
-TEST_F (Processor, Identity)
+TEST_F (PluginProcessor, Identity)
 {
     EXPECT_EQ (processor.getName(), "Zarvel");
     EXPECT_EQ (processor.getNumPrograms(), 1);
@@ -115,14 +117,14 @@ TEST_F (Processor, Identity)
     EXPECT_FALSE (processor.isStandalone());
 }
 
-TEST_F (Processor, KeepsItsFilesInTheConfiguredUserFolder)
+TEST_F (PluginProcessor, KeepsItsFilesInTheConfiguredUserFolder)
 {
     // XDG_CONFIG_HOME names the folder, as on any Linux desktop.
     EXPECT_EQ (processor.manager.storageFolder, userFolder.folder());
     EXPECT_TRUE (userFolder.folder().getChildFile ("presets.xml").existsAsFile());
 }
 
-TEST_F (Processor, BusRuleAcceptsMonoOrStereoAndLaterBusesOnlyWhenDisabled)
+TEST_F (PluginProcessor, BusRuleAcceptsMonoOrStereoAndLaterBusesOnlyWhenDisabled)
 {
     using Set = juce::AudioChannelSet;
     struct Case { std::vector<Set> outputs; bool supported; };
@@ -151,7 +153,7 @@ TEST_F (Processor, BusRuleAcceptsMonoOrStereoAndLaterBusesOnlyWhenDisabled)
     }
 }
 
-TEST_F (Processor, RendersRiffNotesSampleExactlyIntoSilentAudio)
+TEST_F (PluginProcessor, RendersRiffNotesSampleExactlyIntoSilentAudio)
 {
     // 120 BPM at 48 kHz: a "1/16" step lasts 6000 samples.
     riff (0).setPitchForAllSteps (60);
@@ -171,7 +173,7 @@ TEST_F (Processor, RendersRiffNotesSampleExactlyIntoSilentAudio)
 }
 
 //==============================================================================
-TEST_F (Processor, HostPositionBecomesTheTimeline)
+TEST_F (PluginProcessor, HostPositionBecomesTheTimeline)
 {
     constexpr auto big = std::numeric_limits<juce::int64>::max();
     struct Case { bool hasTime; juce::int64 time; bool hasPpq; double ppq; juce::int64 expected; };
@@ -213,7 +215,7 @@ TEST_F (Processor, HostPositionBecomesTheTimeline)
     EXPECT_GT (playhead().timeInSamples, 0);
 }
 
-TEST_F (Processor, BlockWithoutPositionContinuesFromTheLastOne)
+TEST_F (PluginProcessor, BlockWithoutPositionContinuesFromTheLastOne)
 {
     // LV2 hosts send a position only when the transport changes: notes keep their exact samples.
     enum class Missing { position, timeAndPpq };
@@ -248,7 +250,7 @@ TEST_F (Processor, BlockWithoutPositionContinuesFromTheLastOne)
     }
 }
 
-TEST_F (Processor, StartsAt120BpmUntilTheHostGivesAUsableTempo)
+TEST_F (PluginProcessor, StartsAt120BpmUntilTheHostGivesAUsableTempo)
 {
     host.available = false;
     run();
@@ -265,7 +267,7 @@ TEST_F (Processor, StartsAt120BpmUntilTheHostGivesAUsableTempo)
     EXPECT_TRUE (playhead().isPlaying);
 }
 
-TEST_F (Processor, UnusableTempoOrSampleRateNeverReachesTheClock)
+TEST_F (PluginProcessor, UnusableTempoOrSampleRateNeverReachesTheClock)
 {
     const double bad[] = { 0.0, -120.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() };
 
@@ -290,7 +292,7 @@ TEST_F (Processor, UnusableTempoOrSampleRateNeverReachesTheClock)
     }
 }
 
-TEST_F (Processor, EmptyBlockDoesNothing)
+TEST_F (PluginProcessor, EmptyBlockDoesNothing)
 {
     riff (0).setPitchForAllSteps (60);
     block (0);
@@ -307,7 +309,7 @@ TEST_F (Processor, EmptyBlockDoesNothing)
     EXPECT_EQ (block (512), (zt::Events { "511:off60@1", "511:cc123@1", "511:cc123@2", "511:cc123@3", "511:cc123@4" }));
 }
 
-TEST_F (Processor, PreRollRendersOnlyFromTimelineZero)
+TEST_F (PluginProcessor, PreRollRendersOnlyFromTimelineZero)
 {
     struct Case { juce::int64 time; zt::Events host; std::vector<std::string> device; };
 
@@ -338,7 +340,7 @@ TEST_F (Processor, PreRollRendersOnlyFromTimelineZero)
 }
 
 //==============================================================================
-TEST_F (Processor, InputChannelFilterPassesOnlyItsChannel)
+TEST_F (PluginProcessor, InputChannelFilterPassesOnlyItsChannel)
 {
     struct Case { u8 inputChannel; int channel; bool handled; };
 
@@ -366,7 +368,7 @@ TEST_F (Processor, InputChannelFilterPassesOnlyItsChannel)
     }
 }
 
-TEST_F (Processor, HeldKeyFollowsTheLastKeyPressed)
+TEST_F (PluginProcessor, HeldKeyFollowsTheLastKeyPressed)
 {
     struct Step { juce::MidiMessage message; bool held; int lastKey; };
 
@@ -388,7 +390,7 @@ TEST_F (Processor, HeldKeyFollowsTheLastKeyPressed)
     }
 }
 
-TEST_F (Processor, LearntControllerIsNotAppliedButMappedOneIs)
+TEST_F (PluginProcessor, LearntControllerIsNotAppliedButMappedOneIs)
 {
     auto& mapping = midi().mapping;
     mapping.learnCommandId = 40;   // "Shuffle"
@@ -409,7 +411,7 @@ TEST_F (Processor, LearntControllerIsNotAppliedButMappedOneIs)
     EXPECT_EQ (riff (0).pitchForAllSteps, 72);
 }
 
-TEST_F (Processor, HostMidiIsReplacedByThePendingNoteOffs)
+TEST_F (PluginProcessor, HostMidiIsReplacedByThePendingNoteOffs)
 {
     riff (0).setPitchForAllSteps (60);
     riff (1).setPitchForAllSteps (62);
@@ -424,7 +426,7 @@ TEST_F (Processor, HostMidiIsReplacedByThePendingNoteOffs)
     EXPECT_TRUE (block (1024, 512, input).empty());
 }
 
-TEST_F (Processor, RoutingPicksWhatReachesTheHostWhileEveryDeviceGetsItsRiff)
+TEST_F (PluginProcessor, RoutingPicksWhatReachesTheHostWhileEveryDeviceGetsItsRiff)
 {
     connectAllDevices();
 
@@ -437,7 +439,7 @@ TEST_F (Processor, RoutingPicksWhatReachesTheHostWhileEveryDeviceGetsItsRiff)
                                                         "block d3 at 48000: 92 3e 66@0", "block d4 at 48000: 93 3f 66@0" }));
 }
 
-TEST_F (Processor, PanicEndsEveryRiffAtTheLastSampleInOrder)
+TEST_F (PluginProcessor, PanicEndsEveryRiffAtTheLastSampleInOrder)
 {
     struct Case { u8 routing; zt::Events host; };
 
@@ -492,7 +494,7 @@ TEST_F (Processor, PanicEndsEveryRiffAtTheLastSampleInOrder)
     log->onSend = nullptr;
 }
 
-TEST_F (Processor, VariedRiffsGiveTheRecordedOutput)
+TEST_F (PluginProcessor, VariedRiffsGiveTheRecordedOutput)
 {
     // A fingerprint of everything a seeded session sends to the host and the devices, taken from
     // the block loop before it was tuned for speed: every motion, note length, shuffle, ratchets,
@@ -515,14 +517,14 @@ TEST_F (Processor, VariedRiffsGiveTheRecordedOutput)
     juce::Random random (73412);
     i64 hostEvents = 0;
 
-    const auto configure = [&] (VLSequencer& r)
+    const auto configure = [&] (Riff& r)
     {
         r.setStepsCount ((u8) (4 + random.nextInt (61)));
         const auto start = (u8) random.nextInt (r.stepsCount);
         r.setRange ({ start, (u8) (start + random.nextInt (r.stepsCount - start)) });
-        r.setQuantization ((VLNoteLength) (random.nextInt (3) == 0 ? random.nextInt ((int) noteLengthCount) : 7 + random.nextInt (5)));
+        r.setQuantization ((NoteLength) (random.nextInt (3) == 0 ? random.nextInt ((int) noteLengthCount) : 7 + random.nextInt (5)));
         r.setShuffle (random.nextInt (3) == 0 ? 0.0 : random.nextDouble() * 100.0);
-        r.setMotion ((VLMotion) random.nextInt (3));
+        r.setMotion ((Motion) random.nextInt (3));
         r.setTie (random.nextBool());
         r.setSustain (random.nextInt (4) == 0);
         r.setOctaveState ((u8) random.nextInt (5), random.nextBool());
@@ -539,7 +541,7 @@ TEST_F (Processor, VariedRiffsGiveTheRecordedOutput)
 
         for (u8 i = 0; i < 64; ++i)
         {
-            VLStep s;
+            Step s;
             s.initialized = (u8) (random.nextInt (6) != 0);
             s.active = (u8) (random.nextInt (8) != 0);
             s.pitch = 36 + random.nextInt (12) + (random.nextBool() ? 0 : 24);
@@ -629,7 +631,7 @@ namespace
         return block;
     }
 
-    std::unique_ptr<juce::XmlElement> stateOf (VLProcessor& processor)
+    std::unique_ptr<juce::XmlElement> stateOf (Processor& processor)
     {
         juce::MemoryBlock block;
         processor.getStateInformation (block);
@@ -637,12 +639,12 @@ namespace
     }
 }
 
-TEST_F (Processor, StateBlobRoundTripsWithItsVersionLast)
+TEST_F (PluginProcessor, StateBlobRoundTripsWithItsVersionLast)
 {
     riff (1).setPitchForAllSteps (50);
     riff (3).setQuantization (noteLength1_64);
     processor.manager.setSelectedRiff (2);
-    processor.manager.setLockMode (VLLockMode::lockSteps);
+    processor.manager.setLockMode (LockMode::lockSteps);
     midi().inputChannel = 5;
 
     const auto xml = stateOf (processor);
@@ -653,19 +655,19 @@ TEST_F (Processor, StateBlobRoundTripsWithItsVersionLast)
     EXPECT_EQ (xml->getAttributeName (last), "v");
     EXPECT_EQ (xml->getAttributeValue (last), "3.1.1");
 
-    VLProcessor other { std::make_unique<zt::FakeMidiDevices>() };
+    Processor other { std::make_unique<zt::FakeMidiDevices>() };
     const auto blob = blobOf (*xml);
     other.setStateInformation (blob.getData(), (int) blob.getSize());
 
     EXPECT_EQ (other.manager.selectedRiff.load(), 2);
-    EXPECT_EQ (other.manager.lockMode.load(), VLLockMode::lockSteps);
+    EXPECT_EQ (other.manager.lockMode.load(), LockMode::lockSteps);
     EXPECT_EQ (other.manager.midiManager.inputChannel.load(), 5);
     EXPECT_EQ (other.manager.sequencers[1]->pitchForAllSteps, 50);
     EXPECT_TRUE (stateOf (other)->isEquivalentTo (xml.get(), false));
     zt::drainMessages();
 }
 
-TEST_F (Processor, StateWithALowerCaseRootIsAccepted)
+TEST_F (PluginProcessor, StateWithALowerCaseRootIsAccepted)
 {
     auto xml = stateOf (processor);
     xml->setTagName ("kestravazarvel_state");
@@ -676,7 +678,7 @@ TEST_F (Processor, StateWithALowerCaseRootIsAccepted)
     EXPECT_EQ (processor.manager.selectedRiff.load(), 3);
 }
 
-TEST_F (Processor, GarbageStateBlobsAreIgnored)
+TEST_F (PluginProcessor, GarbageStateBlobsAreIgnored)
 {
     processor.manager.setSelectedRiff (1);
     const auto before = stateOf (processor)->toString();
@@ -713,10 +715,10 @@ TEST_F (Processor, GarbageStateBlobsAreIgnored)
 namespace
 {
     /** Builds a processor as the given plug-in wrapper would. */
-    std::unique_ptr<VLProcessor> makeProcessorFor (juce::AudioProcessor::WrapperType type)
+    std::unique_ptr<Processor> makeProcessorFor (juce::AudioProcessor::WrapperType type)
     {
         juce::AudioProcessor::setTypeOfNextNewPlugin (type);
-        auto processor = std::make_unique<VLProcessor> (std::make_unique<zt::FakeMidiDevices>());
+        auto processor = std::make_unique<Processor> (std::make_unique<zt::FakeMidiDevices>());
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
         processor->setRateAndBufferSizeDetails (48000.0, 512);
@@ -732,7 +734,7 @@ TEST (ProcessorForms, StandalonePlaysItsOwnTransportAndSoundsTheRiffs)
     auto processor = makeProcessorFor (juce::AudioProcessor::wrapperType_Standalone);
 
     ASSERT_TRUE (processor->isStandalone());
-    auto* head = dynamic_cast<VLStandalonePlayhead*> (processor->getPlayHead());
+    auto* head = dynamic_cast<StandalonePlayhead*> (processor->getPlayHead());
     ASSERT_NE (head, nullptr);
     EXPECT_EQ (head, processor->standalonePlayhead.get());
 
@@ -801,7 +803,7 @@ TEST (ProcessorConstruction, PresetsOfALargeFileAreThereAsSoonAsTheProcessorIs)
     presets.setAttribute ("f-3", "Preset 0050");
 
     {
-        VLProcessor source { std::make_unique<zt::FakeMidiDevices>() };
+        Processor source { std::make_unique<zt::FakeMidiDevices>() };
         source.manager.sequencers[0]->setPitchForAllSteps (50);
 
         for (int p = 0; p < 100; ++p)
@@ -813,11 +815,11 @@ TEST (ProcessorConstruction, PresetsOfALargeFileAreThereAsSoonAsTheProcessorIs)
     }
 
     zt::drainMessages();
-    ASSERT_TRUE (VLStorage::writeXml (presets, userFolder.folder().getChildFile ("presets.xml")));
+    ASSERT_TRUE (Storage::writeXml (presets, userFolder.folder().getChildFile ("presets.xml")));
 
     for (int round = 0; round < 3; ++round)
     {
-        VLProcessor processor { std::make_unique<zt::FakeMidiDevices>() };
+        Processor processor { std::make_unique<zt::FakeMidiDevices>() };
         EXPECT_EQ (processor.manager.getNumPresets(), 100);
         EXPECT_EQ (processor.manager.getPresetName (99), "Preset 0099");
 
@@ -833,7 +835,7 @@ TEST (ProcessorConstruction, PresetsOfALargeFileAreThereAsSoonAsTheProcessorIs)
 
     // Built and gone again before the file is read: the loader is waited for.
     for (int round = 0; round < 3; ++round)
-        VLProcessor processor { std::make_unique<zt::FakeMidiDevices>() };
+        Processor processor { std::make_unique<zt::FakeMidiDevices>() };
 
     zt::drainMessages();
 }

@@ -1,14 +1,16 @@
 #include "Recorders.h"
-#include "VLUserScales.h"
+#include "UserScales.h"
 #include <gtest/gtest.h>
+
+using namespace zarvel;
 
 namespace
 {
     int pitchClass (int p) { return ((p % 12) + 12) % 12; }
 
-    VLStep note (int pitch, bool sounding)
+    Step note (int pitch, bool sounding)
     {
-        VLStep s;
+        Step s;
         s.initialized = 1;
         s.active = sounding ? 1 : 0;
         s.pitch = pitch;
@@ -17,8 +19,8 @@ namespace
 
     struct Randomiser : ::testing::Test
     {
-        VLPlayhead playhead;
-        VLSequencer riff { playhead, nullptr, 1 };
+        Playhead playhead;
+        Riff riff { playhead, nullptr, 1 };
 
         static constexpr int runs = 300;
 
@@ -68,8 +70,8 @@ namespace
 
     struct UserScalesGuard
     {
-        UserScalesGuard()  { VLUserScales::getInstance().setScales ({}); }
-        ~UserScalesGuard() { VLUserScales::getInstance().setScales ({}); }
+        UserScalesGuard()  { UserScales::getInstance().setScales ({}); }
+        ~UserScalesGuard() { UserScales::getInstance().setScales ({}); }
     };
 
     using E = zt::Events;
@@ -166,12 +168,12 @@ TEST_F (Randomiser, KeptNotesCountTowardsTheTotals)
     riff.dice.setRootNotes (2);
 
     // Kept: a sounding root, a sounding non-root, a silent note, a silent root.
-    VLStep kept[] { note (60, true), note (64, true), note (67, false), note (72, false) };
+    Step kept[] { note (60, true), note (64, true), note (67, false), note (72, false) };
     for (auto& s : kept)
         s.lockPitch = 1;
 
     // A pitch-locked step without a note, locked in every lane: nothing of it may change.
-    VLStep empty;
+    Step empty;
     empty.pitch = 50;
     empty.lockPitch = empty.lockDuration = empty.lockVolume = empty.lockDensity = 1;
 
@@ -249,7 +251,7 @@ TEST_F (Randomiser, LaneLocksKeepTheirLanes)
     riff.dice.setLockVolume (true);
     riff.dice.setLockDensity (true);
     rec.take();
-    VLStep before[64];
+    Step before[64];
     std::copy (std::begin (riff.steps), std::end (riff.steps), before);
     {
         const juce::ScopedLock sl (riff.lock);
@@ -332,7 +334,7 @@ TEST_F (Randomiser, DensitiesFollowTheDensitySteps)
 TEST_F (Randomiser, RangesWithoutNonRootChoicesStillEnd)
 {
     UserScalesGuard guard;
-    const auto keyOnly = VLUserScales::addUserScale ("Key only", {}, 0);
+    const auto keyOnly = UserScales::addUserScale ("Key only", {}, 0);
 
     // low, high, type, key, and the one pitch every free step must get (-1: any in the range)
     struct Case { int low, high; u16 type; int key; int only; };

@@ -1,8 +1,10 @@
 #include "FakeMidiDevices.h"
 #include "Recorders.h"
-#include "VLMidiManager.h"
+#include "MidiManager.h"
 #include <gtest/gtest.h>
 #include <cstring>
+
+using namespace zarvel;
 
 namespace
 {
@@ -13,8 +15,8 @@ namespace
         timeline position. */
     struct Clock : ::testing::Test
     {
-        VLPlayhead playhead;
-        VLSequencer riff { playhead, nullptr, 0 };
+        Playhead playhead;
+        Riff riff { playhead, nullptr, 0 };
 
         Clock()
         {
@@ -22,9 +24,9 @@ namespace
             playhead.isPlaying = true;
         }
 
-        static VLStep note (int pitch, u8 density = 1, u8 duration = 100, u8 volume = 80)
+        static Step note (int pitch, u8 density = 1, u8 duration = 100, u8 volume = 80)
         {
-            VLStep s;
+            Step s;
             s.initialized = 1;
             s.pitch = pitch;
             s.density = density;
@@ -48,7 +50,7 @@ namespace
 
         /** Renders the timeline from..to (exclusive) in host blocks of blockSize samples, the riff
             rendering each block from sample offset on. */
-        E render (VLSequencer& r, i64 from, i64 to, int blockSize = 64, int offset = 0)
+        E render (Riff& r, i64 from, i64 to, int blockSize = 64, int offset = 0)
         {
             E out;
             juce::MidiBuffer midi;
@@ -105,7 +107,7 @@ TEST_F (Clock, StepsAndNotesFallOnTheSamplesTheTimelineGives)
     {
         const char* name;
         double samplesPerBar;
-        VLNoteLength length;
+        NoteLength length;
         double shuffle;
         i64 until;
         std::vector<i64> ons, offs;
@@ -122,7 +124,7 @@ TEST_F (Clock, StepsAndNotesFallOnTheSamplesTheTimelineGives)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        VLSequencer r (playhead, nullptr, 0);
+        Riff r (playhead, nullptr, 0);
         r.setPitchForAllSteps (60);
         r.setQuantization (c.length);
         r.setShuffle (c.shuffle);
@@ -146,28 +148,28 @@ TEST_F (Clock, MotionsWalkTheRangeFromWhereTheTimelineStands)
 {
     struct Case
     {
-        VLMotion motion;
-        VLSequencerRange range;
+        Motion motion;
+        SequencerRange range;
         i64 start;
         std::vector<int> steps;
     };
 
     // Timeline step k begins at 100 * (k / 2), plus 51 for odd k.
     const Case cases[] = {
-        { VLMotion::forward, { 2, 5 }, 0, { 2, 3, 4, 5, 2, 3, 4, 5, 2, 3 } },
-        { VLMotion::backwards, { 0, 3 }, 0, { 3, 2, 1, 0, 3, 2, 1, 0, 3, 2 } },
-        { VLMotion::pingPong, { 0, 3 }, 0, { 0, 1, 2, 3, 3, 2, 1, 0, 0, 1 } },
-        { VLMotion::forward, { 2, 5 }, 251, { 3, 4, 5, 2, 3, 4, 5, 2, 3, 4 } },
-        { VLMotion::backwards, { 2, 5 }, 251, { 4, 3, 2, 5, 4, 3, 2, 5, 4, 3 } },
-        { VLMotion::pingPong, { 2, 5 }, 300, { 4, 5, 5, 4, 3, 2, 2, 3, 4, 5 } },
-        { VLMotion::pingPong, { 7, 7 }, 0, { 7, 7, 7, 7, 7, 7, 7, 7, 7, 7 } },
+        { Motion::forward, { 2, 5 }, 0, { 2, 3, 4, 5, 2, 3, 4, 5, 2, 3 } },
+        { Motion::backwards, { 0, 3 }, 0, { 3, 2, 1, 0, 3, 2, 1, 0, 3, 2 } },
+        { Motion::pingPong, { 0, 3 }, 0, { 0, 1, 2, 3, 3, 2, 1, 0, 0, 1 } },
+        { Motion::forward, { 2, 5 }, 251, { 3, 4, 5, 2, 3, 4, 5, 2, 3, 4 } },
+        { Motion::backwards, { 2, 5 }, 251, { 4, 3, 2, 5, 4, 3, 2, 5, 4, 3 } },
+        { Motion::pingPong, { 2, 5 }, 300, { 4, 5, 5, 4, 3, 2, 2, 3, 4, 5 } },
+        { Motion::pingPong, { 7, 7 }, 0, { 7, 7, 7, 7, 7, 7, 7, 7, 7, 7 } },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE ((int) c.motion);
         SCOPED_TRACE (c.start);
-        VLSequencer r (playhead, nullptr, 0);
+        Riff r (playhead, nullptr, 0);
 
         for (int i = 0; i < 64; ++i)
             r.steps[i] = note (60 + i);
@@ -184,7 +186,7 @@ TEST_F (Clock, MotionsWalkTheRangeFromWhereTheTimelineStands)
 TEST_F (Clock, PingPongPostsMotionChangedAtEachTurn)
 {
     numberedNotes();
-    riff.setMotion (VLMotion::pingPong);
+    riff.setMotion (Motion::pingPong);
     riff.setRange ({ 0, 3 });
     zt::RiffRecorder rec (riff);
     rec.take();
@@ -233,7 +235,7 @@ TEST_F (Clock, InfinityCountsLoopsAndStartsAgainAfterTheRedice)
     EXPECT_FALSE (riff.running);
 
     riff.setInfinityTimes (100);
-    riff.setMotion (VLMotion::pingPong);
+    riff.setMotion (Motion::pingPong);
     playhead.isPlaying = true;
     render (0, 200); // 2 3 4 5
     EXPECT_EQ (riff.loopCounter, 0);
@@ -291,7 +293,7 @@ TEST_F (Clock, TieStartsATiedStepWhenNothingSounds)
     EXPECT_EQ (render (51, 120), (E { "51:on60", "100:off60", "100:on62" }));
 
     // A one-step range with tie sounds one endless note.
-    VLSequencer single (playhead, nullptr, 0);
+    Riff single (playhead, nullptr, 0);
     single.steps[5] = note (65);
     single.setRange ({ 5, 5 });
     single.setTie (true);
@@ -366,7 +368,7 @@ TEST_F (Clock, ATransportStartedInsideAStepWaitsForTheNextStep)
     for (auto c : { Case { 0, 0 }, Case { 20, 51 }, Case { 51, 51 }, Case { 52, 100 }, Case { 100, 100 }, Case { 199, 200 } })
     {
         SCOPED_TRACE (c.start);
-        VLSequencer r (playhead, nullptr, 0);
+        Riff r (playhead, nullptr, 0);
         r.setPitchForAllSteps (60);
         juce::MidiBuffer midi;
         playhead.timeInSamples = c.start;
@@ -450,12 +452,12 @@ TEST_F (Clock, VelocityAndChannelOfTheMessages)
     // The channel comes from the riff's output connection; without a MIDI manager it is the
     // riff's number.
     juce::CriticalSection callbackLock;
-    VLMidiManager manager (nullptr, nullptr, callbackLock, std::make_unique<zt::FakeMidiDevices>());
+    MidiManager manager (nullptr, nullptr, callbackLock, std::make_unique<zt::FakeMidiDevices>());
     manager.setOutputConnectionChannel (1, 3);
 
-    for (auto* midiManager : { &manager, (VLMidiManager*) nullptr })
+    for (auto* midiManager : { &manager, (MidiManager*) nullptr })
     {
-        VLSequencer r (playhead, midiManager, midiManager != nullptr ? 1 : 2);
+        Riff r (playhead, midiManager, midiManager != nullptr ? 1 : 2);
         r.steps[0] = note (60, 1, 50);
         midi.clear();
         r.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, 40), midi);
@@ -469,8 +471,8 @@ TEST_F (Clock, VelocityAndChannelOfTheMessages)
 TEST_F (Clock, KeyboardModeTransposesAndSilencesTheEditTarget)
 {
     juce::CriticalSection callbackLock;
-    VLMidiManager manager (nullptr, nullptr, callbackLock, std::make_unique<zt::FakeMidiDevices>());
-    VLSequencer target (playhead, &manager, 0), other (playhead, &manager, 1);
+    MidiManager manager (nullptr, nullptr, callbackLock, std::make_unique<zt::FakeMidiDevices>());
+    Riff target (playhead, &manager, 0), other (playhead, &manager, 1);
     target.editTarget = true;
     ASSERT_TRUE (target.scale.setType (3)); // Major
 
@@ -485,7 +487,7 @@ TEST_F (Clock, KeyboardModeTransposesAndSilencesTheEditTarget)
     manager.keyHeld = true;
     manager.lastKey = 64;
 
-    auto play = [&] (VLSequencer& r, i64 from, i64 to)
+    auto play = [&] (Riff& r, i64 from, i64 to)
     {
         E out;
         juce::MidiBuffer midi;
@@ -530,9 +532,9 @@ TEST_F (Clock, BlockSizesAndOffsetsDoNotChangeTheEvents)
     {
         auto configured = [&]
         {
-            auto r = std::make_unique<VLSequencer> (playhead, nullptr, 0);
+            auto r = std::make_unique<Riff> (playhead, nullptr, 0);
             r->setRange ({ 1, 6 });
-            r->setMotion (VLMotion::pingPong);
+            r->setMotion (Motion::pingPong);
             r->setShuffle (30.0);
             r->setTie (! sustain);
             r->setSustain (sustain);
@@ -563,7 +565,7 @@ TEST_F (Clock, JumpingOverQuietSamplesGivesTheEventsOfEverySample)
     // (into a pre-roll too), stops, edits and the silence of keyboard mode put the jumps' ends on
     // awkward samples.
     juce::CriticalSection callbackLock;
-    VLMidiManager manager (nullptr, nullptr, callbackLock, std::make_unique<zt::FakeMidiDevices>());
+    MidiManager manager (nullptr, nullptr, callbackLock, std::make_unique<zt::FakeMidiDevices>());
     juce::Random random (20240611);
     size_t events = 0;
 
@@ -573,7 +575,7 @@ TEST_F (Clock, JumpingOverQuietSamplesGivesTheEventsOfEverySample)
         playhead.setSamplesPerBar (3000.0 + random.nextDouble() * 40000.0);
         playhead.isPlaying = true;
 
-        VLSequencer jumping (playhead, &manager, 0), everySample (playhead, &manager, 0);
+        Riff jumping (playhead, &manager, 0), everySample (playhead, &manager, 0);
         everySample.renderEverySample = true;
         manager.setMidiKeyboardMode (random.nextInt (3) == 0);
         jumping.editTarget = everySample.editTarget = true;
@@ -583,19 +585,19 @@ TEST_F (Clock, JumpingOverQuietSamplesGivesTheEventsOfEverySample)
         {
             for (u8 i = 0; i < 64; ++i)
             {
-                const auto s = random.nextInt (5) == 0 ? VLStep() : note (48 + random.nextInt (4), (u8) (1 + random.nextInt (8)), (u8) random.nextInt (101));
-                both ([&] (VLSequencer& r) { r.setStep (i, s); });
+                const auto s = random.nextInt (5) == 0 ? Step() : note (48 + random.nextInt (4), (u8) (1 + random.nextInt (8)), (u8) random.nextInt (101));
+                both ([&] (Riff& r) { r.setStep (i, s); });
             }
         };
 
         busySteps();
         const auto end = (u8) (8 + random.nextInt (56));
-        const auto quantization = (VLNoteLength) (5 + random.nextInt (7));
+        const auto quantization = (NoteLength) (5 + random.nextInt (7));
         const auto shuffle = random.nextInt (4) == 0 ? 0.0 : random.nextDouble() * 100.0;
-        const auto motion = (VLMotion) random.nextInt (3);
+        const auto motion = (Motion) random.nextInt (3);
         const bool tie = random.nextBool(), sustain = random.nextInt (3) == 0;
 
-        both ([&] (VLSequencer& r)
+        both ([&] (Riff& r)
         {
             r.setStepsCount (64);
             r.setRange ({ 0, end });
@@ -622,7 +624,7 @@ TEST_F (Clock, JumpingOverQuietSamplesGivesTheEventsOfEverySample)
             if (random.nextInt (40) == 0)
             {
                 const auto s = random.nextDouble() * 100.0;
-                both ([&] (VLSequencer& r) { r.setShuffle (s); });
+                both ([&] (Riff& r) { r.setShuffle (s); });
             }
 
             manager.keyHeld = random.nextInt (4) != 0;
@@ -670,23 +672,23 @@ TEST_F (Clock, SmallBlocksAndShortJumpsBackGiveTheEventsOfEverySample)
         playhead.setSamplesPerBar (2000.0 + random.nextDouble() * 30000.0);
         playhead.isPlaying = true;
 
-        VLSequencer jumping (playhead, nullptr, 0), everySample (playhead, nullptr, 0);
+        Riff jumping (playhead, nullptr, 0), everySample (playhead, nullptr, 0);
         everySample.renderEverySample = true;
         const auto both = [&] (auto edit) { edit (jumping); edit (everySample); };
 
         for (u8 i = 0; i < 64; ++i)
         {
-            const auto s = random.nextInt (6) == 0 ? VLStep() : note (48 + random.nextInt (4), (u8) (1 + random.nextInt (8)), (u8) random.nextInt (101));
-            both ([&] (VLSequencer& r) { r.setStep (i, s); });
+            const auto s = random.nextInt (6) == 0 ? Step() : note (48 + random.nextInt (4), (u8) (1 + random.nextInt (8)), (u8) random.nextInt (101));
+            both ([&] (Riff& r) { r.setStep (i, s); });
         }
 
         const auto end = (u8) (4 + random.nextInt (60));
-        const auto quantization = (VLNoteLength) (5 + random.nextInt (7));
+        const auto quantization = (NoteLength) (5 + random.nextInt (7));
         const auto shuffle = random.nextDouble() * 100.0;
-        const auto motion = (VLMotion) random.nextInt (3);
+        const auto motion = (Motion) random.nextInt (3);
         const bool tie = random.nextBool(), sustain = random.nextInt (4) == 0;
 
-        both ([&] (VLSequencer& r)
+        both ([&] (Riff& r)
         {
             r.setStepsCount (64);
             r.setRange ({ 0, end });
@@ -706,8 +708,8 @@ TEST_F (Clock, SmallBlocksAndShortJumpsBackGiveTheEventsOfEverySample)
             if (random.nextInt (100) == 0)
             {
                 const auto newShuffle = random.nextDouble() * 100.0;
-                const auto newQuantization = (VLNoteLength) (5 + random.nextInt (7));
-                both ([&] (VLSequencer& r) { r.setShuffle (newShuffle); r.setQuantization (newQuantization); });
+                const auto newQuantization = (NoteLength) (5 + random.nextInt (7));
+                both ([&] (Riff& r) { r.setShuffle (newShuffle); r.setQuantization (newQuantization); });
             }
 
             playhead.timeInSamples = t;
@@ -752,7 +754,7 @@ TEST_F (Clock, HostJumpsInsideARatchetGiveTheEventsOfEverySample)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (std::to_string (c.jumpFrom) + " to " + std::to_string (c.jumpTo));
-        VLSequencer jumping (playhead, nullptr, 0), everySample (playhead, nullptr, 0);
+        Riff jumping (playhead, nullptr, 0), everySample (playhead, nullptr, 0);
         everySample.renderEverySample = true;
 
         for (auto* r : { &jumping, &everySample })
@@ -763,7 +765,7 @@ TEST_F (Clock, HostJumpsInsideARatchetGiveTheEventsOfEverySample)
                 r->steps[i] = note (60 + i, 4);
         }
 
-        const auto play = [&] (VLSequencer& r, i64 from, i64 to)
+        const auto play = [&] (Riff& r, i64 from, i64 to)
         {
             E out;
 
@@ -791,22 +793,22 @@ TEST_F (Clock, HostJumpsInsideARatchetGiveTheEventsOfEverySample)
 
 TEST_F (Clock, ThePlayPositionBandShowsTheStepDueTwoBlocksAhead)
 {
-    struct Case { VLMotion motion; VLSequencerRange range; i64 until; int blockSize; int uiStep; };
+    struct Case { Motion motion; SequencerRange range; i64 until; int blockSize; int uiStep; };
 
     // After 0..39 the riff stands at 0.78 of timeline step 0; two blocks of 64 on, timeline step 2
     // is at 0.56: the next step shows. After 0..19 (0.38) it is not yet due.
     const Case cases[] = {
-        { VLMotion::forward, { 0, 15 }, 40, 64, 1 },
-        { VLMotion::forward, { 0, 15 }, 20, 64, 0 },
-        { VLMotion::forward, { 2, 2 }, 40, 64, 2 },
-        { VLMotion::backwards, { 0, 3 }, 40, 64, 2 },
-        { VLMotion::pingPong, { 0, 3 }, 40, 64, 1 },
+        { Motion::forward, { 0, 15 }, 40, 64, 1 },
+        { Motion::forward, { 0, 15 }, 20, 64, 0 },
+        { Motion::forward, { 2, 2 }, 40, 64, 2 },
+        { Motion::backwards, { 0, 3 }, 40, 64, 2 },
+        { Motion::pingPong, { 0, 3 }, 40, 64, 1 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE ((int) c.motion);
-        VLSequencer r (playhead, nullptr, 0);
+        Riff r (playhead, nullptr, 0);
         r.setMotion (c.motion);
         r.setRange (c.range);
         r.samplesPerBlock = c.blockSize;
@@ -827,9 +829,9 @@ TEST_F (Clock, NothingHappensWithoutAUsableTempoOrAnySamples)
     EXPECT_FALSE (riff.running);
 
     // A playhead that was never given a tempo.
-    VLPlayhead fresh;
+    Playhead fresh;
     fresh.isPlaying = true;
-    VLSequencer r (fresh, nullptr, 0);
+    Riff r (fresh, nullptr, 0);
     r.setPitchForAllSteps (60);
     r.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, 1000), midi);
     EXPECT_TRUE (midi.isEmpty());
@@ -889,7 +891,7 @@ TEST (ClockArithmetic, RatchetRemainderIsFmodBitForBit)
             if (x < 0.0 || x > 1.0)
                 continue;
 
-            ASSERT_TRUE (same (VLSequencer::ratchetRemainder (x, r), std::fmod (x, r))) << x << " / " << n;
+            ASSERT_TRUE (same (Riff::ratchetRemainder (x, r), std::fmod (x, r))) << x << " / " << n;
             ++checked;
         }
     }

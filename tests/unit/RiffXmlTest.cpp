@@ -1,8 +1,10 @@
 #include "Recorders.h"
-#include "VLUserScales.h"
+#include "UserScales.h"
 #include <gtest/gtest.h>
 #include <functional>
 #include <thread>
+
+using namespace zarvel;
 
 namespace
 {
@@ -10,16 +12,16 @@ namespace
 
     struct UserScalesGuard
     {
-        UserScalesGuard()  { VLUserScales::getInstance().setScales ({}); }
-        ~UserScalesGuard() { VLUserScales::getInstance().setScales ({}); }
+        UserScalesGuard()  { UserScales::getInstance().setScales ({}); }
+        ~UserScalesGuard() { UserScales::getInstance().setScales ({}); }
     };
 
     /** Gives every field that the element carries a value other than its default. */
-    void fill (VLSequencer& r)
+    void fill (Riff& r)
     {
         r.setKey (5);
         r.scale.setType (33);
-        r.setMode (VLMode::density);
+        r.setMode (Mode::density);
 
         for (int i = 0; i < 64; ++i)
         {
@@ -45,7 +47,7 @@ namespace
         r.setShuffle (37.5);
         r.setInfinity (true);
         r.setInfinityTimes (12);
-        r.setMotion (VLMotion::pingPong);
+        r.setMotion (Motion::pingPong);
         r.setTie (true);
         r.setSustain (true);
         r.setOctaveState (3, false);
@@ -66,7 +68,7 @@ namespace
         d.setDensitySteps (7);
     }
 
-    void expectSameRiff (const VLSequencer& a, const VLSequencer& b)
+    void expectSameRiff (const Riff& a, const Riff& b)
     {
         for (int i = 0; i < 64; ++i)
             EXPECT_EQ (a.steps[i], b.steps[i]) << "step " << i;
@@ -107,7 +109,7 @@ namespace
     }
 
     /** Every field inside its range. */
-    void expectValidRiff (const VLSequencer& r)
+    void expectValidRiff (const Riff& r)
     {
         EXPECT_TRUE (r.stepsCount >= 1 && r.stepsCount <= 64);
         EXPECT_TRUE (r.range.start <= r.range.end && r.range.end <= 63);
@@ -122,7 +124,7 @@ namespace
         EXPECT_LE (r.volumeForAllSteps, 100);
         EXPECT_LE (r.scale.getKey(), 11);
         u16 mask = 0;
-        EXPECT_TRUE (VLScale::findMask (r.scale.getTypeId(), mask));
+        EXPECT_TRUE (Scale::findMask (r.scale.getTypeId(), mask));
 
         for (auto& s : r.steps)
         {
@@ -151,12 +153,12 @@ namespace
 
     struct RiffXml : ::testing::Test
     {
-        VLPlayhead playhead;
-        VLSequencer source { playhead, nullptr, 0 };
-        VLSequencer riff { playhead, nullptr, 1 };
+        Playhead playhead;
+        Riff source { playhead, nullptr, 0 };
+        Riff riff { playhead, nullptr, 1 };
         zt::RiffRecorder rec { riff };
 
-        std::unique_ptr<juce::XmlElement> save (const VLSequencer& r)
+        std::unique_ptr<juce::XmlElement> save (const Riff& r)
         {
             auto e = std::make_unique<juce::XmlElement> ("Sequencer0");
             r.saveToXml (e.get());
@@ -174,7 +176,7 @@ TEST_F (RiffXml, RoundTripReproducesEveryField)
 
     // Through text too, and the copy writes the same element again.
     auto reparsed = juce::parseXML (element->toString());
-    VLSequencer third (playhead, nullptr, 2);
+    Riff third (playhead, nullptr, 2);
     third.loadFromXml (reparsed.get());
     expectSameRiff (source, third);
     EXPECT_TRUE (save (third)->isEquivalentTo (element.get(), false));
@@ -225,7 +227,7 @@ TEST_F (RiffXml, WritesAttributesAndChildrenInOrder)
     EXPECT_EQ (scale->getIntAttribute ("key"), 5);
     EXPECT_EQ (scale->getIntAttribute ("type"), 32);
 
-    const auto userId = VLUserScales::addUserScale ("Mine", { 0, 3, 7 }, 60);
+    const auto userId = UserScales::addUserScale ("Mine", { 0, 3, 7 }, 60);
     ASSERT_TRUE (source.scale.setType (userId));
     auto withUserScale = save (source);
     EXPECT_EQ (withUserScale->getChildByName ("Scale")->getIntAttribute ("type"), 59);
@@ -239,7 +241,7 @@ TEST_F (RiffXml, LoadPostsThroughTheSettersAndEndsWithTheForAllValues)
     fill (riff);
     riff.setRange ({ 2, 6 });
     riff.dice.setActiveNotes (5);
-    VLStep before[64];
+    Step before[64];
     std::copy (std::begin (riff.steps), std::end (riff.steps), before);
     rec.take();
 
@@ -251,7 +253,7 @@ TEST_F (RiffXml, LoadPostsThroughTheSettersAndEndsWithTheForAllValues)
                                 "sustain:0", "infinity:0", "infinityTimes:1", "octave:2",
                                 "pitchForAll:60", "volumeForAll:80", "durationForAll:100" }));
     EXPECT_FALSE (riff.active);   // a missing flag keeps the riff's own
-    EXPECT_EQ (riff.range, (VLSequencerRange { 2, 6 }));
+    EXPECT_EQ (riff.range, (SequencerRange { 2, 6 }));
     EXPECT_EQ (riff.scale.getKey(), 5);
     EXPECT_EQ (riff.scale.getTypeId(), 33);
     EXPECT_EQ (riff.dice.pitch, juce::Range<int> (40, 52));
@@ -285,18 +287,18 @@ TEST_F (RiffXml, MissingAttributesOfChildrenTakeTheirDefaults)
     riff.loadFromXml (e.get());
 
     EXPECT_EQ (riff.stepsCount, 16);
-    EXPECT_EQ (riff.range, (VLSequencerRange { 0, 63 }));
+    EXPECT_EQ (riff.range, (SequencerRange { 0, 63 }));
     EXPECT_EQ (riff.scale.getKey(), 0);
     EXPECT_EQ (riff.scale.getTypeId(), 4);
 
-    VLStep expected;
+    Step expected;
     expected.initialized = 0;
     expected.active = 0;
     expected.volume = 100;
     for (auto& s : riff.steps)
         EXPECT_EQ (s, expected);
 
-    VLSequencer fresh (playhead, nullptr, 3);
+    Riff fresh (playhead, nullptr, 3);
     const auto& d = riff.dice;
     EXPECT_FALSE (d.lockPitch || d.lockDuration || d.lockVolume || d.lockDensity);
     EXPECT_EQ (d.pitch, fresh.dice.pitch);
@@ -317,7 +319,7 @@ TEST_F (RiffXml, StepsNeedExactlySixtyFourChildren)
     struct Case { int children; const char* tag; bool loads; };
     for (auto c : { Case { 63, "S", false }, Case { 65, "S", false }, Case { 0, "S", false }, Case { 64, "Step", true } })
     {
-        VLSequencer target (playhead, nullptr, 1);
+        Riff target (playhead, nullptr, 1);
         zt::RiffRecorder targetRec (target);
         auto e = std::make_unique<juce::XmlElement> (*element);
         e->removeChildElement (e->getChildByName ("Scale"), true);   // a key change would post its own pattern
@@ -344,7 +346,7 @@ TEST_F (RiffXml, OutOfRangeAndGarbageValuesLoadInRange)
 {
     UserScalesGuard guard;
     const auto base = save (source);
-    using Check = std::function<bool (const VLSequencer&)>;
+    using Check = std::function<bool (const Riff&)>;
 
     // where: "" the riff element, "S" the first step, else a child; a second attribute is optional.
     struct Case { const char* where; const char* attr; const char* value; const char* attr2; const char* value2; Check ok; };
@@ -356,25 +358,25 @@ TEST_F (RiffXml, OutOfRangeAndGarbageValuesLoadInRange)
         { "", "steps-count", "99999999999999999999999", nullptr, nullptr, [] (auto& r) { return r.stepsCount == 64; } },
         { "", "steps-count", " 12 steps", nullptr, nullptr, [] (auto& r) { return r.stepsCount == 12; } },
         { "", "steps-count", "many", nullptr, nullptr,   [] (auto& r) { return r.stepsCount == 1; } },
-        { "", "mode", "9", nullptr, nullptr,             [] (auto& r) { return r.mode == VLMode::density; } },
-        { "", "mode", "-2", nullptr, nullptr,            [] (auto& r) { return r.mode == VLMode::pitch; } },
+        { "", "mode", "9", nullptr, nullptr,             [] (auto& r) { return r.mode == Mode::density; } },
+        { "", "mode", "-2", nullptr, nullptr,            [] (auto& r) { return r.mode == Mode::pitch; } },
         { "", "quantization", "12", nullptr, nullptr,    [] (auto& r) { return r.quantization == noteLength1_64; } },
         { "", "quantization", "-1", nullptr, nullptr,    [] (auto& r) { return r.quantization == noteLength1_1; } },
         { "", "shuffle", "250", nullptr, nullptr,        [] (auto& r) { return r.shuffle == 100.0 && r.split == 0.75; } },
         { "", "shuffle", "-4", nullptr, nullptr,         [] (auto& r) { return r.shuffle == 0.0; } },
         { "", "shuffle", "nan", nullptr, nullptr,        [] (auto& r) { return r.shuffle == 0.0; } },
         { "", "shuffle", "1e999", nullptr, nullptr,      [] (auto& r) { return r.shuffle == 0.0 || r.shuffle == 100.0; } },
-        { "", "motion", "3", nullptr, nullptr,           [] (auto& r) { return r.motion == VLMotion::pingPong; } },
-        { "", "motion", "-1", nullptr, nullptr,          [] (auto& r) { return r.motion == VLMotion::forward; } },
+        { "", "motion", "3", nullptr, nullptr,           [] (auto& r) { return r.motion == Motion::pingPong; } },
+        { "", "motion", "-1", nullptr, nullptr,          [] (auto& r) { return r.motion == Motion::forward; } },
         { "", "octave-state", "7", nullptr, nullptr,     [] (auto& r) { return r.octaveState == 4; } },
         { "", "pitch", "300", nullptr, nullptr,          [] (auto& r) { return r.pitchForAllSteps == 127; } },
         { "", "duration", "101", nullptr, nullptr,       [] (auto& r) { return r.durationForAllSteps == 100; } },
         { "", "volume", "-1", nullptr, nullptr,          [] (auto& r) { return r.volumeForAllSteps == 0; } },
         { "", "infinity-times", "400", nullptr, nullptr, [] (auto& r) { return r.infinityTimes == 255; } },
         { "", "infinity-times", "-5", nullptr, nullptr,  [] (auto& r) { return r.infinityTimes == 0; } },
-        { "Range", "start", "70", "end", "80",           [] (auto& r) { return r.range == VLSequencerRange { 63, 63 }; } },
-        { "Range", "start", "9", "end", "4",             [] (auto& r) { return r.range == VLSequencerRange { 9, 9 }; } },
-        { "Range", "start", "-1", "end", "5",            [] (auto& r) { return r.range == VLSequencerRange { 0, 5 }; } },
+        { "Range", "start", "70", "end", "80",           [] (auto& r) { return r.range == SequencerRange { 63, 63 }; } },
+        { "Range", "start", "9", "end", "4",             [] (auto& r) { return r.range == SequencerRange { 9, 9 }; } },
+        { "Range", "start", "-1", "end", "5",            [] (auto& r) { return r.range == SequencerRange { 0, 5 }; } },
         { "Scale", "key", "12", nullptr, nullptr,        [] (auto& r) { return r.scale.getKey() == 11; } },
         { "Scale", "key", "-3", nullptr, nullptr,        [] (auto& r) { return r.scale.getKey() == 0; } },
         { "Scale", "type", "-1", nullptr, nullptr,       [] (auto& r) { return r.scale.getTypeId() == 4; } },
@@ -414,7 +416,7 @@ TEST_F (RiffXml, OutOfRangeAndGarbageValuesLoadInRange)
         if (c.attr2 != nullptr)
             target->setAttribute (c.attr2, c.value2);
 
-        VLSequencer loaded (playhead, nullptr, 1);
+        Riff loaded (playhead, nullptr, 1);
         loaded.loadFromXml (&e);
         EXPECT_TRUE (c.ok (loaded));
         expectValidRiff (loaded);
@@ -432,7 +434,7 @@ TEST_F (RiffXml, SaveDuringEditsNeverWritesAnInvertedRange)
     std::thread editor ([&]
     {
         for (int i = 0; i < 50000; ++i)
-            source.setRange (i % 2 == 0 ? VLSequencerRange { 40, 63 } : VLSequencerRange { 0, 20 });
+            source.setRange (i % 2 == 0 ? SequencerRange { 40, 63 } : SequencerRange { 0, 20 });
 
         done = true;
     });

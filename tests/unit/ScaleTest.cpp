@@ -1,27 +1,29 @@
 #include "AllocationCounter.h"
 #include "Recorders.h"
-#include "VLUserScales.h"
+#include "UserScales.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <thread>
 
+using namespace zarvel;
+
 namespace
 {
-    struct ScaleRecorder : VLScale::Listener
+    struct ScaleRecorder : Scale::Listener
     {
-        explicit ScaleRecorder (VLScale& s) : scale (s) { scale.addListener (this); }
+        explicit ScaleRecorder (Scale& s) : scale (s) { scale.addListener (this); }
         ~ScaleRecorder() override { scale.removeListener (this); }
         void scaleKeyChanged (u8 k) override  { events.push_back ("key:" + std::to_string (k)); }
         void scaleTypeChanged (u8 t) override { events.push_back ("type:" + std::to_string (t)); }
         zt::Events take() { zt::drainMessages(); auto e = events; events.clear(); return e; }
-        VLScale& scale;
+        Scale& scale;
         zt::Events events;
     };
 
     struct UserScalesGuard
     {
-        UserScalesGuard()  { VLUserScales::getInstance().setScales ({}); }
-        ~UserScalesGuard() { VLUserScales::getInstance().setScales ({}); }
+        UserScalesGuard()  { UserScales::getInstance().setScales ({}); }
+        ~UserScalesGuard() { UserScales::getInstance().setScales ({}); }
     };
 }
 
@@ -47,7 +49,7 @@ TEST (Scale, FitPitch)
 
     for (auto& c : cases)
     {
-        VLScale scale;
+        Scale scale;
         ASSERT_TRUE (scale.setType (c.type));
         scale.setKey ((u8) c.key);
         EXPECT_EQ (scale.fitPitch (c.pitch, c.low, c.high, c.upFirst), c.expected)
@@ -60,12 +62,12 @@ TEST (Scale, FitPitch)
 TEST (Scale, DefaultsAndNotifications)
 {
     UserScalesGuard guard;
-    VLScale scale;
+    Scale scale;
     ScaleRecorder rec (scale);
 
     EXPECT_EQ (scale.getKey(), 0);
     EXPECT_EQ (scale.getTypeId(), 4);
-    EXPECT_EQ (scale.getNotes(), VLGlobal::factoryScales[3].notes);
+    EXPECT_EQ (scale.getNotes(), Global::factoryScales[3].notes);
 
     // Unknown ids change nothing and post nothing.
     EXPECT_FALSE (scale.setType (58));
@@ -90,19 +92,19 @@ TEST (Scale, UserScaleIdsAndLowByte)
 {
     UserScalesGuard guard;
 
-    EXPECT_EQ (VLUserScales::addUserScale ("a", { 0, 4 }, 0), 58);
-    VLUserScales::getInstance().setScales ({});
-    VLUserScales::addUserScale ("a", { 0 }, 58);
-    VLUserScales::addUserScale ("b", { 0 }, 60);
-    EXPECT_EQ (VLUserScales::addUserScale ("c", { 0 }, 0), 61);
+    EXPECT_EQ (UserScales::addUserScale ("a", { 0, 4 }, 0), 58);
+    UserScales::getInstance().setScales ({});
+    UserScales::addUserScale ("a", { 0 }, 58);
+    UserScales::addUserScale ("b", { 0 }, 60);
+    EXPECT_EQ (UserScales::addUserScale ("c", { 0 }, 0), 61);
 
-    VLUserScales::getInstance().setScales ({});
-    VLUserScales::addUserScale ("a", { 0 }, 60);
-    VLUserScales::addUserScale ("b", { 0 }, 58);
-    EXPECT_EQ (VLUserScales::addUserScale ("c", { 0 }, 0), 59);   // the last entry counts
+    UserScales::getInstance().setScales ({});
+    UserScales::addUserScale ("a", { 0 }, 60);
+    UserScales::addUserScale ("b", { 0 }, 58);
+    EXPECT_EQ (UserScales::addUserScale ("c", { 0 }, 0), 59);   // the last entry counts
 
-    VLUserScales::addUserScale ("wide", { 0, 1, 11 }, 300);
-    VLScale scale;
+    UserScales::addUserScale ("wide", { 0, 1, 11 }, 300);
+    Scale scale;
     ScaleRecorder rec (scale);
     ASSERT_TRUE (scale.setType (300));
     EXPECT_EQ (scale.getTypeId(), 300);
@@ -113,13 +115,13 @@ TEST (Scale, UserScaleIdsAndLowByte)
 TEST (Scale, KeepsItsSetWhenTheUserScaleGoes)
 {
     UserScalesGuard guard;
-    VLUserScales::addUserScale ("mine", { 0, 5 }, 58);
+    UserScales::addUserScale ("mine", { 0, 5 }, 58);
 
-    VLScale scale;
+    Scale scale;
     ASSERT_TRUE (scale.setType (58));
-    VLUserScales::getInstance().removeScale (58);
+    UserScales::getInstance().removeScale (58);
     for (int i = 0; i < 50; ++i)
-        VLUserScales::addUserScale ("filler", { 0, 1 }, 0);
+        UserScales::addUserScale ("filler", { 0, 1 }, 0);
 
     EXPECT_EQ (scale.getNotes(), (std::set<u8> { 0, 5 }));
     EXPECT_EQ (scale.fitPitch (61, 0, 127, true), 60);
@@ -132,22 +134,22 @@ TEST (Scale, KeepsItsSetWhenTheUserScaleGoes)
 TEST (Scale, UserScaleLookUpNeverWaitsAndKeptScalesStay)
 {
     UserScalesGuard guard;
-    const VLScaleType kept ("kept", { 0, 3, 7 }, 60);
-    const std::vector<VLScaleType> lists[] = {
-        { kept, VLScaleType ("b", { 0, 2 }, 61) },
-        { VLScaleType ("c", { 0, 4 }, 62), kept },
+    const ScaleType kept ("kept", { 0, 3, 7 }, 60);
+    const std::vector<ScaleType> lists[] = {
+        { kept, ScaleType ("b", { 0, 2 }, 61) },
+        { ScaleType ("c", { 0, 4 }, 62), kept },
     };
-    VLUserScales::getInstance().setScales (lists[0]);
+    UserScales::getInstance().setScales (lists[0]);
 
     std::atomic<bool> stop { false };
     std::atomic<int> changes { 0 };
     std::thread writer ([&] {
         for (int i = 0; ! stop.load(); ++i, ++changes)
         {
-            VLUserScales::getInstance().setScales (lists[i % 2]);
+            UserScales::getInstance().setScales (lists[i % 2]);
             if (i % 7 == 0)
-                VLUserScales::addUserScale ("extra", { 0, 1 }, 0);
-            (void) VLUserScales::getInstance().getScales();
+                UserScales::addUserScale ("extra", { 0, 1 }, 0);
+            (void) UserScales::getInstance().getScales();
         }
     });
 
@@ -161,7 +163,7 @@ TEST (Scale, UserScaleLookUpNeverWaitsAndKeptScalesStay)
         for (int i = 0; i < 1000000 || changes.load() < 20000; ++i)
         {
             u16 mask = 0;
-            if (! VLUserScales::getInstance().findMask (60, mask))
+            if (! UserScales::getInstance().findMask (60, mask))
                 ++missing;
             else if (mask != kept.notesMask())
                 ++wrong;
@@ -177,7 +179,7 @@ TEST (Scale, UserScaleLookUpNeverWaitsAndKeptScalesStay)
     EXPECT_EQ (wrong, 0);
     EXPECT_EQ (waits, 0);
 
-    VLUserScales::getInstance().removeScale (60);
-    EXPECT_FALSE (VLUserScales::getInstance().contains (60));
-    EXPECT_TRUE (VLUserScales::getInstance().contains (62) || VLUserScales::getInstance().contains (61));
+    UserScales::getInstance().removeScale (60);
+    EXPECT_FALSE (UserScales::getInstance().contains (60));
+    EXPECT_TRUE (UserScales::getInstance().contains (62) || UserScales::getInstance().contains (61));
 }

@@ -1,14 +1,16 @@
 #include "TestSupport.h"
-#include "VLStandalonePlayhead.h"
+#include "StandalonePlayhead.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <vector>
 
+using namespace zarvel;
+
 TEST (StandalonePlayhead, PlaysFromTheStartAt120)
 {
-    VLStandalonePlayhead transport;
+    StandalonePlayhead transport;
     const auto info = transport.getPosition();
 
     ASSERT_TRUE (info.hasValue());
@@ -22,7 +24,7 @@ TEST (StandalonePlayhead, PlaysFromTheStartAt120)
 
 TEST (StandalonePlayhead, AdvancesByEachBlock)
 {
-    VLStandalonePlayhead transport;
+    StandalonePlayhead transport;
     transport.prepare (48000.0);
 
     for (int block = 0; block < 3; ++block)
@@ -61,7 +63,7 @@ TEST (StandalonePlayhead, TempoChangeKeepsTheBeat)
                     Case { 1000, 60.0, 120.0, 500 },
                     Case { 100000007, 120.0, 60.0, 200000014 } })   // hours of playing keep every sample
     {
-        VLStandalonePlayhead transport;
+        StandalonePlayhead transport;
         transport.setBPM (c.from, false);
         transport.position = c.position;
         const auto beat = *transport.getPosition()->getPpqPosition();
@@ -73,7 +75,7 @@ TEST (StandalonePlayhead, TempoChangeKeepsTheBeat)
     }
 
     // A tempo of 0, below or not a number is refused whole.
-    VLStandalonePlayhead transport;
+    StandalonePlayhead transport;
     transport.position = 1000;
     for (double bad : { 0.0, -90.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
     {
@@ -85,7 +87,7 @@ TEST (StandalonePlayhead, TempoChangeKeepsTheBeat)
 
 TEST (StandalonePlayhead, TempoChangeIsReportedOnTheMessageThread)
 {
-    VLStandalonePlayhead transport;
+    StandalonePlayhead transport;
     std::vector<double> told;
     transport.onBPMChanged = [&] (double bpm) { told.push_back (bpm); };
 
@@ -101,7 +103,7 @@ TEST (StandalonePlayhead, TempoChangeIsReportedOnTheMessageThread)
     EXPECT_EQ (told, (std::vector<double> { 110.0, 110.0 }));
 
     // A play head gone before delivery is never touched.
-    auto shortLived = std::make_unique<VLStandalonePlayhead>();
+    auto shortLived = std::make_unique<StandalonePlayhead>();
     int calls = 0;
     shortLived->onBPMChanged = [&] (double) { ++calls; };
     shortLived->setBPM (80.0, true);

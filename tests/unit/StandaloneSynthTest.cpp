@@ -1,14 +1,16 @@
-#include "VLStandaloneSynth.h"
+#include "StandaloneSynth.h"
 #include <gtest/gtest.h>
 #include <cmath>
 
+using namespace zarvel;
+
 namespace
 {
-    using Voice = VLStandaloneSynth::VLSynthVoice;
+    using Voice = StandaloneSynth::SynthVoice;
 
     struct Synth : ::testing::Test
     {
-        VLStandaloneSynth synth;
+        StandaloneSynth synth;
         juce::AudioBuffer<float> buffer { 2, 512 };
         juce::MidiBuffer noMidi;
 

@@ -7,6 +7,8 @@
 #include <random>
 #include <thread>
 
+using namespace zarvel;
+
 // The audio thread plays with mapped controllers while the message thread edits, undoes, saves and
 // loads presets and states, stores user scales and reroutes the riffs, for a bounded time
 // (ZARVEL_STRESS_SECONDS, 2 by default). Meant to be run under ThreadSanitizer as well: the test
@@ -37,7 +39,7 @@ TEST (ThreadStress, AudioThreadPlaysWhileTheMessageThreadEditsAndStores)
     zt::ScopedUserFolder folder;
     zt::TestPlayHead host;
     host.bpm = 140.0;
-    auto processor = std::make_unique<VLProcessor>();
+    auto processor = std::make_unique<Processor>();
     processor->setPlayHead (&host);
     processor->setRateAndBufferSizeDetails (48000.0, 256);
     processor->prepareToPlay (48000.0, 256);
@@ -112,7 +114,7 @@ TEST (ThreadStress, AudioThreadPlaysWhileTheMessageThreadEditsAndStores)
 
     const auto anyScaleId = [&]
     {
-        const auto user = VLUserScales::getInstance().getScales();
+        const auto user = UserScales::getInstance().getScales();
         return r.below (3) == 0 && ! user.empty() ? user[(size_t) r.below ((int) user.size())].id : (u16) r.between (1, 57);
     };
 
@@ -132,7 +134,7 @@ TEST (ThreadStress, AudioThreadPlaysWhileTheMessageThreadEditsAndStores)
                 {
                     case 0:
                     {
-                        VLStep s;
+                        Step s;
                         s.initialized = 1;
                         s.pitch = r.between (30, 100);
                         s.density = (u8) r.between (1, 8);
@@ -145,7 +147,7 @@ TEST (ThreadStress, AudioThreadPlaysWhileTheMessageThreadEditsAndStores)
                     case 4: riff.setKey ((u8) r.below (12)); break;
                     case 5: riff.scale.setType (anyScaleId()); break;
                     case 6: riff.randomizeAll(); break;
-                    case 7: riff.setMotion ((VLMotion) r.below (3)); break;
+                    case 7: riff.setMotion ((Motion) r.below (3)); break;
                     case 8: riff.setOctaveState ((u8) r.below (5), true); break;
                     default: riff.dice.setPitch ({ r.between (0, 60), r.between (60, 127) }); break;
                 }
@@ -168,7 +170,7 @@ TEST (ThreadStress, AudioThreadPlaysWhileTheMessageThreadEditsAndStores)
 
             case 9:
             {
-                const auto user = VLUserScales::getInstance().getScales();
+                const auto user = UserScales::getInstance().getScales();
 
                 if (user.size() < 6 || r.below (2) == 0)
                     manager.saveUserScale ("Scale " + juce::String (op));
@@ -249,7 +251,7 @@ TEST (ThreadStress, AudioThreadPlaysWhileTheMessageThreadEditsAndStores)
 
     for (const auto& blob : states)
     {
-        VLProcessor restored;
+        Processor restored;
         restored.setStateInformation (blob.getData(), (int) blob.getSize());
         const auto bad = zt::modelViolations (restored);
         EXPECT_TRUE (bad.empty()) << bad.text();
@@ -271,7 +273,7 @@ TEST (ThreadStress, AudioThreadPlaysWhileTheMessageThreadEditsAndStores)
         zt::drainMessages();
     }
 
-    VLUserScales::getInstance().setScales ({});
+    UserScales::getInstance().setScales ({});
 }
 
 TEST (ThreadStress, SelectionAndEditTargetsAgreeAfterChangesFromBothThreads)
@@ -279,7 +281,7 @@ TEST (ThreadStress, SelectionAndEditTargetsAgreeAfterChangesFromBothThreads)
     // A controller selects a riff on the audio thread at the moment the editor selects another on
     // the message thread: whichever selection wins, the edit targets must be the ones it names.
     zt::ScopedUserFolder folder;
-    VLProcessor processor;
+    Processor processor;
     auto& manager = processor.manager;
     constexpr int rounds = 3000;
     std::atomic<int> audioRound { -1 }, audioDone { -1 };

@@ -1,12 +1,14 @@
 #include "Recorders.h"
-#include "VLUndoManager.h"
-#include "VLStandalonePlayhead.h"
+#include "UndoManager.h"
+#include "StandalonePlayhead.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "RiffSupport.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <sstream>
 #include <thread>
+
+using namespace zarvel;
 
 namespace
 {
@@ -35,7 +37,7 @@ namespace
     };
 
     /** Every field an undo brings back, as one comparable string. */
-    std::string describe (const VLSequencer& r)
+    std::string describe (const Riff& r)
     {
         std::ostringstream o;
         for (auto& s : r.steps)
@@ -57,9 +59,9 @@ namespace
     struct Undo : ::testing::Test
     {
         BareProcessor processor;
-        VLPlayhead playhead;
-        VLSequencer r0 { playhead, nullptr, 0 }, r1 { playhead, nullptr, 1 }, r2 { playhead, nullptr, 2 }, r3 { playhead, nullptr, 3 };
-        VLUndoManager history { processor, { &r0, &r1, &r2, &r3 } };
+        Playhead playhead;
+        Riff r0 { playhead, nullptr, 0 }, r1 { playhead, nullptr, 1 }, r2 { playhead, nullptr, 2 }, r3 { playhead, nullptr, 3 };
+        UndoManager history { processor, { &r0, &r1, &r2, &r3 } };
 
         ~Undo() override { zt::drainMessages(); }
 
@@ -102,7 +104,7 @@ TEST_F (Undo, EveryRiffFieldComesBackAndOnlyThose)
         r1.setRange ({ 2, 20 });
         r1.setQuantization (noteLength1_8T);
         r1.setShuffle (40.0);
-        r1.setMotion (VLMotion::pingPong);
+        r1.setMotion (Motion::pingPong);
         r1.setTie (true);
         r1.setSustain (true);
         r1.setInfinity (true);
@@ -125,7 +127,7 @@ TEST_F (Undo, EveryRiffFieldComesBackAndOnlyThose)
         r3.setPitchForAllSteps (40);
 
         // Outside the snapshot: these stay as edited.
-        r1.setMode (VLMode::density);
+        r1.setMode (Mode::density);
         r1.setOctaveState (3, false);
     });
 
@@ -133,7 +135,7 @@ TEST_F (Undo, EveryRiffFieldComesBackAndOnlyThose)
     history.undo();
 
     EXPECT_EQ (all(), before);
-    EXPECT_EQ (r1.mode, VLMode::density);
+    EXPECT_EQ (r1.mode, Mode::density);
     EXPECT_EQ (r1.octaveState, 3);
     EXPECT_EQ (r3.pitchForAllSteps, 40);
 }
@@ -224,7 +226,7 @@ TEST_F (Undo, RingHoldsFortyEntries)
 {
     std::vector<std::string> states { all() };
 
-    for (int i = 0; i < VLUndoManager::historySize + 1; ++i)
+    for (int i = 0; i < UndoManager::historySize + 1; ++i)
     {
         edit ([&] { r2.setStep (0, note (20 + i)); });
         states.push_back (all());
@@ -234,10 +236,10 @@ TEST_F (Undo, RingHoldsFortyEntries)
 
     // 41 edits: the first one's snapshot was overwritten, so the oldest reachable state is the one
     // after edit 1.
-    for (int i = 0; i < VLUndoManager::historySize; ++i)
+    for (int i = 0; i < UndoManager::historySize; ++i)
     {
         history.undo();
-        EXPECT_EQ (all(), states[(size_t) (VLUndoManager::historySize - i)]) << "undo " << i + 1;
+        EXPECT_EQ (all(), states[(size_t) (UndoManager::historySize - i)]) << "undo " << i + 1;
     }
 
     history.undo();
@@ -298,7 +300,7 @@ TEST_F (Undo, ClearEmptiesTheHistory)
 
 TEST_F (Undo, StandaloneTempoComesBack)
 {
-    VLStandalonePlayhead transport;
+    StandalonePlayhead transport;
     std::vector<double> told;
     transport.onBPMChanged = [&] (double bpm) { told.push_back (bpm); };
     processor.setPlayHead (&transport);

@@ -1,17 +1,19 @@
 #include "FileWriteFaults.h"
 #include "PluginFixture.h"
 #include "Recorders.h"
-#include "VLUserScales.h"
+#include "UserScales.h"
 #include <gtest/gtest.h>
+
+using namespace zarvel;
 
 namespace
 {
     using E = std::vector<std::string>;
     using zt::only;
 
-    VLStep note (int pitch, bool sounding = true)
+    Step note (int pitch, bool sounding = true)
     {
-        VLStep s;
+        Step s;
         s.initialized = 1;
         s.active = sounding ? 1 : 0;
         s.pitch = pitch;
@@ -30,19 +32,19 @@ namespace
     std::string table()
     {
         std::string s;
-        for (auto& t : VLUserScales::getInstance().getScales())
+        for (auto& t : UserScales::getInstance().getScales())
             s += (s.empty() ? "" : " ") + std::to_string (t.id) + ":" + t.name.toStdString() + ":" + classes (t.notes);
         return s;
     }
 
     struct UserScalesStorage : zt::PluginFixture
     {
-        UserScalesStorage() : PluginFixture ("scales.xml") { VLUserScales::getInstance().setScales ({}); }
+        UserScalesStorage() : PluginFixture ("scales.xml") { UserScales::getInstance().setScales ({}); }
 
         ~UserScalesStorage() override
         {
             release();
-            VLUserScales::getInstance().setScales ({});
+            UserScales::getInstance().setScales ({});
         }
 
         /** The scales file read back in the same form as table(). */
@@ -91,7 +93,7 @@ TEST_F (UserScalesStorage, SavesTheSelectedRiffsSoundingClassesAboveItsKey)
     EXPECT_EQ (table(), "58:Mine:0,3,7");
     EXPECT_EQ (r.scale.getTypeId(), 58);
     EXPECT_EQ (classes (r.scale.getNotes()), "0,3,7");
-    EXPECT_EQ (riff (0).scale.getTypeId(), VLScale::defaultTypeId);
+    EXPECT_EQ (riff (0).scale.getTypeId(), Scale::defaultTypeId);
     EXPECT_EQ (only (riffRec.take(), "scaleType"), (E { "scaleType:58" }));
     EXPECT_EQ (rec->take(), (E { "userScales" }));
 
@@ -136,8 +138,8 @@ TEST_F (UserScalesStorage, NewIdsAfterRemoval)
 
 TEST_F (UserScalesStorage, RemovalPutsItsRiffsOnChromatic)
 {
-    VLUserScales::addUserScale ("A", { 0, 2 }, 58);
-    VLUserScales::addUserScale ("B", { 0, 5 }, 59);
+    UserScales::addUserScale ("A", { 0, 2 }, 58);
+    UserScales::addUserScale ("B", { 0, 5 }, 59);
     build();
     riff (0).scale.setType (59);
     riff (1).scale.setType (58);
@@ -191,17 +193,17 @@ TEST_F (UserScalesStorage, LoadingKeepsIdsUniqueAndClassesInRange)
 
     for (const auto& c : cases)
     {
-        VLUserScales::getInstance().setScales ({});
+        UserScales::getInstance().setScales ({});
         writeFile (juce::String ("<KestravaZarvel_Scales>") + c.body + "</KestravaZarvel_Scales>");
         build();
         EXPECT_EQ (table(), c.expected) << c.name;
-        EXPECT_EQ (VLUserScales::addUserScale ("new", {}, 0), c.next) << c.name;
+        EXPECT_EQ (UserScales::addUserScale ("new", {}, 0), c.next) << c.name;
         rec.reset();
         processor.reset();
     }
 
     // Any root and any tags are read.
-    VLUserScales::getInstance().setScales ({});
+    UserScales::getInstance().setScales ({});
     writeFile (R"(<Whatever><Foo id="70" name="F"><Bar>2</Bar></Foo></Whatever>)");
     build();
     EXPECT_EQ (table(), "70:F:0,2");
@@ -217,7 +219,7 @@ TEST_F (UserScalesStorage, LoadingKeepsIdsUniqueAndClassesInRange)
 
 TEST_F (UserScalesStorage, UnparseableFileIsKeptAside)
 {
-    VLUserScales::addUserScale ("Held", { 0, 1 }, 58);
+    UserScales::addUserScale ("Held", { 0, 1 }, 58);
     writeFile ("<KestravaZarvel_Scales><Scale id=\"60\"");
     build();
 
@@ -259,7 +261,7 @@ TEST_F (UserScalesStorage, AnotherInstanceReloadsTheTableWithoutTakingScalesFrom
     ASSERT_EQ (r.scale.getTypeId(), 58);
 
     // The same file: the table is read again, not doubled, and the riff keeps its scale.
-    auto second = std::make_unique<VLProcessor>();
+    auto second = std::make_unique<Processor>();
     EXPECT_EQ (table(), "58:Mine:0,3,7");
     EXPECT_EQ (r.scale.getTypeId(), 58);
 
@@ -267,7 +269,7 @@ TEST_F (UserScalesStorage, AnotherInstanceReloadsTheTableWithoutTakingScalesFrom
     // running riff still plays the classes it chose.
     second.reset();
     writeFile (R"(<KestravaZarvel_Scales><Scale id="58" name="Other"><I>0</I><I>1</I></Scale></KestravaZarvel_Scales>)");
-    auto third = std::make_unique<VLProcessor>();
+    auto third = std::make_unique<Processor>();
     EXPECT_EQ (table(), "58:Other:0,1");
     EXPECT_EQ (r.scale.getTypeId(), 58);
     EXPECT_EQ (classes (r.scale.getNotes()), "0,3,7");

@@ -1,0 +1,217 @@
+#include "Notifier.h"
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+namespace zarvel
+{
+namespace
+{
+    // The objects with flagged notifications: a lock-free stack that producers push onto one at a
+    // time and the collector takes whole.
+    std::atomic<Notifications::Shared*> queueHead { nullptr };
+
+    // The threads inside an audio callback now. JUCE's own message-thread check takes a mutex, so
+    // the audio thread looks itself up here instead.
+    constexpr size_t maxAudioThreads = 64;
+    std::array<std::atomic<juce::Thread::ThreadID>, maxAudioThreads> audioThreads {};
+
+    bool isAudioThread (juce::Thread::ThreadID thread) noexcept
+    {
+        for (auto& t : audioThreads)
+            if (t.load (std::memory_order_relaxed) == thread)
+                return true;
+
+        return false;
+    }
+
+    Notifications::Shared* takeQueue() noexcept
+    {
+        return queueHead.exchange (nullptr, std::memory_order_acquire);
+    }
+
+    /** Collects flagged notifications on the message thread. It lives until JUCE shuts down, after
+        the plug-in's own message thread has stopped, so it is never destroyed while it runs. */
+    class Collector : public juce::Timer,
+                      public juce::DeletedAtShutdown
+    {
+    public:
+        // Quick enough for an editor to follow a riff's turns; the tick costs one atomic read.
+        static constexpr int intervalMs = 15;
+
+        Collector() { startTimer (intervalMs); }
+
+        ~Collector() override
+        {
+            stopTimer();
+
+            // Never delivered: whatever is still queued goes without notice.
+            for (auto* s = takeQueue(); s != nullptr;)
+            {
+                auto* next = s->nextQueued;
+                auto keep = std::move (s->keepWhileQueued);
+                s->queued = false;
+                s = next;
+            }
+
+            clearSingletonInstance();
+        }
+
+        void timerCallback() override { Notifications::deliverFlagged(); }
+
+        JUCE_DECLARE_SINGLETON (Collector, false)
+    };
+
+    JUCE_IMPLEMENT_SINGLETON (Collector)
+}
+
+//==============================================================================
+bool Notifications::flagsHere() noexcept
+{
+    return isAudioThread (juce::Thread::getCurrentThreadId());
+}
+
+void Notifications::flag (const std::shared_ptr<Shared>& shared, int id) noexcept
+{
+    auto& s = *shared;
+    s.flagged[(size_t) id / 64].fetch_or ((u64) 1 << (id % 64));
+
+    // Queued already: the collector reads the bit when it gets there.
+    if (s.queued.exchange (true))
+        return;
+
+    // A reference count, no allocation: the state stays while it is queued.
+    s.keepWhileQueued = shared;
+
+    auto* head = queueHead.load (std::memory_order_relaxed);
+
+    do
+    {
+        s.nextQueued = head;
+    }
+    while (! queueHead.compare_exchange_weak (head, &s, std::memory_order_release, std::memory_order_relaxed));
+}
+
+void Notifications::deliverFlagged()
+{
+    // The stack holds the last queued first: turned round, objects are told in the order they were
+    // first flagged.
+    Shared* ordered = nullptr;
+
+    for (auto* s = takeQueue(); s != nullptr;)
+    {
+        auto* next = s->nextQueued;
+        s->nextQueued = ordered;
+        ordered = s;
+        s = next;
+    }
+
+    while (ordered != nullptr)
+    {
+        auto* s = ordered;
+        ordered = s->nextQueued;
+
+        // Unqueued before the bits are taken: a bit set from here on queues the object again.
+        const auto keep = std::move (s->keepWhileQueued);
+        s->queued = false;
+
+        std::array<u64, maxIds / 64> ids {};
+        bool any = false;
+
+        for (size_t w = 0; w < ids.size(); ++w)
+        {
+            ids[w] = s->flagged[w].exchange (0);
+            any = any || ids[w] != 0;
+        }
+
+        if (! any)
+            continue;
+
+        const std::lock_guard<std::recursive_mutex> delivering (s->mutex);
+
+        if (s->open)
+            s->owner->deliverFlagged (ids);
+    }
+}
+
+void Notifications::startCollecting()
+{
+    // Without a message loop nothing would ever be collected (a benchmark of the engine alone).
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        Collector::getInstance();
+}
+
+Notifications::AudioCallback::AudioCallback() noexcept
+{
+    const auto self = juce::Thread::getCurrentThreadId();
+
+    // Inside another callback on this thread: that one keeps the entry.
+    if (isAudioThread (self))
+        return;
+
+    for (size_t i = 0; i < audioThreads.size(); ++i)
+    {
+        juce::Thread::ThreadID expected = nullptr;
+
+        if (audioThreads[i].compare_exchange_strong (expected, self))
+        {
+            entry = (int) i;
+            return;
+        }
+    }
+
+    // More threads in callbacks at once than entries: this one's notifications are posted.
+    jassertfalse;
+}
+
+Notifications::AudioCallback::~AudioCallback()
+{
+    if (entry >= 0)
+        audioThreads[(size_t) entry].store (nullptr);
+}
+
+//==============================================================================
+NotifierBase::NotifierBase (const juce::CriticalSection* lockForReads)
+    : readLock (lockForReads),
+      shared (std::make_shared<Notifications::Shared>())
+{
+    shared->owner = this;
+    Notifications::startCollecting();
+}
+
+NotifierBase::~NotifierBase()
+{
+    if (! shared->open)
+        return;
+
+    // Closed only now, a delivery on another thread could have run while the derived class's
+    // members were being destroyed. A derived constructor that threw never ran its destructor.
+    if (std::uncaught_exceptions() == 0)
+    {
+        std::fputs ("Zarvel: a notifier was destroyed without close() at the start of its class's destructor\n", stderr);
+        std::abort();
+    }
+
+    close();
+}
+
+void NotifierBase::close()
+{
+    const std::lock_guard<std::recursive_mutex> closing (shared->mutex);
+    shared->open = false;
+}
+
+void NotifierBase::notify (int id) const
+{
+    jassert (id >= 0 && id < Notifications::maxIds);
+
+    if (Notifications::flagsHere())
+    {
+        Notifications::flag (shared, id);
+        return;
+    }
+
+    auto* self = const_cast<NotifierBase*> (this);
+    postClosure ([self, id] { self->deliverPosted (id); });
+}
+} // namespace zarvel

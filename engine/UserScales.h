@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ScaleType.h"
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace zarvel
+{
+/**
+    The user scales, one list for the whole process, shared by every plug-in instance in it.
+
+    Instances on different message or loader threads may change it at once, so every change goes
+    through its own small lock; riffs keep a copy of their scale's pitch classes and only look here
+    when a scale type is selected. That look-up (findMask, contains) can come from the audio thread
+    through a mapped controller, so it reads a table of atomic entries, one per id, and never waits.
+*/
+class UserScales
+{
+public:
+    static UserScales& getInstance();
+
+    /** Appends a scale and returns its id. Id 0 takes the last entry's id + 1 (58 for an empty list).
+        Ids stay unique and at least 58: an id below that, or one already taken, gets a fresh id
+        (the last entry's id + 1 when free, else the largest + 1, else the lowest free one; ids never
+        wrap). Pitch classes above 11 are dropped and class 0 is always kept. Returns 0, adding
+        nothing, only when no id is left. */
+    static u16 addUserScale (const juce::String& name, const std::set<u8>& notes, u16 id);
+
+    /** A copy of the list, in the order the scales were added. */
+    std::vector<ScaleType> getScales() const;
+
+    /** Replaces the whole list. */
+    void setScales (std::vector<ScaleType> newScales);
+
+    /** Erases the first entry with this id; false when there is none. */
+    bool removeScale (u16 id);
+
+    bool findMask (u16 id, u16& mask) const noexcept;
+    bool contains (u16 id) const noexcept;
+
+private:
+    UserScales() = default;
+
+    bool isTaken (u16 id) const;
+    u16 freshId() const;
+
+    /** Brings the look-up table's entry for id in line with the list (under the lock). */
+    void publish (u16 id);
+
+    // An entry holds the scale's pitch-class mask with the top bit set, or 0 when no scale has the id.
+    static constexpr u16 present = 0x8000;
+
+    mutable std::mutex mutex;
+    std::vector<ScaleType> scales;
+    std::array<std::atomic<u16>, 0x10000> masks {};
+};
+} // namespace zarvel

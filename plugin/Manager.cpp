@@ -1,0 +1,691 @@
+#include "Manager.h"
+#include "Storage.h"
+#include "Xml.h"
+#include "UserScales.h"
+
+namespace zarvel
+{
+namespace
+{
+    std::array<std::unique_ptr<Riff>, 4> makeRiffs (Playhead& playhead, MidiManager* midiManager)
+    {
+        std::array<std::unique_ptr<Riff>, 4> riffs;
+
+        for (u8 i = 0; i < 4; ++i)
+            riffs[i] = std::make_unique<Riff> (playhead, midiManager, i);
+
+        return riffs;
+    }
+}
+
+Manager::Manager (juce::AudioProcessor& processorIn, Playhead& playheadIn, std::unique_ptr<MidiDevices> devices)
+    : storageFolder (Storage::storage()),
+      processor (processorIn),
+      playhead (playheadIn),
+      sequencers (makeRiffs (playheadIn, &midiManager)),
+      undoManager (processorIn, { sequencers[0].get(), sequencers[1].get(), sequencers[2].get(), sequencers[3].get() }),
+      midiManager (this, &sequencers, processorIn.getCallbackLock(), std::move (devices)),
+      presetsFile (storageFolder.getChildFile ("presets.xml")),
+      presets (PresetStore::forFile (presetsFile)),
+      scalesFile (storageFolder.getChildFile ("scales.xml"))
+{
+    updateEditTargets();
+    loadUserScales();
+}
+
+Manager::~Manager()
+{
+    close();
+
+    for (auto& riff : sequencers)
+        riff.reset();
+}
+
+//==============================================================================
+void Manager::updateEditTargets()
+{
+    const auto selection = selectedRiff.load();
+    const bool all = allMode.load();
+
+    for (u8 i = 0; i < 4; ++i)
+    {
+        const juce::ScopedLock sl (sequencers[i]->lock);
+        sequencers[i]->editTarget = all || i == selection;
+    }
+}
+
+void Manager::setSelectedRiff (u8 riff)
+{
+    if (riff > 3)
+        return;
+
+    {
+        // Controllers select riffs on the audio thread, the editor on the message thread: under the
+        // callback lock the selection and the edit targets always change together.
+        const juce::ScopedLock sl (processor.getCallbackLock());
+
+        if (riff == selectedRiff.load())
+            return;
+
+        selectedRiff = riff;
+        updateEditTargets();
+    }
+
+    notify (selectedRiffNote);
+}
+
+void Manager::setAllMode (bool on)
+{
+    {
+        const juce::ScopedLock sl (processor.getCallbackLock());
+        allMode = on;
+        updateEditTargets();
+    }
+
+    notify (allModeNote);
+}
+
+void Manager::setLockMode (LockMode mode)
+{
+    if ((int) mode < 0 || (int) mode > 2 || mode == lockMode.load())
+        return;
+
+    lockMode = mode;
+    notify (lockModeNote);
+}
+
+void Manager::setEditorSize (int width, int height, bool)
+{
+    editorWidth = juce::jlimit (minEditorWidth, maxEditorWidth, width);
+    editorHeight = juce::jlimit (minEditorHeight, maxEditorHeight, height);
+    postRead ([this] { return std::make_pair (editorWidth.load(), editorHeight.load()); },
+              [] (Listener& l, std::pair<int, int> size) { l.editorSizeChanged (size.first, size.second); });
+}
+
+//==============================================================================
+juce::String Manager::getLoadedPreset() const
+{
+    const juce::ScopedLock sl (loadedPresetLock);
+    return loadedPreset;
+}
+
+void Manager::setLoadedPreset (const juce::String& name)
+{
+    const juce::ScopedLock sl (loadedPresetLock);
+    loadedPreset = name;
+}
+
+void Manager::postLoadedPreset()
+{
+    postTo ([this] (Delivery& d)
+    {
+        const auto name = d.read ([this] { return getLoadedPreset(); });
+        d.call ([&] (Listener& l) { l.loadedPresetChanged (name); });
+        const int slot = d.read ([this] { return loadedFastPreset.load(); });
+        d.call ([slot] (Listener& l) { l.loadedFastPresetChanged (slot); });
+    });
+}
+
+//==============================================================================
+void Manager::saveStateToXml (juce::XmlElement* element, bool presetOnly)
+{
+    if (element == nullptr)
+        return;
+
+    for (int i = 0; i < 4; ++i)
+        sequencers[(size_t) i]->saveToXml (element->createNewChildElement ("Sequencer" + juce::String (i)));
+
+    element->setAttribute ("allMode", allMode.load() ? 1 : 0);
+    element->setAttribute ("midiInMode", midiManager.midiKeyboardMode.load() ? 1 : 0);
+    element->setAttribute ("selectedRiff", (int) selectedRiff.load());
+
+    if (presetOnly)
+        return;
+
+    element->setAttribute ("editor-width", editorWidth.load());
+    element->setAttribute ("editor-height", editorHeight.load());
+    element->setAttribute ("lock-mode", (int) lockMode.load());
+    element->setAttribute ("loaded-preset", getLoadedPreset());
+    midiManager.saveToXml (element->createNewChildElement ("Midi"));
+}
+
+void Manager::loadStateFromXml (juce::XmlElement* element, bool presetOnly)
+{
+    if (element == nullptr)
+        return;
+
+    // The riffs are read first and then stored in one hold of the callback lock, so no block
+    // plays half a load; their notifications go out after.
+    auto* legacy = Xml::findChild (*element, "Sequencer");
+    std::array<std::optional<Riff::LoadedValues>, 4> loaded;
+
+    if (legacy != nullptr)
+    {
+        loaded[0] = Riff::readXml (*legacy);
+    }
+    else
+    {
+        for (size_t i = 0; i < 4; ++i)
+            if (auto* riff = Xml::findChild (*element, "Sequencer" + juce::String ((int) i)))
+                loaded[i] = Riff::readXml (*riff);
+    }
+
+    std::array<PendingPosts, 4> posts;
+
+    {
+        const juce::ScopedLock sl (processor.getCallbackLock());
+
+        for (size_t i = 0; i < 4; ++i)
+        {
+            if (loaded[i])
+            {
+                sequencers[i]->applyLoaded (*loaded[i], posts[i]);
+            }
+            else if (legacy != nullptr)
+            {
+                // A one-riff state leaves the other riffs empty.
+                const juce::ScopedLock rl (sequencers[i]->lock);
+                sequencers[i]->storeErase (posts[i]);
+            }
+        }
+    }
+
+    posts[0].send();
+
+    if (legacy != nullptr)
+        setSelectedRiff (0);
+
+    for (size_t i = 1; i < 4; ++i)
+        posts[i].send();
+
+    // Values outside their ranges are ignored: the selection stays as it was.
+    const int selection = element->getIntAttribute ("selectedRiff", 0);
+    if (selection >= 0 && selection <= 3)
+        setSelectedRiff ((u8) selection);
+
+    setAllMode (element->getBoolAttribute ("allMode", false));
+    midiManager.setMidiKeyboardMode (element->getBoolAttribute ("midiInMode", false));
+
+    if (presetOnly)
+        return;
+
+    undoManager.clear();
+
+    if (auto* midi = Xml::findChild (*element, "Midi"))
+        midiManager.loadFromXml (midi);
+
+    setEditorSize (element->getIntAttribute ("editor-width", defaultEditorWidth),
+                   element->getIntAttribute ("editor-height", defaultEditorHeight));
+
+    const int mode = element->getIntAttribute ("lock-mode", 0);
+    if (mode >= 0 && mode <= 2)
+        setLockMode ((LockMode) mode);
+
+    auto name = element->getStringAttribute ("loaded-preset");
+    int slot = -1;
+
+    {
+        const juce::ScopedLock sl (presets->lock);
+
+        if (name.isNotEmpty() && presets->findPreset (name) != nullptr)
+            slot = presets->slotOf (name);
+        else
+            name = {};
+    }
+
+    setLoadedPreset (name);
+    loadedFastPreset = slot;
+    postLoadedPreset();
+}
+
+//==============================================================================
+int Manager::PresetComparator::compareElements (const juce::XmlElement* a, const juce::XmlElement* b)
+{
+    return a->getStringAttribute ("name").compare (b->getStringAttribute ("name"));
+}
+
+bool Manager::savePresetsToStorage()
+{
+    const juce::ScopedLock sl (presets->lock);
+    return presets->save();
+}
+
+void Manager::savePreset (juce::String name)
+{
+    {
+        const juce::ScopedLock sl (presets->lock);
+        auto* target = presets->findPreset (name);
+
+        if (target != nullptr)
+        {
+            target->deleteAllChildElements();
+        }
+        else
+        {
+            target = presets->xml->createNewChildElement ("Preset");
+            target->setAttribute ("name", name);
+        }
+
+        saveStateToXml (target, true);
+
+        PresetComparator comparator;
+        presets->xml->sortChildElements (comparator);
+        presets->save();
+
+        setLoadedPreset (name);
+        loadedFastPreset = presets->slotOf (name);
+    }
+
+    postLoadedPreset();
+}
+
+void Manager::loadPreset (juce::String name)
+{
+    if (name.isEmpty())
+        return;
+
+    std::unique_ptr<juce::XmlElement> preset;
+
+    {
+        const juce::ScopedLock sl (presets->lock);
+
+        if (auto* e = presets->findPreset (name))
+            preset = std::make_unique<juce::XmlElement> (*e);
+    }
+
+    if (preset == nullptr)
+        return;
+
+    loadStateFromXml (preset.get(), true);
+
+    {
+        const juce::ScopedLock sl (presets->lock);
+        setLoadedPreset (name);
+        loadedFastPreset = presets->slotOf (name);
+    }
+
+    postLoadedPreset();
+}
+
+void Manager::requestFastPresetLoad (int slot)
+{
+    if (slot < 0 || slot >= PresetStore::numFastPresets)
+        return;
+
+    // The latest request wins, however many come before the message thread gets to them.
+    requestedFastPreset = slot;
+    notify (fastPresetRequestNote);
+}
+
+void Manager::deliver (int id, Delivery& d)
+{
+    switch ((Notification) id)
+    {
+        case selectedRiffNote:
+        {
+            const auto riff = d.read ([this] { return selectedRiff.load(); });
+            d.call ([riff] (Listener& l) { l.selectedRiffChanged (riff); });
+            break;
+        }
+
+        case allModeNote:
+        {
+            const auto on = d.read ([this] { return allMode.load(); });
+            d.call ([on] (Listener& l) { l.allModeChanged (on); });
+            break;
+        }
+
+        case lockModeNote:
+        {
+            const auto mode = d.read ([this] { return lockMode.load(); });
+            d.call ([mode] (Listener& l) { l.lockModeChanged (mode); });
+            break;
+        }
+
+        case fastPresetRequestNote:
+        {
+            const int slot = requestedFastPreset.exchange (-1);
+
+            if (slot < 0)
+                break;
+
+            juce::String name;
+
+            {
+                const juce::ScopedLock sl (presets->lock);
+                name = presets->fastPresetNames[slot];
+            }
+
+            loadPreset (name);
+            break;
+        }
+    }
+}
+
+void Manager::removePreset (juce::String name)
+{
+    const juce::ScopedLock sl (presets->lock);
+
+    if (getLoadedPreset() == name)
+    {
+        setLoadedPreset ({});
+        postRead ([this] { return getLoadedPreset(); }, [] (Listener& l, const juce::String& n) { l.loadedPresetChanged (n); });
+    }
+
+    const int slot = presets->slotOf (name);
+
+    if (slot >= 0)
+    {
+        presets->setSlot (slot, {});
+        post ([] (Listener& l) { l.assignedFastPresetChanged (-1, -1); });
+
+        if (loadedFastPreset.load() == slot)
+        {
+            loadedFastPreset = -1;
+            postRead ([this] { return loadedFastPreset.load(); }, [] (Listener& l, int s) { l.loadedFastPresetChanged (s); });
+        }
+    }
+
+    if (auto* e = presets->findPreset (name))
+        presets->xml->removeChildElement (e, true);
+
+    presets->save();
+}
+
+void Manager::setAssignedFastPresetForPreset (int presetIndex, int slot)
+{
+    if (slot >= PresetStore::numFastPresets)
+        return;
+
+    slot = juce::jmax (-1, slot);
+    const juce::ScopedLock sl (presets->lock);
+
+    if (presetIndex < 0 || presetIndex >= presets->xml->getNumChildElements())
+        return;
+
+    const auto name = presets->getPresetName (presetIndex);
+
+    // A preset without a name cannot be told apart from a free slot.
+    if (name.isEmpty())
+        return;
+
+    const int old = presets->slotOf (name);
+
+    if (old == slot)
+        return;
+
+    const auto postLoadedSlot = [this]
+    {
+        postRead ([this] { return loadedFastPreset.load(); }, [] (Listener& l, int s) { l.loadedFastPresetChanged (s); });
+    };
+
+    if (slot >= 0 && presets->fastPresetNames[slot].isNotEmpty())
+    {
+        const int other = presets->indexOfPreset (presets->fastPresetNames[slot]);
+
+        if (other >= 0)
+            post ([other] (Listener& l) { l.assignedFastPresetChanged (other, -1); });
+
+        if (loadedFastPreset.load() == slot)
+        {
+            loadedFastPreset = -1;
+            postLoadedSlot();
+        }
+    }
+
+    if (old >= 0)
+    {
+        presets->setSlot (old, {});
+
+        if (loadedFastPreset.load() == old)
+        {
+            loadedFastPreset = slot;
+            postLoadedSlot();
+        }
+    }
+
+    if (slot >= 0)
+    {
+        presets->setSlot (slot, name);
+
+        if (name == getLoadedPreset())
+        {
+            loadedFastPreset = slot;
+            postLoadedSlot();
+        }
+    }
+
+    post ([presetIndex, slot] (Listener& l) { l.assignedFastPresetChanged (presetIndex, slot); });
+    presets->save();
+}
+
+juce::String Manager::getPresetName (int index) const
+{
+    const juce::ScopedLock sl (presets->lock);
+    return presets->getPresetName (index);
+}
+
+int Manager::getNumPresets() const
+{
+    const juce::ScopedLock sl (presets->lock);
+    return presets->xml->getNumChildElements();
+}
+
+void Manager::saveFastPreset (u8 slot)
+{
+    if (slot >= PresetStore::numFastPresets)
+        return;
+
+    const juce::ScopedLock sl (presets->lock);
+    auto name = presets->fastPresetNames[slot];
+
+    if (name.isNotEmpty())
+    {
+        savePreset (name);
+        return;
+    }
+
+    int n = 1;
+    while (presets->findPreset ("Preset " + juce::String (n)) != nullptr)
+        ++n;
+
+    name = "Preset " + juce::String (n);
+    presets->setSlot (slot, name);
+    savePreset (name);
+
+    const int position = presets->indexOfPreset (name);
+    post ([position, slot] (Listener& l) { l.assignedFastPresetChanged (position, slot); });
+}
+
+//==============================================================================
+void Manager::loadUserScales()
+{
+    if (! scalesFile.existsAsFile())
+        return;
+
+    auto xml = Storage::readXml (scalesFile);
+
+    if (xml == nullptr)
+    {
+        // The user's scales stay on disk under another name instead of being overwritten.
+        unreadableScalesInPlace = ! Storage::moveAside (scalesFile);
+        return;
+    }
+
+    // The list has a lock of its own, and riffs keep copies of their scales: the audio thread
+    // never waits for this.
+    UserScales::getInstance().setScales ({});
+
+    for (auto* scale : xml->getChildIterator())
+    {
+        std::set<u8> notes;
+
+        for (auto* item : scale->getChildIterator())
+        {
+            const int value = item->getAllSubText().trim().getIntValue();
+
+            if (value >= 0 && value < 12)
+                notes.insert ((u8) value);
+        }
+
+        const auto idText = scale->getStringAttribute ("id").trim();
+        const auto id = idText.containsOnly ("0123456789") && idText.isNotEmpty() && idText.length() <= 5
+                          ? juce::jmin (idText.getIntValue(), 0xffff) : 0;
+
+        UserScales::addUserScale (scale->getStringAttribute ("name"), notes, (u16) id);
+    }
+}
+
+std::unique_ptr<juce::XmlElement> Manager::createScalesXml() const
+{
+    auto xml = std::make_unique<juce::XmlElement> ("KestravaZarvel_Scales");
+
+    for (auto& scale : UserScales::getInstance().getScales())
+    {
+        auto* e = xml->createNewChildElement ("Scale");
+        e->setAttribute ("id", (int) scale.id);
+        e->setAttribute ("name", scale.name);
+
+        for (auto c : scale.notes)
+            e->createNewChildElement ("I")->addTextElement (juce::String ((int) c));
+    }
+
+    return xml;
+}
+
+bool Manager::writeScalesXml (const juce::XmlElement& xml)
+{
+    if (unreadableScalesInPlace)
+    {
+        if (scalesFile.existsAsFile() && ! Storage::moveAside (scalesFile))
+            return false;
+
+        unreadableScalesInPlace = false;
+    }
+
+    return Storage::writeXml (xml, scalesFile);
+}
+
+bool Manager::saveUserScalesToStorage()
+{
+    return writeScalesXml (*createScalesXml());
+}
+
+void Manager::saveUserScale (juce::String name)
+{
+    if (name.isEmpty())
+        return;
+
+    Riff* riff = nullptr;
+    u16 classes = 1;   // class 0 (the key) is always in
+
+    {
+        // The riff selected now, and its sounding classes in its range, copied in one hold.
+        const juce::ScopedLock sl (processor.getCallbackLock());
+        riff = &selected();
+
+        const juce::ScopedLock rl (riff->lock);
+        const int key = riff->scale.getKey();
+
+        for (int i = riff->range.start; i <= riff->range.end; ++i)
+            if (riff->steps[i].isPlayingNote())
+                classes |= (u16) (1u << (((riff->steps[i].pitch - key) % 12 + 12) % 12));
+    }
+
+    std::set<u8> notes;
+
+    for (u8 c = 0; c < 12; ++c)
+        if (((classes >> c) & 1) != 0)
+            notes.insert (c);
+
+    // The scale list has its own lock, and the riffs' scales are atomic: nothing here makes the
+    // audio thread wait, the file write least of all.
+    const auto id = UserScales::addUserScale (name, notes, 0);
+
+    if (id == 0)
+        return;
+
+    riff->scale.setType (id, false);
+    post ([] (Listener& l) { l.userScalesUpdated(); });
+    writeScalesXml (*createScalesXml());
+}
+
+void Manager::removeUserScale (u16 id)
+{
+    UserScales::getInstance().removeScale (id);
+
+    // The fall-back to "Chromatic" is stored in one hold, so a controller changing a scale meanwhile
+    // is not overwritten; the notifications go out after.
+    PendingPosts posts;
+
+    {
+        const juce::ScopedLock sl (processor.getCallbackLock());
+
+        for (auto& riff : sequencers)
+        {
+            const auto type = riff->scale.getTypeId();
+            riff->scale.storeType (type == id ? (u16) 1 : type, posts);
+        }
+    }
+
+    posts.send();
+
+    post ([] (Listener& l) { l.userScalesUpdated(); });
+    writeScalesXml (*createScalesXml());
+}
+
+//==============================================================================
+bool Manager::exportToMidiFile (const juce::File& file)
+{
+    constexpr int ticksPerQuarter = 960;
+    bool allRiffs = false;
+
+    // The riffs are copied in one hold of the callback lock, so the file shows one moment of
+    // playback; the sequence is built, and the file written, after.
+    std::array<std::optional<Riff::ExportCopy>, 4> copies;
+    double bpm = 120.0;
+
+    {
+        const juce::ScopedLock sl (processor.getCallbackLock());
+        allRiffs = allMode.load();
+
+        if (allRiffs)
+        {
+            for (size_t i = 0; i < sequencers.size(); ++i)
+                copies[i] = sequencers[i]->copyForExport();
+        }
+        else
+        {
+            copies[0] = selected().copyForExport();
+            bpm = playhead.bpm.load();
+        }
+    }
+
+    juce::MidiMessageSequence sequence;
+
+    if (! allRiffs)
+    {
+        if (! (std::isfinite (bpm) && bpm > 0.0))
+            bpm = 120.0;
+
+        // The event holds three bytes: a very slow or very fast tempo is kept inside them.
+        const auto microseconds = juce::jlimit (1.0, (double) 0xffffff, std::round (6.0e7 / bpm));
+        sequence.addEvent (juce::MidiMessage::tempoMetaEvent ((int) microseconds), 0.0);
+    }
+
+    for (auto& copy : copies)
+        if (copy && copy->active)
+            Riff::addMidiMessageSequence (*copy, sequence);
+
+    juce::MidiFile midiFile;
+    midiFile.setTicksPerQuarterNote (ticksPerQuarter);
+    midiFile.addTrack (sequence);
+
+    juce::MemoryOutputStream bytes;
+
+    if (! midiFile.writeTo (bytes, allRiffs ? 1 : 0))
+        return false;
+
+    return Storage::replaceWhole (file, bytes.getData(), bytes.getDataSize());
+}
+} // namespace zarvel

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "MidiManager.h"
+#include "PresetStore.h"
+#include "Riff.h"
+#include "UndoManager.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace zarvel
+{
+/** The lock mode of the note grid. */
+enum class LockMode : i32
+{
+    none = 0,
+    lockNotes = 1,
+    lockSteps = 2
+};
+
+class ManagerListener
+{
+public:
+    virtual ~ManagerListener() = default;
+    virtual void selectedRiffChanged (u8) {}
+    virtual void lockModeChanged (LockMode) {}
+    virtual void assignedFastPresetChanged (int /*preset*/, int /*slot*/) {}
+    virtual void loadedPresetChanged (juce::String) {}
+    virtual void loadedFastPresetChanged (int) {}
+    virtual void collapsedChanged (bool) {}
+    virtual void allModeChanged (bool) {}
+    virtual void userScalesUpdated() {}
+    virtual void editorSizeChanged (int, int) {}
+};
+
+/**
+    The model of one plug-in instance: the four riffs, selection, modes, undo history, MIDI
+    manager, presets and user scales, and the plug-in state.
+*/
+class Manager : public Notifier<ManagerListener>
+{
+public:
+    using Listener = ManagerListener;
+
+    static constexpr int defaultEditorWidth = 1024, defaultEditorHeight = 768;
+    static constexpr int minEditorWidth = 256, minEditorHeight = 144, maxEditorWidth = 4096, maxEditorHeight = 2304;
+
+    /** devices null means the computer's own MIDI devices. */
+    Manager (juce::AudioProcessor& processor, Playhead& playhead, std::unique_ptr<MidiDevices> devices = nullptr);
+    ~Manager() override;
+
+    //==============================================================================
+    void setSelectedRiff (u8 riff);
+    void setAllMode (bool on);
+    void setLockMode (LockMode mode);
+    void setEditorSize (int width, int height, bool notify = true);
+
+    /** The selected riff. */
+    Riff& selected() const { return *sequencers[selectedRiff.load()]; }
+
+    //==============================================================================
+    void saveStateToXml (juce::XmlElement* element, bool presetOnly);
+    void loadStateFromXml (juce::XmlElement* element, bool presetOnly);
+
+    //==============================================================================
+    // Presets and fast presets (message thread)
+    bool savePresetsToStorage();
+    void savePreset (juce::String name);
+    void loadPreset (juce::String name);
+    void removePreset (juce::String name);
+    void setAssignedFastPresetForPreset (int presetIndex, int slot);
+    juce::String getPresetName (int index) const;
+    int getNumPresets() const;
+    void saveFastPreset (u8 slot);
+
+    /** Any thread, the audio thread included: loads the preset of a fast-preset slot on the
+        message thread, so the audio thread never reads the presets document. */
+    void requestFastPresetLoad (int slot);
+
+    /** Orders presets by name, code point by code point. */
+    struct PresetComparator
+    {
+        static int compareElements (const juce::XmlElement* a, const juce::XmlElement* b);
+    };
+
+    //==============================================================================
+    // User scales (message thread)
+
+    /** Adds the selected riff's sounding classes in its range (with the key) as a new user scale,
+        gives it to that riff and stores the scales file. An empty name does nothing. */
+    void saveUserScale (juce::String name);
+
+    /** Removes a user scale; riffs that used it fall back to "Chromatic". */
+    void removeUserScale (u16 id);
+
+    /** Writes the scales file from the process-wide table; false when it could not be written. */
+    bool saveUserScalesToStorage();
+
+    //==============================================================================
+    /** Writes the selected riff (format 0, with the tempo) or, in all mode, every active riff
+        (format 1) as a standard MIDI file. The old file is replaced only when the whole file was
+        written; false otherwise. */
+    bool exportToMidiFile (const juce::File& file);
+
+    //==============================================================================
+    juce::File storageFolder;
+    juce::AudioProcessor& processor;
+    Playhead& playhead;
+    std::array<std::unique_ptr<Riff>, 4> sequencers;
+    std::atomic<u8> selectedRiff { 0 };
+    UndoManager undoManager;
+    MidiManager midiManager;
+    juce::File presetsFile;
+    std::shared_ptr<PresetStore> presets;
+    juce::File scalesFile;
+    std::atomic<int> loadedFastPreset { -1 };
+    juce::String loadedPreset;
+    std::atomic<bool> allMode { false };
+    std::atomic<LockMode> lockMode { LockMode::none };
+    std::atomic<int> editorWidth { defaultEditorWidth };
+    std::atomic<int> editorHeight { defaultEditorHeight };
+
+private:
+    // The notifications the audio thread may send (mapped controllers), by id.
+    enum Notification : int { selectedRiffNote, allModeNote, lockModeNote, fastPresetRequestNote };
+    void deliver (int id, Delivery& d) override;
+
+    // The fast-preset slot last asked for and not yet loaded; -1 for none.
+    std::atomic<int> requestedFastPreset { -1 };
+
+    void updateEditTargets();
+    void loadUserScales();
+    std::unique_ptr<juce::XmlElement> createScalesXml() const;
+    bool writeScalesXml (const juce::XmlElement& xml);
+
+    // A scales file we could not read and could not move aside: never overwritten.
+    bool unreadableScalesInPlace = false;
+    void postLoadedPreset();
+    juce::String getLoadedPreset() const;
+    void setLoadedPreset (const juce::String& name);
+
+    juce::CriticalSection loadedPresetLock;
+
+    JUCE_DECLARE_NON_COPYABLE (Manager)
+};
+} // namespace zarvel

@@ -1,0 +1,153 @@
+#include "StandaloneSynth.h"
+#include <juce_dsp/maths/juce_FastMathApproximations.h>
+#include <cmath>
+namespace zarvel
+{
+// Only the fast sine is needed, not the whole DSP module.
+
+namespace
+{
+    constexpr float twoPi = 6.2831855f;
+    constexpr float pi = 3.1415927f;
+
+    // Far above any real device, and low enough that the ramp length stays an int.
+    constexpr double maxSampleRate = 1.0e8;
+}
+
+StandaloneSynth::SynthSound::~SynthSound() = default;
+
+//==============================================================================
+StandaloneSynth::SynthVoice::SynthVoice (StandaloneSynth& ownerIn)
+    : owner (ownerIn)
+{
+    gain.reset (0);
+    gain.setCurrentAndTargetValue (0.0f);
+}
+
+StandaloneSynth::SynthVoice::~SynthVoice() = default;
+
+float StandaloneSynth::SynthVoice::noteFrequency (int midiNoteNumber) noexcept
+{
+    return (float) (440.0 * std::pow (2.0, (midiNoteNumber - 69) / 12.0));
+}
+
+void StandaloneSynth::SynthVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int)
+{
+    // A note above the sample rate would step the phase by more than a turn per sample; only the
+    // remainder matters to the sine, and keeping the step under one turn keeps the phase there too.
+    angleDelta = std::fmod (noteFrequency (midiNoteNumber) * twoPi * inverseSampleRate, twoPi);
+
+    level = velocity * 0.5f;
+    gain.setTargetValue (level);
+    tailingOff = false;
+    ++owner.activeNotes;
+    angle = 0.0f;
+}
+
+void StandaloneSynth::SynthVoice::finishNote()
+{
+    if (owner.activeNotes > 0)
+        --owner.activeNotes;
+
+    clearCurrentNote();
+    tailingOff = false;
+}
+
+void StandaloneSynth::SynthVoice::stopNote (float, bool allowTailOff)
+{
+    // The synthesiser's all-notes-off reaches idle voices too; they have nothing to stop and no
+    // note to uncount.
+    if (! isVoiceActive())
+        return;
+
+    if (allowTailOff)
+    {
+        gain.setTargetValue (0.0f);
+        tailingOff = true;
+        return;
+    }
+
+    // Cut at once: the next note must ramp up from silence, not from where this one was.
+    gain.setCurrentAndTargetValue (0.0f);
+    finishNote();
+}
+
+void StandaloneSynth::SynthVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    if (! isVoiceActive() || buffer.getNumChannels() == 0)
+        return;
+
+    if (! tailingOff)
+        gain.setTargetValue (level * (1.0f / std::sqrt ((float) juce::jmax (1, owner.activeNotes))));
+
+    buffer.setNotClear();
+    auto* out = buffer.getWritePointer (0);
+
+    for (int i = startSample; i < startSample + numSamples; ++i)
+    {
+        if (tailingOff && ! gain.isSmoothing())
+        {
+            finishNote();
+            return;
+        }
+
+        const float g = gain.getNextValue();
+        const float a = angle >= pi ? angle - twoPi : angle;
+        out[i] += juce::dsp::FastMathApproximations::sin (a) * g;
+
+        angle += angleDelta;
+
+        if (angle > twoPi)
+            angle -= twoPi;
+    }
+}
+
+void StandaloneSynth::SynthVoice::setCurrentPlaybackSampleRate (double rate)
+{
+    juce::SynthesiserVoice::setCurrentPlaybackSampleRate (rate);
+
+    const double r = std::isfinite (rate) ? juce::jlimit (1.0, maxSampleRate, rate) : 1.0;
+
+    // 10 ms; the float factor makes 44.1 kHz give 440 samples.
+    gain.reset ((int) std::floor ((double) 0.01f * r));
+    inverseSampleRate = (float) (1.0 / r);
+}
+
+//==============================================================================
+StandaloneSynth::StandaloneSynth()
+{
+    setNoteStealingEnabled (false);
+
+    for (int i = 0; i < numVoices; ++i)
+        addVoice (new SynthVoice (*this));
+
+    addSound (new SynthSound());
+}
+
+StandaloneSynth::~StandaloneSynth() = default;
+
+void StandaloneSynth::render (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi)
+{
+    const int numSamples = buffer.getNumSamples();
+
+    if (numSamples <= 0 || buffer.getNumChannels() == 0)
+        return;
+
+    bool sounding = ! midi.isEmpty();
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        for (auto* voice : voices)
+            sounding = sounding || voice->isVoiceActive();
+    }
+
+    if (! sounding)
+        return;
+
+    renderNextBlock (buffer, midi, 0, numSamples);
+
+    for (int ch = 1; ch < buffer.getNumChannels(); ++ch)
+        buffer.copyFrom (ch, 0, buffer, 0, 0, numSamples);
+}
+} // namespace zarvel

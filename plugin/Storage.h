@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace zarvel
+{
+/** The per-user data folder that holds the presets and scales files. */
+class Storage
+{
+public:
+    /** macOS: ~/Library/Application Support/Kestrava/Zarvel; Linux: $XDG_CONFIG_HOME/Kestrava/Zarvel
+        (~/.config when unset). Creates nothing. */
+    static juce::File storage();
+
+    /** Writes a document whole: a temporary file beside the target, renamed over it only when every
+        write succeeded, so a failed write leaves the old file as it was. */
+    static bool writeXml (const juce::XmlElement& xml, const juce::File& file);
+
+    /** Replaces a file with these bytes the same way: true only when all of them reached the disk. */
+    static bool replaceWhole (const juce::File& file, const void* data, size_t size);
+
+    /** Parses XML text given as UTF-8 bytes. JUCE's parser steps over the bytes that a multi-byte
+        lead promises, past the end of the text when the sequence is cut off, so every lead byte
+        not followed by its continuation bytes is read as U+FFFD first; all else stays as it is. */
+    static std::unique_ptr<juce::XmlElement> parseXml (const void* utf8, size_t size);
+
+    /** Reads and parses a whole file (UTF-8, with or without a byte order mark, or UTF-16 with
+        one) the same way; null when it cannot be read or does not parse. */
+    static std::unique_ptr<juce::XmlElement> readXml (const juce::File& file);
+
+    /** Moves an unreadable file aside under a name that keeps older copies ("name.bad", "name.bad2", ...). */
+    static bool moveAside (const juce::File& file);
+};
+} // namespace zarvel
