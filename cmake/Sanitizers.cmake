@@ -1,0 +1,48 @@
+# Sanitizer and fuzzer builds, each in a build folder of its own:
+#
+#   -DZARVEL_SANITIZE=address,undefined   AddressSanitizer and UndefinedBehaviorSanitizer
+#   -DZARVEL_SANITIZE=thread              ThreadSanitizer
+#   -DZARVEL_FUZZERS=ON                   libFuzzer programs (clang; tests/fuzz/run_state_fuzzer.sh)
+#
+# Every file takes the memory and thread sanitizers; the undefined-behaviour sanitizer is for our
+# own files only (zarvel_own_sources): on JUCE's large module files it costs more build time than
+# all the rest of a sanitizer build, for faults we could not mend there.
+
+set(ZARVEL_SANITIZE "" CACHE STRING "Sanitizers: empty, address,undefined or thread")
+option(ZARVEL_FUZZERS "Build the coverage-guided fuzzers (clang; a build folder of their own)" OFF)
+
+set(zarvel_own_compile_options "")
+if(ZARVEL_SANITIZE)
+    string(REPLACE "," ";" zarvel_sanitizers "${ZARVEL_SANITIZE}")
+    set(zarvel_every_file_sanitizers ${zarvel_sanitizers})
+    list(REMOVE_ITEM zarvel_every_file_sanitizers undefined)
+    if(zarvel_every_file_sanitizers)
+        list(JOIN zarvel_every_file_sanitizers "," zarvel_joined)
+        add_compile_options(-fsanitize=${zarvel_joined})
+    endif()
+    if("undefined" IN_LIST zarvel_sanitizers)
+        set(zarvel_own_compile_options -fsanitize=undefined)
+    endif()
+    add_compile_options(-fno-omit-frame-pointer -g1)
+    add_link_options(-fsanitize=${ZARVEL_SANITIZE})
+endif()
+
+# Marks files as ours for the undefined-behaviour sanitizer. Call it from the CMakeLists.txt whose
+# targets compile the files: source properties are seen in their own directory only.
+function(zarvel_own_sources)
+    if(zarvel_own_compile_options)
+        set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS ${zarvel_own_compile_options})
+    endif()
+endfunction()
+
+# libFuzzer needs every function it explores instrumented, JUCE's included, so the whole build
+# takes its flags; only the fuzzer programs link its driver.
+if(ZARVEL_FUZZERS AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(WARNING "ZARVEL_FUZZERS needs clang (-DCMAKE_CXX_COMPILER=clang++): no fuzzers are built")
+    set(ZARVEL_FUZZERS OFF)
+endif()
+
+if(ZARVEL_FUZZERS)
+    add_compile_options(-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer -g1)
+    add_link_options(-fsanitize=address)
+endif()
