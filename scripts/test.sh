@@ -1,16 +1,54 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds everything and runs every test: the Release build, the
-# unit and host tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the unit tests
-# (with the thread stress test) under ThreadSanitizer, and a short run of the state-blob fuzzer.
+# Installs what the build needs, checks the formatting, builds everything and runs every test: the
+# Release build, the engine, plug-in and host tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the tests that start threads under ThreadSanitizer. CTest runs
+# every test case as a process of its own, as many at once as there are cores. At the end it prints
+# the time of each stage.
+#
+# The coverage-guided fuzzer is not part of this run: tests/fuzz/run_state_fuzzer.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 
 jobs=$(nproc)
-start=$SECONDS
 
-stage() { echo "== $1 ($((SECONDS - start)) s)"; }
+# Wall and CPU time (of every process this script waited for) per stage, for the summary.
+cpu_seconds() {
+    local fields
+    read -ra fields < /proc/$$/stat
+    echo $(( (fields[15] + fields[16]) / $(getconf CLK_TCK) ))
+}
+stage_names=()
+stage_walls=()
+stage_cpus=()
+stage_name=""
+end_stage() {
+    [ -z "$stage_name" ] && return 0
+    stage_names+=("$stage_name")
+    stage_walls+=($((SECONDS - stage_start)))
+    stage_cpus+=($(($(cpu_seconds) - stage_cpu)))
+    stage_name=""
+}
+stage() {
+    end_stage
+    stage_name=$1
+    stage_start=$SECONDS
+    stage_cpu=$(cpu_seconds)
+    echo "== $1"
+}
+summary() {
+    end_stage
+    echo "== Stage times on $jobs cores (wall, CPU of all processes):"
+    local i total_wall=0 total_cpu=0
+    for i in "${!stage_names[@]}"; do
+        printf '   %-48s %5d s %6d s\n' "${stage_names[$i]}" "${stage_walls[$i]}" "${stage_cpus[$i]}"
+        total_wall=$((total_wall + stage_walls[i]))
+        total_cpu=$((total_cpu + stage_cpus[i]))
+    done
+    printf '   %-48s %5d s %6d s\n' "total" "$total_wall" "$total_cpu"
+}
+trap summary EXIT
 
 # configure_and_build DIR "TARGETS" CMAKE-ARGS...: empty TARGETS builds everything.
 configure_and_build() {
@@ -21,34 +59,39 @@ configure_and_build() {
     cmake --build "$dir" --parallel "$jobs" ${targets:+--target $targets}
 }
 
+run_tests() {
+    ctest --test-dir "$1" --output-on-failure --parallel "$jobs" "${@:2}"
+}
+
 # Sanitizer builds are optimised lightly: they build in half the time of -O3 and report with
 # readable stacks.
 sanitizer_build=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG"
                  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" -DZARVEL_BENCHMARKS=OFF)
 
-stage "Release build and tests"
-configure_and_build build "" -DCMAKE_BUILD_TYPE=Release
-ctest --test-dir build --output-on-failure
+stage "Formatting"
+# Reports only until the whole tree has been formatted once; then drop --report-only.
+scripts/check-format.sh --report-only
 
-stage "AddressSanitizer and UndefinedBehaviorSanitizer"
+stage "Release build"
+configure_and_build build "" -DCMAKE_BUILD_TYPE=Release
+stage "Release tests"
+run_tests build
+
+stage "AddressSanitizer and UndefinedBehaviorSanitizer build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# The tests and the two plug-in formats the host tests load; the Standalone is left out.
-configure_and_build build-asan "ZarvelTests ZarvelHostTests" "${sanitizer_build[@]}" \
+# The test programs and the two plug-in formats the host tests load; the Standalone is left out.
+configure_and_build build-asan "ZarvelEngineTests ZarvelTests ZarvelHostTests" "${sanitizer_build[@]}" \
     -DZARVEL_SANITIZE=address,undefined
-ctest --test-dir build-asan --output-on-failure
+stage "AddressSanitizer and UndefinedBehaviorSanitizer tests"
+run_tests build-asan
 
-stage "ThreadSanitizer"
+stage "ThreadSanitizer build"
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 if [ -f tests/tsan.supp ]; then
     TSAN_OPTIONS="$TSAN_OPTIONS suppressions=$PWD/tests/tsan.supp"
 fi
-configure_and_build build-tsan ZarvelTests "${sanitizer_build[@]}" -DZARVEL_SANITIZE=thread
-# The fuzz tests have had their full run above; a twentieth keeps this run short.
-ZARVEL_FUZZ_SCALE=0.05 ctest --test-dir build-tsan --output-on-failure -R '^unit$'
-
-stage "Coverage-guided fuzzing of the state blob (clang, libFuzzer)"
-ZARVEL_FUZZ_SECONDS=${ZARVEL_FUZZ_SECONDS:-20} tests/fuzz/run_state_fuzzer.sh
-
-stage "done"
+configure_and_build build-tsan "ZarvelEngineTests ZarvelTests" "${sanitizer_build[@]}" -DZARVEL_SANITIZE=thread
+stage "ThreadSanitizer tests (threaded cases)"
+run_tests build-tsan --label-regex '^threaded$'
