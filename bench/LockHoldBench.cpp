@@ -113,8 +113,8 @@ namespace
 
             for (auto& riff : manager().sequencers)
             {
-                watch (riff->lock, riffLock);
-                watch (riff->dice.lock, diceLock);
+                watch (riff->getLock(), riffLock);
+                watch (riff->getDice().getLock(), diceLock);
             }
 
             for (int r = 0; r < 4; ++r)
@@ -337,7 +337,7 @@ static void UserScaleDelete (benchmark::State& state)
 
              // Every riff uses the scale that goes.
              for (auto& riff : manager.sequencers)
-                 riff->scale.setType (id);
+                 riff->getScale().setType (id);
          },
          [&] (int) { manager.removeUserScale (id); });
 
@@ -381,7 +381,7 @@ static void RoutingAndChannels (benchmark::State& state)
          [&] (int)
          {
              for (auto& riff : instance.manager().sequencers)
-                 riff->noteOn = true;
+                 zt::play (*riff).noteOn = true;
          },
          [&] (int i)
          {
@@ -402,7 +402,7 @@ static void DeviceChanges (benchmark::State& state)
          [&] (int)
          {
              for (auto& riff : instance.manager().sequencers)
-                 riff->noteOn = true;
+                 zt::play (*riff).noteOn = true;
          },
          [&] (int i)
          {
@@ -417,16 +417,16 @@ static void DiceRoll (benchmark::State& state)
     auto& riff = instance.riff (0);
     riff.setStepsCount (64);
     riff.setRange ({ 0, 63 });
-    riff.dice.setLockPitch (false);
-    riff.dice.setLockDuration (false);
-    riff.dice.setLockVolume (false);
-    riff.dice.setLockDensity (false);
-    riff.dice.setActiveNotes (48);
-    riff.dice.setDensitySteps (20);
-    riff.dice.setPitch ({ 0, 127 });
+    riff.getDice().setLockPitch (false);
+    riff.getDice().setLockDuration (false);
+    riff.getDice().setLockVolume (false);
+    riff.getDice().setLockDensity (false);
+    riff.getDice().setActiveNotes (48);
+    riff.getDice().setDensitySteps (20);
+    riff.getDice().setPitch ({ 0, 127 });
 
     run (state, instance,
-         [&] (int i) { riff.dice.setRootNotesOn (i % 2 == 0); },
+         [&] (int i) { riff.getDice().setRootNotesOn (i % 2 == 0); },
          [&] (int) { riff.randomizeAll(); });
 }
 
@@ -448,7 +448,7 @@ static void RiffEdits (benchmark::State& state)
              riff.setPitchForAllSteps ((u8) (50 + i % 20));
              riff.fitToScale();
              riff.transpose (odd ? 1 : -1);
-             riff.dice.setActiveNotes ((u8) (10 + i % 20));
+             riff.getDice().setActiveNotes ((u8) (10 + i % 20));
              riff.copyFromOther (&instance.riff ((i + 1) % 4));
              manager.setSelectedRiff ((u8) (i % 4));
              manager.setAllMode (odd);

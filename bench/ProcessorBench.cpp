@@ -112,7 +112,7 @@ namespace
         for (auto& riff : processor.manager.sequencers)
             for (u8 i = 0; i < 64; ++i)
             {
-                auto s = riff->steps[i];
+                auto s = riff->getStep (i);
                 s.active = 0;
                 riff->setStep (i, s);
             }

@@ -15,7 +15,7 @@ static void RiffClockFourRiffsPerBlock (benchmark::State& state)
 
     for (u8 r = 0; r < 4; ++r)
     {
-        riffs.push_back (std::make_unique<Riff> (playhead, nullptr, r));
+        riffs.push_back (std::make_unique<Riff> (playhead, r));
         riffs.back()->setPitchForAllSteps ((u8) (48 + 12 * r));
         riffs.back()->setQuantization ((NoteLength) (5 + 2 * r));
         riffs.back()->setShuffle (25.0 * r);

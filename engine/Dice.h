@@ -2,9 +2,7 @@
 
 #include "Notifier.h"
 #include "PendingPosts.h"
-#include "Step.h"
-#include "Scale.h"
-#include <array>
+#include "RiffSettings.h"
 
 namespace zarvel
 {
@@ -27,8 +25,8 @@ public:
 };
 
 /**
-    The randomiser settings of one riff: ranges, lane locks and counts. The randomiser itself is
-    Riff::randomizeAll, which reads these under the riff lock, then the dice lock.
+    The randomiser settings of one riff: ranges, lane locks and counts. The randomiser itself
+    (RiffRandomiser) reads them under the riff lock, then the dice lock.
 
     The setters keep every value inside its lane's limits (pitch 0..127, duration and volume
     0..100, density 1..8, counts 0..64), and notify after they have let go of the dice lock.
@@ -38,9 +36,32 @@ class Dice : public Notifier<DiceListener>
 public:
     using Listener = DiceListener;
 
-    Dice (Step* riffSteps, Scale* riffScale);
+    static constexpr int maxCount = DiceSettings::maxCount;
+
+    Dice();
     ~Dice() override;
 
+    //==============================================================================
+    // Reads: without the dice lock, exact under it.
+    juce::Range<int> getPitch () const noexcept { return values.pitch; }
+    juce::Range<int> getDuration () const noexcept { return values.duration; }
+    juce::Range<int> getVolume () const noexcept { return values.volume; }
+    juce::Range<int> getDensity () const noexcept { return values.density; }
+    bool isLockPitchOn () const noexcept { return values.lockPitch; }
+    bool isLockDurationOn () const noexcept { return values.lockDuration; }
+    bool isLockVolumeOn () const noexcept { return values.lockVolume; }
+    bool isLockDensityOn () const noexcept { return values.lockDensity; }
+    u8 getActiveNotes () const noexcept { return values.activeNotes; }
+    u8 getRootNotes () const noexcept { return values.rootNotes; }
+    bool isRootNotesOn () const noexcept { return values.rootNotesOn; }
+    u8 getDensitySteps () const noexcept { return values.densitySteps; }
+
+    /** All of them at once, under the dice lock. */
+    DiceSettings getSettings () const;
+
+    const juce::CriticalSection& getLock () const noexcept { return lock; }
+
+    //==============================================================================
     void setLockPitch (bool on);
     void setLockDuration (bool on);
     void setLockVolume (bool on);
@@ -69,43 +90,35 @@ public:
     void storeRootNotesOn (bool on, PendingPosts& posts);
     void storeDensitySteps (u8 count, PendingPosts& posts);
 
-    static constexpr int maxCount = 64;
-
-    juce::Random random;
-    Step* steps;
-    Scale* scale;
-    std::array<Step, 64> workSteps {};
-    juce::Range<int> pitch { 60, 72 };
-    juce::Range<int> duration { 50, 100 };
-    juce::Range<int> volume { 60, 100 };
-    juce::Range<int> density { 1, 8 };
-    bool lockPitch = false;
-    bool lockDuration = false;
-    bool lockVolume = false;
-    bool lockDensity = false;
-    u8 activeNotes = 16;
-    u8 rootNotes = 4;
-    u8 densitySteps = 2;
-    bool rootNotesOn = true;
-    juce::CriticalSection lock;
+    /** Three groups of a whole settings value, each through the stores above: the four locks, the
+        four ranges, and the counts with the root-notes switch. */
+    void storeLocks (const DiceSettings& settings, PendingPosts& posts);
+    void storeRanges (const DiceSettings& settings, PendingPosts& posts);
+    void storeCounts (const DiceSettings& settings, PendingPosts& posts);
 
 private:
     enum Notification : int
     {
-        lockPitchNote, lockDurationNote, lockVolumeNote, lockDensityNote, pitchNote, durationNote,
-        volumeNote, densityNote, activeNotesNote, rootNotesNote, rootNotesOnNote, densityStepsNote
+        lockPitchNote,
+        lockDurationNote,
+        lockVolumeNote,
+        lockDensityNote,
+        pitchNote,
+        durationNote,
+        volumeNote,
+        densityNote,
+        activeNotesNote,
+        rootNotesNote,
+        rootNotesOnNote,
+        densityStepsNote
     };
 
     void deliver (int id, Delivery& d) override;
 
-    template <typename T>
-    void store (T& field, T value, Notification note, PendingPosts& posts);
-
     void storeRange (juce::Range<int>& field, juce::Range<int> value, int low, int high,
                      Notification note, PendingPosts& posts);
 
-    /** Runs store under the dice lock and sends what it recorded after. */
-    template <typename Store>
-    void edit (Store store);
+    DiceSettings values;
+    juce::CriticalSection lock;
 };
 } // namespace zarvel

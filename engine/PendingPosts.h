@@ -38,6 +38,34 @@ public:
 
     bool isEmpty() const noexcept { return count == 0; }
 
+    /** The store of a setter: when value differs from field, stores it and records notification
+        id of notifier. True when it changed. */
+    template <typename T>
+    bool change (T& field, const T& value, const NotifierBase& notifier, int id) noexcept
+    {
+        if (field == value)
+            return false;
+
+        field = value;
+        add (notifier, id);
+        return true;
+    }
+
+    /** The shape of every setter: store (posts) runs under lock and records what changed, and what
+        it recorded is sent once the lock is let go. */
+    template <typename Store>
+    static void edit (const juce::CriticalSection& lock, Store&& store)
+    {
+        PendingPosts posts;
+
+        {
+            const juce::ScopedLock sl (lock);
+            store (posts);
+        }
+
+        posts.send();
+    }
+
 private:
     struct Item
     {

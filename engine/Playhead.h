@@ -15,9 +15,8 @@ struct Playhead
     std::atomic<bool> isPlaying { false };
     std::atomic<double> bpm { 120.0 };
     i64 timeInSamples = 0;
-    double beatFraction = 0.0;
     double samplesPerBar = 0.0;
-    double noteLengths[25] {};
+    double noteLengths[24] {};   // steps of each note length, then pairs of them
 
     /** Sets samplesPerBar and every step and pair length from a bar length in samples. */
     void setSamplesPerBar (double bar) noexcept
@@ -31,8 +30,6 @@ struct Playhead
 
         for (int i = 13; i < 24; ++i)
             noteLengths[i] = 2.0 * noteLengths[i - 12];
-
-        noteLengths[24] = noteLengths[3] / 24.0;
     }
 };
 } // namespace zarvel

@@ -93,7 +93,7 @@ bool Scale::storeKey (u8 key, PendingPosts& posts)
     return true;
 }
 
-bool Scale::setType (u16 id, bool)
+bool Scale::setType (u16 id)
 {
     if (! exchangeType (id))
         return false;

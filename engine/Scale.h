@@ -41,8 +41,8 @@ public:
     bool contains (int pitchClass) const noexcept;
 
     /** Selects a factory or user scale type by id. Returns false (changing and posting nothing)
-        for id 0 or an id that no scale has. Always posts on success, the notify flag is not read. */
-    bool setType (u16 id, bool notify = true);
+        for id 0 or an id that no scale has; on success it always posts, the id changed or not. */
+    bool setType (u16 id);
 
     /** Stores the key (0 to 11) and posts when it differs; a key above 11 is ignored. */
     void setKey (u8 key);

@@ -3,11 +3,8 @@
 #include "Riff.h"
 #include <array>
 
-namespace juce { class AudioProcessor; }
-
 namespace zarvel
 {
-
 /**
     The undo history: a ring of 40 snapshots of all four riffs, no redo.
 
@@ -23,68 +20,56 @@ public:
     static constexpr int historySize = 40;
     static constexpr int numRiffs = 4;
 
-    struct RiffSnapshot
+    /** State outside the riffs that the history keeps with them (the Standalone's tempo), one
+        number per snapshot; the plug-in installs it. */
+    class ExtraState
     {
-        Step steps[Limits::maxSteps] {};
-        SequencerRange range;
-        NoteLength quantization = noteLength1_16;
-        u8 stepsCount = 16;
-        double shuffle = 0.0;
-        Motion motion = Motion::forward;
-        bool tie = false;
-        bool sustain = false;
-        bool infinity = false;
-        u8 infinityTimes = 1;
+    public:
+        virtual ~ExtraState() = default;
 
-        juce::Range<int> pitch, duration, volume, density;
-        bool lockPitch = false;
-        bool lockDuration = false;
-        bool lockVolume = false;
-        bool lockDensity = false;
-        u8 activeNotes = 16;
-        u8 rootNotes = 4;
-        bool rootNotesOn = true;
-        u8 densitySteps = 2;
+        /** What a new snapshot keeps. Message thread, without the callback lock. */
+        virtual double take () = 0;
 
-        u16 scaleTypeId = Scale::defaultTypeId;
-        u8 key = 0;
+        /** Brings a kept value back, under the callback lock: it neither allocates nor posts. */
+        virtual void restore (double value) = 0;
 
-        bool active = true;
+        /** Once the callback lock is let go: tells what restore changed. */
+        virtual void restored () = 0;
     };
 
     struct HistoryEntry
     {
         bool used = false;
-        std::array<RiffSnapshot, numRiffs> riffs;
-        double tempo = 0.0;   // 0: no standalone tempo was taken
+        std::array<RiffSettings, numRiffs> riffs;
+        double extra = 0.0; // what the extra state kept, 0 without one
     };
 
-    /** The processor gives the callback lock and the play head; the riffs are 0 to 3 in order. */
-    UndoManager (juce::AudioProcessor& processor, const std::array<Riff*, numRiffs>& sequencers);
+    /** The processor's callback lock and the riffs, 0 to 3 in order. */
+    UndoManager (const juce::CriticalSection& callbackLock, const std::array<Riff*, numRiffs>& sequencers);
+
+    /** The extra state kept from the next snapshot on; null for none. It must outlive its use. */
+    void setExtraState (ExtraState* extra) noexcept { extraState = extra; }
 
     /** Snapshots the riffs into the next entry, unless an action is already open. */
-    void startUndoableAction();
+    void startUndoableAction ();
 
     /** Closes the open action, making its snapshot the one the next undo restores. */
-    void endUndoableAction();
+    void endUndoableAction ();
 
     /** Restores the last snapshot (ending an open action first); does nothing when none is left. */
-    void undo();
+    void undo ();
 
     /** Forgets every snapshot and any open action (a full state load). */
-    void clear();
+    void clear ();
 
-    juce::AudioProcessor& processor;
     std::array<Riff*, numRiffs> sequencers;
     std::array<HistoryEntry, historySize> history;
     u8 currentIndex = 0;
     bool actionStarted = false;
-    bool standalone = false;
 
 private:
-    static void take (const Riff& riff, RiffSnapshot& into);
-    /** Caller holds the callback lock; takes the riff's locks and records the posts. */
-    static void restore (Riff& riff, const RiffSnapshot& from, PendingPosts& posts);
+    const juce::CriticalSection& callbackLock;
+    ExtraState* extraState = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (UndoManager)
 };

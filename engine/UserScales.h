@@ -19,7 +19,7 @@ namespace zarvel
 class UserScales
 {
 public:
-    static UserScales& getInstance();
+    static UserScales& getInstance ();
 
     /** Appends a scale and returns its id. Id 0 takes the last entry's id + 1 (58 for an empty list).
         Ids stay unique and at least 58: an id below that, or one already taken, gets a fresh id
@@ -29,10 +29,16 @@ public:
     static u16 addUserScale (const juce::String& name, const std::set<u8>& notes, u16 id);
 
     /** A copy of the list, in the order the scales were added. */
-    std::vector<ScaleType> getScales() const;
+    std::vector<ScaleType> getScales () const;
 
     /** Replaces the whole list. */
     void setScales (std::vector<ScaleType> newScales);
+
+    /** Replaces the whole list with the scales of a scales file, in their order. A stored id that
+        is valid (58 or more) and the first of its kind stays; a missing (0), invalid or duplicate
+        one gets a fresh id as addUserScale gives it, but never one that a later entry keeps.
+        Classes as addUserScale keeps them; an entry for which no id is left is dropped. */
+    void setStoredScales (const std::vector<ScaleType>& stored);
 
     /** Erases the first entry with this id; false when there is none. */
     bool removeScale (u16 id);
@@ -43,8 +49,12 @@ public:
 private:
     UserScales() = default;
 
-    bool isTaken (u16 id) const;
-    u16 freshId() const;
+    /** An id for a new entry after list: the last entry's id + 1 when free, else the largest + 1,
+        else the lowest free one; ids never wrap, and none in reserved is given. 0 when none is left. */
+    static u16 freshId (const std::vector<ScaleType>& list, const std::vector<bool>& reserved);
+
+    /** Puts newScales in place; the caller holds the lock. */
+    void replace (std::vector<ScaleType> newScales);
 
     /** Brings the look-up table's entry for id in line with the list (under the lock). */
     void publish (u16 id);

@@ -2,17 +2,18 @@
 #include "Storage.h"
 #include "Xml.h"
 #include "UserScales.h"
+#include "RiffMidiExport.h"
 
 namespace zarvel
 {
 namespace
 {
-    std::array<std::unique_ptr<Riff>, 4> makeRiffs (Playhead& playhead, MidiManager* midiManager)
+    std::array<std::unique_ptr<Riff>, 4> makeRiffs (Playhead& playhead)
     {
         std::array<std::unique_ptr<Riff>, 4> riffs;
 
         for (u8 i = 0; i < 4; ++i)
-            riffs[i] = std::make_unique<Riff> (playhead, midiManager, i);
+            riffs[i] = std::make_unique<Riff> (playhead, i);
 
         return riffs;
     }
@@ -22,8 +23,8 @@ Manager::Manager (juce::AudioProcessor& processorIn, Playhead& playheadIn, std::
     : storageFolder (Storage::storage()),
       processor (processorIn),
       playhead (playheadIn),
-      sequencers (makeRiffs (playheadIn, &midiManager)),
-      undoManager (processorIn, { sequencers[0].get(), sequencers[1].get(), sequencers[2].get(), sequencers[3].get() }),
+      sequencers (makeRiffs (playheadIn)),
+      undoManager (processorIn.getCallbackLock(), { sequencers[0].get(), sequencers[1].get(), sequencers[2].get(), sequencers[3].get() }),
       midiManager (this, &sequencers, processorIn.getCallbackLock(), std::move (devices)),
       presetsFile (storageFolder.getChildFile ("presets.xml")),
       presets (PresetStore::forFile (presetsFile)),
@@ -48,10 +49,7 @@ void Manager::updateEditTargets()
     const bool all = allMode.load();
 
     for (u8 i = 0; i < 4; ++i)
-    {
-        const juce::ScopedLock sl (sequencers[i]->lock);
-        sequencers[i]->editTarget = all || i == selection;
-    }
+        sequencers[i]->setEditTarget (all || i == selection);
 }
 
 void Manager::setSelectedRiff (u8 riff)
@@ -94,7 +92,7 @@ void Manager::setLockMode (LockMode mode)
     notify (lockModeNote);
 }
 
-void Manager::setEditorSize (int width, int height, bool)
+void Manager::setEditorSize (int width, int height)
 {
     editorWidth = juce::jlimit (minEditorWidth, maxEditorWidth, width);
     editorHeight = juce::jlimit (minEditorHeight, maxEditorHeight, height);
@@ -157,17 +155,17 @@ void Manager::loadStateFromXml (juce::XmlElement* element, bool presetOnly)
     // The riffs are read first and then stored in one hold of the callback lock, so no block
     // plays half a load; their notifications go out after.
     auto* legacy = Xml::findChild (*element, "Sequencer");
-    std::array<std::optional<Riff::LoadedValues>, 4> loaded;
+    std::array<std::optional<LoadedRiff>, 4> loaded;
 
     if (legacy != nullptr)
     {
-        loaded[0] = Riff::readXml (*legacy);
+        loaded[0] = RiffElement::read (*legacy);
     }
     else
     {
         for (size_t i = 0; i < 4; ++i)
             if (auto* riff = Xml::findChild (*element, "Sequencer" + juce::String ((int) i)))
-                loaded[i] = Riff::readXml (*riff);
+                loaded[i] = RiffElement::read (*riff);
     }
 
     std::array<PendingPosts, 4> posts;
@@ -179,12 +177,12 @@ void Manager::loadStateFromXml (juce::XmlElement* element, bool presetOnly)
         {
             if (loaded[i])
             {
-                sequencers[i]->applyLoaded (*loaded[i], posts[i]);
+                sequencers[i]->storeLoaded (*loaded[i], posts[i]);
             }
             else if (legacy != nullptr)
             {
                 // A one-riff state leaves the other riffs empty.
-                const juce::ScopedLock rl (sequencers[i]->lock);
+                const juce::ScopedLock rl (sequencers[i]->getLock());
                 sequencers[i]->storeErase (posts[i]);
             }
         }
@@ -512,9 +510,7 @@ void Manager::loadUserScales()
         return;
     }
 
-    // The list has a lock of its own, and riffs keep copies of their scales: the audio thread
-    // never waits for this.
-    UserScales::getInstance().setScales ({});
+    std::vector<ScaleType> stored;
 
     for (auto* scale : xml->getChildIterator())
     {
@@ -532,8 +528,12 @@ void Manager::loadUserScales()
         const auto id = idText.containsOnly ("0123456789") && idText.isNotEmpty() && idText.length() <= 5
                           ? juce::jmin (idText.getIntValue(), 0xffff) : 0;
 
-        UserScales::addUserScale (scale->getStringAttribute ("name"), notes, (u16) id);
+        stored.emplace_back (scale->getStringAttribute ("name"), notes, (u16) id);
     }
+
+    // The list has a lock of its own, and riffs keep copies of their scales: the audio thread
+    // never waits for this.
+    UserScales::getInstance().setStoredScales (stored);
 }
 
 std::unique_ptr<juce::XmlElement> Manager::createScalesXml() const
@@ -584,12 +584,13 @@ void Manager::saveUserScale (juce::String name)
         const juce::ScopedLock sl (processor.getCallbackLock());
         riff = &selected();
 
-        const juce::ScopedLock rl (riff->lock);
-        const int key = riff->scale.getKey();
+        const juce::ScopedLock rl (riff->getLock());
+        const int key = riff->getScale().getKey();
+        const auto range = riff->getRange();
 
-        for (int i = riff->range.start; i <= riff->range.end; ++i)
-            if (riff->steps[i].isPlayingNote())
-                classes |= (u16) (1u << (((riff->steps[i].pitch - key) % 12 + 12) % 12));
+        for (int i = range.start; i <= range.end; ++i)
+            if (const auto& step = riff->getStep (i); step.isPlayingNote())
+                classes |= (u16) (1u << (((step.pitch - key) % 12 + 12) % 12));
     }
 
     std::set<u8> notes;
@@ -605,7 +606,7 @@ void Manager::saveUserScale (juce::String name)
     if (id == 0)
         return;
 
-    riff->scale.setType (id, false);
+    riff->getScale().setType (id);
     post ([] (Listener& l) { l.userScalesUpdated(); });
     writeScalesXml (*createScalesXml());
 }
@@ -623,8 +624,9 @@ void Manager::removeUserScale (u16 id)
 
         for (auto& riff : sequencers)
         {
-            const auto type = riff->scale.getTypeId();
-            riff->scale.storeType (type == id ? (u16) 1 : type, posts);
+            auto& scale = riff->getScale();
+            const auto type = scale.getTypeId();
+            scale.storeType (type == id ? (u16) 1 : type, posts);
         }
     }
 
@@ -642,7 +644,7 @@ bool Manager::exportToMidiFile (const juce::File& file)
 
     // The riffs are copied in one hold of the callback lock, so the file shows one moment of
     // playback; the sequence is built, and the file written, after.
-    std::array<std::optional<Riff::ExportCopy>, 4> copies;
+    std::array<std::optional<RiffSettings>, 4> copies;
     double bpm = 120.0;
 
     {
@@ -652,11 +654,11 @@ bool Manager::exportToMidiFile (const juce::File& file)
         if (allRiffs)
         {
             for (size_t i = 0; i < sequencers.size(); ++i)
-                copies[i] = sequencers[i]->copyForExport();
+                copies[i] = sequencers[i]->getSettings();
         }
         else
         {
-            copies[0] = selected().copyForExport();
+            copies[0] = selected().getSettings();
             bpm = playhead.bpm.load();
         }
     }
@@ -675,7 +677,7 @@ bool Manager::exportToMidiFile (const juce::File& file)
 
     for (auto& copy : copies)
         if (copy && copy->active)
-            Riff::addMidiMessageSequence (*copy, sequence);
+            RiffMidiExport::addPass (*copy, sequence);
 
     juce::MidiFile midiFile;
     midiFile.setTicksPerQuarterNote (ticksPerQuarter);

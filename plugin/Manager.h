@@ -51,7 +51,7 @@ public:
     void setSelectedRiff (u8 riff);
     void setAllMode (bool on);
     void setLockMode (LockMode mode);
-    void setEditorSize (int width, int height, bool notify = true);
+    void setEditorSize (int width, int height);
 
     /** The selected riff. */
     Riff& selected() const { return *sequencers[selectedRiff.load()]; }

@@ -4,20 +4,9 @@
 
 namespace zarvel
 {
-namespace
-{
-    juce::MidiMessage noteOffFor (const Riff& riff, int fallbackChannel)
-    {
-        const auto& on = riff.lastNoteOn;
-        const int channel = on.getChannel() > 0 ? on.getChannel() : fallbackChannel;
-        return juce::MidiMessage::noteOff (channel, on.getNoteNumber(), (juce::uint8) 0);
-    }
-}
-
 MidiManager::MidiManager (Manager* managerIn, RiffArray* sequencersIn, const juce::CriticalSection& callbackLockIn,
                               std::unique_ptr<MidiDevices> devicesIn)
-    : manager (managerIn),
-      sequencers (sequencersIn),
+    : sequencers (sequencersIn),
       mapping (managerIn, sequencersIn, callbackLockIn),
       callbackLock (callbackLockIn),
       devices (devicesIn != nullptr ? std::move (devicesIn) : MidiDevices::createSystemDevices())
@@ -58,10 +47,9 @@ Riff* MidiManager::riffAt (int index) const noexcept
 
 void MidiManager::queueHostNoteOff (int riff)
 {
-    auto* r = riffAt (riff);
-
-    if (r != nullptr && r->noteOn)
-        queueForHost (noteOffFor (*r, getOutputChannel (riff)));
+    if (auto* r = riffAt (riff))
+        if (auto off = r->getSoundingNoteOff (getOutputChannel (riff)))
+            queueForHost (*off);
 }
 
 void MidiManager::queueForHost (const juce::MidiMessage& message)
@@ -98,9 +86,9 @@ void MidiManager::setOutputConnectionDevice (u8 riff, u8 device)
         const juce::ScopedLock cl (callbackLock);
         const juce::ScopedLock ol (outputLock);
 
-        if (connection.output != nullptr)
-            if (auto* r = riffAt (riff); r != nullptr && r->noteOn)
-                connection.output->sendMessageNow (noteOffFor (*r, getOutputChannel (riff)));
+        if (auto* r = riffAt (riff); r != nullptr && connection.output != nullptr)
+            if (auto off = r->getSoundingNoteOff (getOutputChannel (riff)))
+                connection.output->sendMessageNow (*off);
 
         std::swap (old, connection.output);
         std::swap (oldInfo, connection.device);
@@ -151,15 +139,16 @@ void MidiManager::setOutputConnectionChannel (u8 riff, u8 channel)
     const juce::ScopedLock ol (outputLock);
     auto& connection = outputConnections[riff];
 
-    if (auto* r = riffAt (riff); r != nullptr && r->noteOn)
+    if (auto* r = riffAt (riff))
     {
-        const auto off = noteOffFor (*r, getOutputChannel (riff));
+        if (auto off = r->getSoundingNoteOff (getOutputChannel (riff)))
+        {
+            if (connection.output != nullptr)
+                connection.output->sendMessageNow (*off);
 
-        if (connection.output != nullptr)
-            connection.output->sendMessageNow (off);
-
-        queueForHost (off);
-        r->noteOn = false;
+            queueForHost (*off);
+            r->forgetSoundingNote();
+        }
     }
 
     connection.channel = channel;

@@ -117,7 +117,6 @@ public:
     /** Set with every queued message, cleared when the audio thread takes them. */
     std::atomic<bool> hostMidiPending { false };
     std::atomic<bool> panicRequested { false };
-    Manager* manager;
     RiffArray* sequencers;
     MidiMapping mapping;
 

@@ -211,10 +211,10 @@ void MidiMapping::controllerValueChanged (u8 commandId, u8 value)
     {
         for (auto& riff : riffs)
         {
-            if (riff == nullptr || ! riff->editTarget.load())
+            if (riff == nullptr || ! riff->isEditTarget())
                 continue;
 
-            const juce::ScopedLock sl (riff->lock);
+            const juce::ScopedLock sl (riff->getLock());
             action (*riff);
         }
     };
@@ -249,7 +249,7 @@ void MidiMapping::controllerValueChanged (u8 commandId, u8 value)
         case 24:
             forTargets ([&] (Riff& r)
             {
-                r.scale.setType ((u16) ((int) (vSingle * 57.0f) + 1), true);
+                r.getScale().setType ((u16) ((int) (vSingle * 57.0f) + 1));
                 r.fitToScale();
             });
             break;
@@ -259,8 +259,8 @@ void MidiMapping::controllerValueChanged (u8 commandId, u8 value)
             triggerTargets ([&] (Riff& r) { r.setKey ((u8) (commandId - 25)); });
             break;
 
-        case 37: forTargets ([&] (Riff& r) { r.setRangeStart ((u8) (int) ((float) r.stepsCount * vSingle), true); }); break;
-        case 38: forTargets ([&] (Riff& r) { r.setRangeEnd ((u8) (int) ((float) r.stepsCount * vSingle), true); }); break;
+        case 37: forTargets ([&] (Riff& r) { r.setRangeStart ((u8) (int) ((float) r.getStepsCount() * vSingle)); }); break;
+        case 38: forTargets ([&] (Riff& r) { r.setRangeEnd ((u8) (int) ((float) r.getStepsCount() * vSingle)); }); break;
         case 39: forTargets ([&] (Riff& r) { r.setQuantization ((NoteLength) (int) (vSingle * 12.0f), true); }); break;
         case 40: forTargets ([&] (Riff& r) { r.setShuffle ((double) v / 127.0 * 100.0, true); }); break;
         case 41: forTargets ([&] (Riff& r) { r.setStepsCount ((u8) ((int) (vOver127 * 63.0f) + 1)); }); break;
@@ -271,18 +271,18 @@ void MidiMapping::controllerValueChanged (u8 commandId, u8 value)
 
             {
                 auto& selected = manager->selected();
-                const juce::ScopedLock sl (selected.lock);
-                selectedStart = selected.range.start;
+                const juce::ScopedLock sl (selected.getLock());
+                selectedStart = selected.getRange().start;
             }
 
             // The span comes from the selected riff; each target's end stays within its own
             // start and steps count.
             forTargets ([&] (Riff& r)
             {
-                const int span = (int) ((float) (r.stepsCount - 1 - selectedStart) * vOver127);
-                const int end = juce::jlimit ((int) r.range.start, juce::jmax ((int) r.range.start, r.stepsCount - 1),
-                                              r.range.start + span);
-                r.setRangeEnd ((u8) end, true);
+                const int count = r.getStepsCount(), start = r.getRange().start;
+                const int span = (int) ((float) (count - 1 - selectedStart) * vOver127);
+                const int end = juce::jlimit (start, juce::jmax (start, count - 1), start + span);
+                r.setRangeEnd ((u8) end);
             });
             break;
         }
@@ -301,7 +301,7 @@ void MidiMapping::controllerValueChanged (u8 commandId, u8 value)
         case 53: triggerTargets ([] (Riff& r) { r.shift (1); }); break;
         case 54: triggerTargets ([] (Riff& r) { r.transpose (-1); }); break;
         case 55: triggerTargets ([] (Riff& r) { r.transpose (1); }); break;
-        case 56: forTargets ([&] (Riff& r) { r.setOctaveState ((u8) (int) (vDouble * 5.0), true, true); }); break;
+        case 56: forTargets ([&] (Riff& r) { r.setOctaveState ((u8) (int) (vDouble * 5.0), true); }); break;
 
         case 70:
             if (trigger)
@@ -316,29 +316,32 @@ void MidiMapping::controllerValueChanged (u8 commandId, u8 value)
         case 72:
             forTargets ([&] (Riff& r)
             {
-                switch (r.mode)
+                auto& d = r.getDice();
+
+                switch (r.getMode())
                 {
-                    case Mode::pitch:    r.dice.setLockPitch (on); break;
-                    case Mode::duration: r.dice.setLockDuration (on); break;
-                    case Mode::velocity: r.dice.setLockVolume (on); break;
-                    case Mode::density:  r.dice.setLockDensity (on); break;
+                    case Mode::pitch:    d.setLockPitch (on); break;
+                    case Mode::duration: d.setLockDuration (on); break;
+                    case Mode::velocity: d.setLockVolume (on); break;
+                    case Mode::density:  d.setLockDensity (on); break;
                 }
             });
             break;
 
         case 73: triggerTargets ([] (Riff& r) { r.resetLocks(); }); break;
-        case 74: forTargets ([&] (Riff& r) { r.dice.setActiveNotes ((u8) juce::roundToInt ((float) r.stepsCount * vOver127)); }); break;
+        case 74: forTargets ([&] (Riff& r) { r.getDice().setActiveNotes ((u8) juce::roundToInt ((float) r.getStepsCount() * vOver127)); }); break;
         case 75: forTargets ([&] (Riff& r) { r.setInfinity (on, true); }); break;
-        case 76: forTargets ([&] (Riff& r) { r.setInfinityTimes ((u8) juce::roundToInt ((double) v / 127.0 * 32.0), true); }); break;
-        case 77: forTargets ([&] (Riff& r) { r.dice.setDensitySteps ((u8) (int) ((float) r.stepsCount * vSingle)); }); break;
+        case 76: forTargets ([&] (Riff& r) { r.setInfinityTimes ((u8) juce::roundToInt ((double) v / 127.0 * 32.0)); }); break;
+        case 77: forTargets ([&] (Riff& r) { r.getDice().setDensitySteps ((u8) (int) ((float) r.getStepsCount() * vSingle)); }); break;
         case 78: triggerTargets ([] (Riff& r) { r.resetAllDensitySteps(); }); break;
-        case 79: forTargets ([&] (Riff& r) { r.dice.setRootNotesOn (on); }); break;
+        case 79: forTargets ([&] (Riff& r) { r.getDice().setRootNotesOn (on); }); break;
 
         case 80:
             forTargets ([&] (Riff& r)
             {
-                const juce::ScopedLock dl (r.dice.lock);
-                r.dice.setRootNotes ((u8) juce::roundToInt ((float) r.dice.activeNotes * vOver127));
+                auto& d = r.getDice();
+                const juce::ScopedLock dl (d.getLock());
+                d.setRootNotes ((u8) juce::roundToInt ((float) d.getActiveNotes() * vOver127));
             });
             break;
 
@@ -358,15 +361,15 @@ void MidiMapping::controllerValueChanged (u8 commandId, u8 value)
 
             forTargets ([&] (Riff& r)
             {
-                auto& d = r.dice;
-                const juce::ScopedLock dl (d.lock);
+                auto& d = r.getDice();
+                const juce::ScopedLock dl (d.getLock());
 
-                switch (r.mode)
+                switch (r.getMode())
                 {
-                    case Mode::pitch:    d.setPitch (moved (d.pitch, v)); break;
-                    case Mode::duration: d.setDuration (moved (d.duration, percent)); break;
-                    case Mode::velocity: d.setVolume (moved (d.volume, percent)); break;
-                    case Mode::density:  d.setDensity (moved (d.density, density)); break;
+                    case Mode::pitch:    d.setPitch (moved (d.getPitch(), v)); break;
+                    case Mode::duration: d.setDuration (moved (d.getDuration(), percent)); break;
+                    case Mode::velocity: d.setVolume (moved (d.getVolume(), percent)); break;
+                    case Mode::density:  d.setDensity (moved (d.getDensity(), density)); break;
                 }
             });
             break;

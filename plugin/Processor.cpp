@@ -21,20 +21,23 @@ Processor::Processor() : Processor (nullptr) {}
 
 Processor::Processor (std::unique_ptr<MidiDevices> devices)
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      manager (*this, playhead, std::move (devices)),
-      midiManager (&manager.midiManager)
+      manager (*this, playhead, std::move (devices))
 {
-    // Host-less, the program brings its own transport and makes the riffs audible.
+    // Host-less, the program brings its own transport, which the undo history keeps and brings
+    // back with the riffs, and makes the riffs audible.
     if (wrapperType == wrapperType_Standalone)
     {
         standalonePlayhead = std::make_unique<StandalonePlayhead>();
-        manager.undoManager.standalone = true;
+        standaloneTempoUndo = std::make_unique<StandaloneTempoUndo> (*this);
+        manager.undoManager.setExtraState (standaloneTempoUndo.get());
         setPlayHead (standalonePlayhead.get());
     }
 }
 
 Processor::~Processor()
 {
+    manager.undoManager.setExtraState (nullptr);
+
     if (standalonePlayhead != nullptr && getPlayHead() == standalonePlayhead.get())
         setPlayHead (nullptr);
 }
@@ -42,10 +45,7 @@ Processor::~Processor()
 void Processor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     for (auto& riff : manager.sequencers)
-    {
-        const juce::ScopedLock sl (riff->lock);
-        riff->samplesPerBlock = samplesPerBlock;
-    }
+        riff->setSamplesPerBlock (samplesPerBlock);
 
     // Room for a busy block of every riff, so steady playback never grows a buffer.
     for (auto& buffer : riffBuffers)
@@ -141,30 +141,15 @@ int Processor::readHostPosition (int n)
     lastTime = t;
     lastBlockLength = n;
 
-    if (t == 0)
-    {
-        playhead.timeInSamples = 0;
-        playhead.beatFraction = 0.0;
-        return 0;
-    }
-
     playhead.timeInSamples = t;
 
-    if (lastPlaying && t > 0)
-    {
-        // For a positive x, x less its whole part is exact and the same as fmod (x, 1.0).
-        const double beats = (double) (t + n) / quarter;
-        playhead.beatFraction = beats - (double) (i64) beats;
-        return 0;
-    }
-
-    playhead.beatFraction = 0.0;
+    // A pre-roll: the riffs start rendering where the timeline reaches 0.
     return t < 0 ? (int) juce::jmin<i64> (-t, (i64) n) : 0;
 }
 
 void Processor::handleIncomingMidi (const juce::MidiBuffer& midi)
 {
-    auto& mm = *midiManager;
+    auto& mm = manager.midiManager;
     auto& mapping = mm.mapping;
     const int inputChannel = mm.inputChannel.load();
 
@@ -235,25 +220,33 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     if (! midi.data.isEmpty())
         handleIncomingMidi (midi);
 
-    midiManager->takePendingHostMidi (midi);
+    auto& mm = manager.midiManager;
+    mm.takePendingHostMidi (midi);
 
     const juce::AudioSourceChannelInfo info (&buffer, offset, n - offset);
     const juce::MidiBuffer* toHost[4];
     int numToHost = 0;
+
+    // The keyboard as the incoming MIDI of this block left it, the same for every riff.
+    RiffInput input;
+    input.keyboardMode = mm.midiKeyboardMode.load (std::memory_order_relaxed);
+    input.keyHeld = mm.keyHeld.load (std::memory_order_relaxed);
+    input.key = mm.lastKey.load (std::memory_order_relaxed);
 
     for (int k = 0; k < 4; ++k)
     {
         // The buffer's own array: clear and isEmpty without a call, four times a block.
         auto& riffBuffer = riffBuffers[k];
         riffBuffer.data.clearQuick();
-        manager.sequencers[(size_t) k]->getNextAudioBlock (info, riffBuffer);
+        input.channel = mm.getOutputChannel (k);
+        manager.sequencers[(size_t) k]->getNextAudioBlock (info, riffBuffer, input);
 
         if (riffBuffer.data.isEmpty())
             continue;
 
-        midiManager->sendBlock (k, riffBuffer, lastSampleRate);
+        mm.sendBlock (k, riffBuffer, lastSampleRate);
 
-        if (midiManager->routesToHost (k))
+        if (mm.routesToHost (k))
             toHost[numToHost++] = &riffBuffer;
     }
 
@@ -261,7 +254,7 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     MidiAppend::addEventsInTurn (midi, toHost, numToHost, hostMerge);
 
     // A plain load first: an exchange every block is a locked instruction.
-    if (midiManager->panicRequested.load (std::memory_order_relaxed) && midiManager->panicRequested.exchange (false))
+    if (mm.panicRequested.load (std::memory_order_relaxed) && mm.panicRequested.exchange (false))
         sendPanic (midi, n - 1);
 
     if (standalonePlayhead != nullptr)
@@ -273,36 +266,34 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
 
 void Processor::sendPanic (juce::MidiBuffer& midi, int lastSample)
 {
+    auto& mm = manager.midiManager;
+
     for (int k = 0; k < 4; ++k)
     {
         auto& riff = *manager.sequencers[(size_t) k];
-        const bool routed = midiManager->routesToHost (k);
-
-        juce::MidiMessage noteOff;
-        bool sounding = false;
+        const bool routed = mm.routesToHost (k);
+        std::optional<juce::MidiMessage> noteOff;
 
         {
-            const juce::ScopedLock sl (riff.lock);
-            sounding = riff.noteOn;
-
-            if (sounding)
-                noteOff = juce::MidiMessage::noteOff (riff.lastNoteOn.getChannel(), riff.lastNoteOn.getNoteNumber(), (juce::uint8) 0);
+            // A note-on always carries its channel: the fallback is never used.
+            const juce::ScopedLock sl (riff.getLock());
+            noteOff = riff.getSoundingNoteOff (1);
         }
 
-        if (sounding)
+        if (noteOff)
         {
             if (routed)
-                midi.addEvent (noteOff, lastSample);
+                midi.addEvent (*noteOff, lastSample);
 
-            midiManager->sendMessageNow (k, noteOff);
+            mm.sendMessageNow (k, *noteOff);
         }
 
-        const auto allNotesOff = juce::MidiMessage::allNotesOff (juce::jlimit (1, 16, midiManager->getOutputChannel (k)));
+        const auto allNotesOff = juce::MidiMessage::allNotesOff (juce::jlimit (1, 16, mm.getOutputChannel (k)));
 
         if (routed)
             midi.addEvent (allNotesOff, lastSample);
 
-        midiManager->sendMessageNow (k, allNotesOff);
+        mm.sendMessageNow (k, allNotesOff);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Manager.h"
 #include "StandalonePlayhead.h"
+#include "StandaloneTempoUndo.h"
 #include "StandaloneSynth.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -65,9 +66,9 @@ public:
 
     /** Where the riffs' blocks are merged for the host's buffer. */
     juce::MidiBuffer hostMerge;
-    MidiManager* midiManager;
     StandaloneSynth standaloneSynth;
     std::unique_ptr<StandalonePlayhead> standalonePlayhead;
+    std::unique_ptr<StandaloneTempoUndo> standaloneTempoUndo;
 
 private:
     /** Copies the host position into the playhead record; returns the first sample the riffs render. */

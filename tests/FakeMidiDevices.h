@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MidiDevices.h"
+#include "RiffSupport.h"
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,12 +10,6 @@
 namespace zt
 {
 using namespace zarvel;
-
-    /** "90 3c 66": a message's bytes in hex. */
-    inline std::string bytes (const juce::MidiMessage& m)
-    {
-        return juce::String::toHexString (m.getRawData(), m.getRawDataSize()).toStdString();
-    }
 
     /** What every fake output saw, in order, kept after the outputs are gone. */
     struct MidiDeviceLog

@@ -2,6 +2,7 @@
 
 #include "Global.h"
 #include "Processor.h"
+#include "RiffSupport.h"
 #include "UserScales.h"
 #include <cmath>
 #include <set>
@@ -68,35 +69,37 @@ using namespace zarvel;
 
     inline void checkRiff (Violations& v, Riff& r, bool checkScaleId = true)
     {
-        const juce::ScopedLock sl (r.lock);
-        const juce::ScopedLock dl (r.dice.lock);
-        const auto name = "riff " + std::to_string (r.riffIndex) + ": ";
+        const juce::ScopedLock sl (r.getLock());
+        const juce::ScopedLock dl (r.getDice().getLock());
+        const auto name = "riff " + std::to_string (r.getRiffIndex()) + ": ";
+        const auto loop = r.getRange();
+        const auto& play = zt::play (r);
 
-        ZT_CHECK (v, inRange (r.stepsCount, 1, Limits::maxSteps), name + "steps count " + std::to_string (r.stepsCount));
-        ZT_CHECK (v, r.range.start <= r.range.end && r.range.end <= Limits::lastStep,
-                 name + "range " + std::to_string (r.range.start) + "-" + std::to_string (r.range.end));
-        ZT_CHECK (v, inRange (r.quantization, 0, noteLengthCount - 1), name + "note length " + std::to_string ((int) r.quantization));
-        ZT_CHECK (v, inRange ((int) r.mode, 0, 3), name + "mode " + std::to_string ((int) r.mode));
-        ZT_CHECK (v, inRange ((int) r.motion, 0, 2), name + "motion " + std::to_string ((int) r.motion));
-        ZT_CHECK (v, inRange (r.octaveState, 0, Limits::maxOctaveState), name + "octave state " + std::to_string (r.octaveState));
-        ZT_CHECK (v, std::isfinite (r.shuffle) && r.shuffle >= 0.0 && r.shuffle <= Limits::maxShuffle, name + "shuffle " + std::to_string (r.shuffle));
-        ZT_CHECK (v, std::isfinite (r.split) && r.split >= 0.5 && r.split <= 0.75, name + "split " + std::to_string (r.split));
-        ZT_CHECK (v, r.pitchForAllSteps <= Limits::maxPitch, name + "pitch for all " + std::to_string (r.pitchForAllSteps));
-        ZT_CHECK (v, r.durationForAllSteps <= Limits::maxPercent, name + "duration for all " + std::to_string (r.durationForAllSteps));
-        ZT_CHECK (v, r.volumeForAllSteps <= Limits::maxPercent, name + "volume for all " + std::to_string (r.volumeForAllSteps));
-        ZT_CHECK (v, inRange (r.currentStep, 0, Limits::lastStep), name + "current step " + std::to_string (r.currentStep));
-        ZT_CHECK (v, r.previousStep <= Limits::lastStep, name + "previous step " + std::to_string (r.previousStep));
-        ZT_CHECK (v, r.uiStep <= Limits::lastStep, name + "shown step " + std::to_string (r.uiStep));
-        ZT_CHECK (v, inRange (r.ratchets, Limits::minDensity, Limits::maxDensity), name + "ratchets " + std::to_string (r.ratchets));
+        ZT_CHECK (v, inRange (r.getStepsCount(), 1, Limits::maxSteps), name + "steps count " + std::to_string (r.getStepsCount()));
+        ZT_CHECK (v, loop.start <= loop.end && loop.end <= Limits::lastStep,
+                 name + "range " + std::to_string (loop.start) + "-" + std::to_string (loop.end));
+        ZT_CHECK (v, inRange (r.getQuantization(), 0, noteLengthCount - 1), name + "note length " + std::to_string ((int) r.getQuantization()));
+        ZT_CHECK (v, inRange ((int) r.getMode(), 0, 3), name + "mode " + std::to_string ((int) r.getMode()));
+        ZT_CHECK (v, inRange ((int) r.getMotion(), 0, 2), name + "motion " + std::to_string ((int) r.getMotion()));
+        ZT_CHECK (v, inRange (r.getOctaveState(), 0, Limits::maxOctaveState), name + "octave state " + std::to_string (r.getOctaveState()));
+        ZT_CHECK (v, std::isfinite (r.getShuffle()) && r.getShuffle() >= 0.0 && r.getShuffle() <= Limits::maxShuffle, name + "shuffle " + std::to_string (r.getShuffle()));
+        ZT_CHECK (v, std::isfinite (play.split) && play.split >= 0.5 && play.split <= 0.75, name + "split " + std::to_string (play.split));
+        ZT_CHECK (v, r.getPitchForAllSteps() <= Limits::maxPitch, name + "pitch for all " + std::to_string (r.getPitchForAllSteps()));
+        ZT_CHECK (v, r.getDurationForAllSteps() <= Limits::maxPercent, name + "duration for all " + std::to_string (r.getDurationForAllSteps()));
+        ZT_CHECK (v, r.getVolumeForAllSteps() <= Limits::maxPercent, name + "volume for all " + std::to_string (r.getVolumeForAllSteps()));
+        ZT_CHECK (v, inRange (play.currentStep, 0, Limits::lastStep), name + "current step " + std::to_string (play.currentStep));
+        ZT_CHECK (v, play.previousStep <= Limits::lastStep, name + "previous step " + std::to_string (play.previousStep));
+        ZT_CHECK (v, r.getUiStep() <= Limits::lastStep, name + "shown step " + std::to_string (r.getUiStep()));
+        ZT_CHECK (v, inRange (play.ratchets, Limits::minDensity, Limits::maxDensity), name + "ratchets " + std::to_string (play.ratchets));
 
-        ZT_CHECK (v, r.scale.getKey() <= 11, name + "key " + std::to_string (r.scale.getKey()));
+        ZT_CHECK (v, r.getScale().getKey() <= 11, name + "key " + std::to_string (r.getScale().getKey()));
 
         if (checkScaleId)
-            ZT_CHECK (v, isKnownScaleType (r.scale.getTypeId()), name + "scale type " + std::to_string (r.scale.getTypeId()));
+            ZT_CHECK (v, isKnownScaleType (r.getScale().getTypeId()), name + "scale type " + std::to_string (r.getScale().getTypeId()));
 
         for (int i = 0; i < Limits::maxSteps; ++i)
         {
-            const auto& s = r.steps[i];
+            const auto& s = r.getStep (i);
             const auto step = [&] { return name + "step " + std::to_string (i) + " "; };
             ZT_CHECK (v, s.initialized <= 1 && s.active <= 1, step() + "flags");
             ZT_CHECK (v, s.lockPitch <= 1 && s.lockDuration <= 1 && s.lockVolume <= 1 && s.lockDensity <= 1, step() + "locks");
@@ -112,13 +115,13 @@ using namespace zarvel;
                      name + "dice " + what + " " + std::to_string (range.getStart()) + "-" + std::to_string (range.getEnd()));
         };
 
-        lane ("pitch", r.dice.pitch, 0, Limits::maxPitch);
-        lane ("duration", r.dice.duration, 0, Limits::maxPercent);
-        lane ("volume", r.dice.volume, 0, Limits::maxPercent);
-        lane ("density", r.dice.density, Limits::minDensity, Limits::maxDensity);
-        ZT_CHECK (v, r.dice.activeNotes <= Dice::maxCount, name + "active notes " + std::to_string (r.dice.activeNotes));
-        ZT_CHECK (v, r.dice.rootNotes <= Dice::maxCount, name + "root notes " + std::to_string (r.dice.rootNotes));
-        ZT_CHECK (v, r.dice.densitySteps <= Dice::maxCount, name + "density steps " + std::to_string (r.dice.densitySteps));
+        lane ("pitch", r.getDice().getPitch(), 0, Limits::maxPitch);
+        lane ("duration", r.getDice().getDuration(), 0, Limits::maxPercent);
+        lane ("volume", r.getDice().getVolume(), 0, Limits::maxPercent);
+        lane ("density", r.getDice().getDensity(), Limits::minDensity, Limits::maxDensity);
+        ZT_CHECK (v, r.getDice().getActiveNotes() <= Dice::maxCount, name + "active notes " + std::to_string (r.getDice().getActiveNotes()));
+        ZT_CHECK (v, r.getDice().getRootNotes() <= Dice::maxCount, name + "root notes " + std::to_string (r.getDice().getRootNotes()));
+        ZT_CHECK (v, r.getDice().getDensitySteps() <= Dice::maxCount, name + "density steps " + std::to_string (r.getDice().getDensitySteps()));
     }
 
     /** Every check of the model of one instance. Call it while no block runs. With checkScaleIds
@@ -136,7 +139,7 @@ using namespace zarvel;
 
         if (selection <= 3)
             for (int i = 0; i < 4; ++i)
-                ZT_CHECK (v, m.sequencers[(size_t) i]->editTarget.load() == (m.allMode.load() || i == selection),
+                ZT_CHECK (v, m.sequencers[(size_t) i]->isEditTarget() == (m.allMode.load() || i == selection),
                          "edit target of riff " + std::to_string (i) + " with selection " + std::to_string (selection));
 
         ZT_CHECK (v, inRange ((int) m.lockMode.load(), 0, 2), "lock mode " + std::to_string ((int) m.lockMode.load()));

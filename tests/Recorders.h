@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TestSupport.h"
-#include "Riff.h"
+#include "RiffSupport.h"
 #include <string>
 #include <vector>
 
@@ -15,15 +15,15 @@ using namespace zarvel;
         explicit RiffRecorder (Riff& s) : riff (s)
         {
             riff.addListener (this);
-            riff.dice.addListener (this);
-            riff.scale.addListener (this);
+            riff.getDice().addListener (this);
+            riff.getScale().addListener (this);
         }
 
         ~RiffRecorder() override
         {
             riff.removeListener (this);
-            riff.dice.removeListener (this);
-            riff.scale.removeListener (this);
+            riff.getDice().removeListener (this);
+            riff.getScale().removeListener (this);
         }
 
         /** Delivers what is pending and returns what arrived since the last call. */

@@ -1,10 +1,37 @@
 #pragma once
 
 #include "Riff.h"
+#include <string>
+
+namespace zarvel
+{
+    /** The tests' way into a riff's own fields and its clock, to set up a moment directly. */
+    struct RiffTestAccess
+    {
+        static RiffOwnSettings& values (Riff& r) { return r.values; }
+        static RiffClock& clock (Riff& r) { return r.clock; }
+        static const RiffClock& clock (const Riff& r) { return r.clock; }
+    };
+}
 
 namespace zt
 {
 using namespace zarvel;
+
+    /** The riff's own fields, written around its setters. */
+    inline RiffOwnSettings& fields (Riff& r) { return RiffTestAccess::values (r); }
+    inline Step& step (Riff& r, int index) { return fields (r).steps[(size_t) index]; }
+
+    /** The clock of the riff, and its play state. */
+    inline RiffClock& clock (Riff& r) { return RiffTestAccess::clock (r); }
+    inline RiffClock::State& play (Riff& r) { return clock (r).getState(); }
+    inline const RiffClock::State& play (const Riff& r) { return RiffTestAccess::clock (r).getState(); }
+
+    /** "90 3c 66": a message's bytes in hex. */
+    inline std::string bytes (const juce::MidiMessage& m)
+    {
+        return juce::String::toHexString (m.getRawData(), m.getRawDataSize()).toStdString();
+    }
 
     /** A step holding a sounding note at this pitch, every other field at its default. */
     inline Step note (int pitch)
@@ -54,7 +81,7 @@ using namespace zarvel;
 
         for (u8 i = 0; i < 64; ++i)
         {
-            auto s = riff.steps[i];
+            auto s = riff.getStep (i);
             s.pitch += odd ? 1 : 0;
             s.active = (u8) ((i + variant) % 5 != 0);
             riff.setStep (i, s);
@@ -71,20 +98,20 @@ using namespace zarvel;
         riff.setMode (odd ? Mode::velocity : Mode::density);
         riff.setOctaveState ((u8) (odd ? 1 : 3), false);
         riff.setKey ((u8) (odd ? 2 : 7));
-        riff.scale.setType ((u16) (odd ? 5 : 9));
+        riff.getScale().setType ((u16) (odd ? 5 : 9));
         riff.setPitchForAllSteps ((u8) (odd ? 50 : 70), false);
-        riff.dice.setPitch ({ odd ? 40 : 50, odd ? 70 : 90 });
-        riff.dice.setDuration ({ odd ? 10 : 20, odd ? 80 : 90 });
-        riff.dice.setVolume ({ odd ? 30 : 40, odd ? 90 : 100 });
-        riff.dice.setDensity ({ odd ? 1 : 2, odd ? 6 : 8 });
-        riff.dice.setLockPitch (odd);
-        riff.dice.setLockDuration (! odd);
-        riff.dice.setLockVolume (odd);
-        riff.dice.setLockDensity (! odd);
-        riff.dice.setActiveNotes ((u8) (odd ? 20 : 30));
-        riff.dice.setRootNotes ((u8) (odd ? 3 : 6));
-        riff.dice.setRootNotesOn (odd);
-        riff.dice.setDensitySteps ((u8) (odd ? 4 : 9));
-        riff.noteOn = true;
+        riff.getDice().setPitch ({ odd ? 40 : 50, odd ? 70 : 90 });
+        riff.getDice().setDuration ({ odd ? 10 : 20, odd ? 80 : 90 });
+        riff.getDice().setVolume ({ odd ? 30 : 40, odd ? 90 : 100 });
+        riff.getDice().setDensity ({ odd ? 1 : 2, odd ? 6 : 8 });
+        riff.getDice().setLockPitch (odd);
+        riff.getDice().setLockDuration (! odd);
+        riff.getDice().setLockVolume (odd);
+        riff.getDice().setLockDensity (! odd);
+        riff.getDice().setActiveNotes ((u8) (odd ? 20 : 30));
+        riff.getDice().setRootNotes ((u8) (odd ? 3 : 6));
+        riff.getDice().setRootNotesOn (odd);
+        riff.getDice().setDensitySteps ((u8) (odd ? 4 : 9));
+        zt::play (riff).noteOn = true;
     }
 }

@@ -5,27 +5,27 @@ using namespace zarvel;
 
 namespace
 {
-    struct DiceSettings : ::testing::Test
+    struct DiceSetters : ::testing::Test
     {
         Playhead playhead;
-        Riff riff { playhead, nullptr, 0 };
-        Dice& dice = riff.dice;
+        Riff riff { playhead, 0 };
+        Dice& dice = riff.getDice();
         zt::RiffRecorder rec { riff };
     };
 
     using E = zt::Events;
 }
 
-TEST_F (DiceSettings, ActiveNotesPullsTheRootCountDown)
+TEST_F (DiceSetters, ActiveNotesPullsTheRootCountDown)
 {
     dice.setActiveNotes (8);
     EXPECT_EQ (rec.take(), E { "dice.activeNotes:8" });
     dice.setActiveNotes (2);
-    EXPECT_EQ (dice.rootNotes, 2);
+    EXPECT_EQ (dice.getRootNotes(), 2);
     EXPECT_EQ (rec.take(), (E { "dice.activeNotes:2", "dice.rootNotes:2" }));
 }
 
-TEST_F (DiceSettings, SettersPostOnlyOnChangeAndKeepLaneLimits)
+TEST_F (DiceSetters, SettersPostOnlyOnChangeAndKeepLaneLimits)
 {
     dice.setPitch ({ 60, 72 });
     dice.setLockPitch (false);
@@ -46,10 +46,10 @@ TEST_F (DiceSettings, SettersPostOnlyOnChangeAndKeepLaneLimits)
     dice.setRootNotesOn (false);
     dice.setDensitySteps (5);
 
-    EXPECT_EQ (dice.pitch, juce::Range<int> (0, 127));
-    EXPECT_EQ (dice.duration, juce::Range<int> (0, 100));
-    EXPECT_EQ (dice.density, juce::Range<int> (1, 6));
-    EXPECT_EQ (dice.rootNotes, 64);
+    EXPECT_EQ (dice.getPitch(), juce::Range<int> (0, 127));
+    EXPECT_EQ (dice.getDuration(), juce::Range<int> (0, 100));
+    EXPECT_EQ (dice.getDensity(), juce::Range<int> (1, 6));
+    EXPECT_EQ (dice.getRootNotes(), 64);
     EXPECT_EQ (rec.take(), (E { "dice.lockPitch:1", "dice.lockDuration:1", "dice.lockVolume:1", "dice.lockDensity:1",
                                 "dice.pitch:0-127", "dice.duration:0-100", "dice.volume:10-20", "dice.density:1-6",
                                 "dice.rootNotes:64", "dice.rootNotesOn:0", "dice.densitySteps:5" }));

@@ -33,7 +33,7 @@ namespace
 
 TEST_F (Fixture, DeliversLaterLastRegisteredFirstWithTheValueAtDelivery)
 {
-    Riff riff (playhead, nullptr, 0);
+    Riff riff (playhead, 0);
     std::vector<std::string> log;
     Probe a (log, "a"), b (log, "b"), c (log, "c");
     riff.addListener (&a);
@@ -55,7 +55,7 @@ TEST_F (Fixture, DeliversLaterLastRegisteredFirstWithTheValueAtDelivery)
 
 TEST_F (Fixture, ListenerRemovedDuringTheWalkIsNotCalled)
 {
-    Riff riff (playhead, nullptr, 0);
+    Riff riff (playhead, 0);
     std::vector<std::string> log;
     Probe a (log, "a"), b (log, "b"), c (log, "c");
     riff.addListener (&a);
@@ -77,11 +77,11 @@ TEST_F (Fixture, NotificationOfADestroyedObjectIsDropped)
     Probe a (log, "a");
 
     {
-        Riff riff (playhead, nullptr, 0);
+        Riff riff (playhead, 0);
         riff.addListener (&a);
         riff.setStepsCount (5);
-        riff.dice.setActiveNotes (3);
-        riff.scale.setKey (4);
+        riff.getDice().setActiveNotes (3);
+        riff.getScale().setKey (4);
     }
 
     zt::drainMessages();   // would read freed memory if delivered
@@ -91,7 +91,7 @@ TEST_F (Fixture, NotificationOfADestroyedObjectIsDropped)
 TEST_F (Fixture, DestructionOnAnotherThreadWaitsForTheDeliveryInProgress)
 {
     // A plug-in's message thread delivers while the host destroys the instance on its own thread.
-    auto riff = std::make_unique<Riff> (playhead, nullptr, 0);
+    auto riff = std::make_unique<Riff> (playhead, 0);
     auto* raw = riff.get();
     std::vector<std::string> log;
     Probe a (log, "a");
@@ -106,7 +106,7 @@ TEST_F (Fixture, DestructionOnAnotherThreadWaitsForTheDeliveryInProgress)
         inside = true;
         juce::Thread::sleep (50);
         destroyedDuringTheCall = destroyed.load();
-        countReadInTheCall = raw->stepsCount;
+        countReadInTheCall = raw->getStepsCount();
     };
 
     riff->setStepsCount (8);
@@ -141,7 +141,7 @@ TEST_F (Fixture, AListenerThatDestroysTheObjectEndsItsDelivery)
 
     const Case cases[] = {
         { "posted", [] (Riff& r) { r.setStepsCount (9); }, { "c:9" } },
-        { "posted, several walks", [this] (Riff& r) { Riff other (playhead, nullptr, 1); r.copyFromOther (&other); }, { "c:pattern" } },
+        { "posted, several walks", [this] (Riff& r) { Riff other (playhead, 1); r.copyFromOther (&other); }, { "c:pattern" } },
         { "flagged", [] (Riff& r)
             {
                 const Notifications::AudioCallback audioCallback;
@@ -153,7 +153,7 @@ TEST_F (Fixture, AListenerThatDestroysTheObjectEndsItsDelivery)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        auto* riff = new Riff (playhead, nullptr, 0);
+        auto* riff = new Riff (playhead, 0);
         std::vector<std::string> log;
         Probe a (log, "a"), b (log, "b"), cProbe (log, "c");
         riff->addListener (&a);
@@ -170,7 +170,7 @@ TEST_F (Fixture, AListenerThatDestroysTheObjectEndsItsDelivery)
 
 TEST_F (Fixture, FlaggedNotificationsArriveOnceWithTheValueAtCollection)
 {
-    Riff riff (playhead, nullptr, 0);
+    Riff riff (playhead, 0);
     std::vector<std::string> log;
     Probe a (log, "a");
     riff.addListener (&a);
@@ -207,7 +207,7 @@ TEST_F (Fixture, FlaggedNotificationOfADestroyedObjectIsDropped)
 
     for (int round = 0; round < 2; ++round)
     {
-        auto riff = std::make_unique<Riff> (playhead, nullptr, 0);
+        auto riff = std::make_unique<Riff> (playhead, 0);
         riff->addListener (&a);
 
         // Flagged on another thread, destroyed on this one before the collection.
@@ -215,8 +215,8 @@ TEST_F (Fixture, FlaggedNotificationOfADestroyedObjectIsDropped)
         {
             const Notifications::AudioCallback audioCallback;
             riff->setStepsCount (5);
-            riff->dice.setActiveNotes (3);
-            riff->scale.setKey (4);
+            riff->getDice().setActiveNotes (3);
+            riff->getScale().setKey (4);
         });
 
         audio.join();

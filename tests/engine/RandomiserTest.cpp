@@ -20,7 +20,7 @@ namespace
     struct Randomiser : ::testing::Test
     {
         Playhead playhead;
-        Riff riff { playhead, nullptr, 1 };
+        Riff riff { playhead, 1 };
 
         static constexpr int runs = 300;
 
@@ -31,10 +31,10 @@ namespace
         {
             for (int i = n; i < 64; ++i)
             {
-                riff.steps[i] = note (i, i % 2 == 0);
-                riff.steps[i].duration = 3;
-                riff.steps[i].volume = 4;
-                riff.steps[i].density = 5;
+                zt::step (riff, i) = note (i, i % 2 == 0);
+                zt::step (riff, i).duration = 3;
+                zt::step (riff, i).volume = 4;
+                zt::step (riff, i).density = 5;
             }
         }
 
@@ -46,7 +46,7 @@ namespace
                 expected.duration = 3;
                 expected.volume = 4;
                 expected.density = 5;
-                ASSERT_EQ (riff.steps[i], expected) << "step " << i;
+                ASSERT_EQ (riff.getStep (i), expected) << "step " << i;
             }
         }
 
@@ -54,7 +54,7 @@ namespace
         {
             int count = 0;
             for (int i = 0; i < n; ++i)
-                count += riff.steps[i].isPlayingNote() ? 1 : 0;
+                count += riff.getStep (i).isPlayingNote() ? 1 : 0;
             return count;
         }
 
@@ -62,7 +62,7 @@ namespace
         {
             int count = 0;
             for (int i = 0; i < n; ++i)
-                if (riff.steps[i].isPlayingNote() == sounding && pitchClass (riff.steps[i].pitch) == riff.scale.getKey())
+                if (riff.getStep (i).isPlayingNote() == sounding && pitchClass (riff.getStep (i).pitch) == riff.getScale().getKey())
                     ++count;
             return count;
         }
@@ -106,14 +106,14 @@ TEST_F (Randomiser, PlacesTheAskedNotesAndRootsInRangeAndScale)
         SCOPED_TRACE (c.name);
         riff.erase();
         riff.setStepsCount ((u8) c.steps);
-        riff.scale.setType (c.type);
+        riff.getScale().setType (c.type);
         riff.setKey ((u8) c.key);
-        riff.dice.setPitch ({ c.low, c.high });
-        riff.dice.setDuration ({ 20, 30 });
-        riff.dice.setVolume ({ 40, 50 });
-        riff.dice.setActiveNotes ((u8) c.activeNotes);
-        riff.dice.setRootNotes ((u8) c.rootNotes);
-        riff.dice.setRootNotesOn (c.rootsOn);
+        riff.getDice().setPitch ({ c.low, c.high });
+        riff.getDice().setDuration ({ 20, 30 });
+        riff.getDice().setVolume ({ 40, 50 });
+        riff.getDice().setActiveNotes ((u8) c.activeNotes);
+        riff.getDice().setRootNotes ((u8) c.rootNotes);
+        riff.getDice().setRootNotesOn (c.rootsOn);
         markStepsFrom (c.steps);
 
         int mostRoots = 0;
@@ -141,10 +141,10 @@ TEST_F (Randomiser, PlacesTheAskedNotesAndRootsInRangeAndScale)
 
             for (int i = 0; i < c.steps; ++i)
             {
-                const auto& s = riff.steps[i];
+                const auto& s = riff.getStep (i);
                 ASSERT_EQ (s.initialized, 1);
                 ASSERT_TRUE (s.pitch >= c.low && s.pitch <= c.high) << s.pitch;
-                ASSERT_TRUE (riff.scale.contains (pitchClass (s.pitch - c.key))) << s.pitch;
+                ASSERT_TRUE (riff.getScale().contains (pitchClass (s.pitch - c.key))) << s.pitch;
                 ASSERT_TRUE (s.duration >= 20 && s.duration <= 30);
                 ASSERT_TRUE (s.volume >= 40 && s.volume <= 50);
             }
@@ -163,9 +163,9 @@ TEST_F (Randomiser, PlacesTheAskedNotesAndRootsInRangeAndScale)
 TEST_F (Randomiser, KeptNotesCountTowardsTheTotals)
 {
     riff.setStepsCount (16);
-    riff.dice.setPitch ({ 60, 72 });
-    riff.dice.setActiveNotes (6);
-    riff.dice.setRootNotes (2);
+    riff.getDice().setPitch ({ 60, 72 });
+    riff.getDice().setActiveNotes (6);
+    riff.getDice().setRootNotes (2);
 
     // Kept: a sounding root, a sounding non-root, a silent note, a silent root.
     Step kept[] { note (60, true), note (64, true), note (67, false), note (72, false) };
@@ -180,18 +180,18 @@ TEST_F (Randomiser, KeptNotesCountTowardsTheTotals)
     for (int run = 0; run < runs; ++run)
     {
         for (int i = 0; i < 4; ++i)
-            riff.steps[i] = kept[i];
-        riff.steps[4] = empty;
+            zt::step (riff, i) = kept[i];
+        zt::step (riff, 4) = empty;
 
         riff.randomizeAll();
 
         for (int i = 0; i < 4; ++i)
         {
-            ASSERT_EQ (riff.steps[i].pitch, kept[i].pitch);
-            ASSERT_EQ (riff.steps[i].active, kept[i].active);
-            ASSERT_EQ (riff.steps[i].initialized, 1);
+            ASSERT_EQ (riff.getStep (i).pitch, kept[i].pitch);
+            ASSERT_EQ (riff.getStep (i).active, kept[i].active);
+            ASSERT_EQ (riff.getStep (i).initialized, 1);
         }
-        ASSERT_EQ (riff.steps[4], empty);
+        ASSERT_EQ (riff.getStep (4), empty);
 
         // Two kept sounding notes, four placed; one kept sounding root, one placed.
         ASSERT_EQ (countSounding (16), 6);
@@ -200,8 +200,8 @@ TEST_F (Randomiser, KeptNotesCountTowardsTheTotals)
     }
 
     // Kept notes beyond the asked count: nothing is added, nothing is taken away.
-    riff.dice.setActiveNotes (1);
-    riff.dice.setRootNotes (0);
+    riff.getDice().setActiveNotes (1);
+    riff.getDice().setRootNotes (0);
     riff.randomizeAll();
     EXPECT_EQ (countSounding (16), 2);
     EXPECT_EQ (countRoots (16, true), 1);
@@ -212,20 +212,20 @@ TEST_F (Randomiser, LaneLocksKeepTheirLanes)
     riff.setStepsCount (8);
     for (int i = 0; i < 8; ++i)
     {
-        riff.steps[i] = note (40 + i, i % 3 == 0);
-        riff.steps[i].duration = 1;
-        riff.steps[i].volume = 2;
+        zt::step (riff, i) = note (40 + i, i % 3 == 0);
+        zt::step (riff, i).duration = 1;
+        zt::step (riff, i).volume = 2;
     }
-    riff.steps[2].initialized = 0;
-    riff.steps[5].lockDuration = 1;
-    riff.steps[6].lockVolume = 1;
-    riff.steps[7].lockDensity = 1;
+    zt::step (riff, 2).initialized = 0;
+    zt::step (riff, 5).lockDuration = 1;
+    zt::step (riff, 6).lockVolume = 1;
+    zt::step (riff, 7).lockDensity = 1;
 
-    riff.dice.setLockPitch (true);
-    riff.dice.setDuration ({ 50, 60 });
-    riff.dice.setVolume ({ 70, 80 });
-    riff.dice.setDensity ({ 3, 4 });
-    riff.dice.setDensitySteps (0);
+    riff.getDice().setLockPitch (true);
+    riff.getDice().setDuration ({ 50, 60 });
+    riff.getDice().setVolume ({ 70, 80 });
+    riff.getDice().setDensity ({ 3, 4 });
+    riff.getDice().setDensitySteps (0);
 
     zt::RiffRecorder rec (riff);
     rec.take();
@@ -234,7 +234,7 @@ TEST_F (Randomiser, LaneLocksKeepTheirLanes)
 
     for (int i = 0; i < 8; ++i)
     {
-        const auto& s = riff.steps[i];
+        const auto& s = riff.getStep (i);
         EXPECT_EQ (s.initialized, i == 2 ? 0 : 1);
         EXPECT_EQ (s.active, i % 3 == 0 ? 1 : 0);
         EXPECT_EQ (s.pitch, 40 + i);
@@ -247,17 +247,17 @@ TEST_F (Randomiser, LaneLocksKeepTheirLanes)
 
     // Every lane locked: nothing changes, and the one notification still comes. It also runs
     // inside the riff lock, as the clock calls it.
-    riff.dice.setLockDuration (true);
-    riff.dice.setLockVolume (true);
-    riff.dice.setLockDensity (true);
+    riff.getDice().setLockDuration (true);
+    riff.getDice().setLockVolume (true);
+    riff.getDice().setLockDensity (true);
     rec.take();
     Step before[64];
-    std::copy (std::begin (riff.steps), std::end (riff.steps), before);
+    std::copy (std::begin (riff.getSteps()), std::end (riff.getSteps()), before);
     {
-        const juce::ScopedLock sl (riff.lock);
+        const juce::ScopedLock sl (riff.getLock());
         riff.randomizeAll();
     }
-    EXPECT_TRUE (std::equal (std::begin (before), std::end (before), riff.steps));
+    EXPECT_TRUE (std::equal (std::begin (before), std::end (before), riff.getSteps().begin()));
     EXPECT_EQ (rec.take(), E { "pattern" });
 }
 
@@ -276,16 +276,16 @@ TEST_F (Randomiser, DensitiesFollowTheDensitySteps)
     {
         SCOPED_TRACE (c.name);
         riff.setStepsCount ((u8) c.steps);
-        riff.dice.setDensity ({ c.start, c.end });
-        riff.dice.setDensitySteps ((u8) c.densitySteps);
+        riff.getDice().setDensity ({ c.start, c.end });
+        riff.getDice().setDensitySteps ((u8) c.densitySteps);
         bool everRaised[64] {};
 
         for (int run = 0; run < runs; ++run)
         {
             for (int i = 0; i < 64; ++i)
             {
-                riff.steps[i].density = 7;
-                riff.steps[i].lockDensity = i < c.lockedSteps ? 1 : 0;
+                zt::step (riff, i).density = 7;
+                zt::step (riff, i).lockDensity = i < c.lockedSteps ? 1 : 0;
             }
 
             riff.randomizeAll();
@@ -293,7 +293,7 @@ TEST_F (Randomiser, DensitiesFollowTheDensitySteps)
 
             for (int i = 0; i < c.steps; ++i)
             {
-                const int d = riff.steps[i].density;
+                const int d = riff.getStep (i).density;
 
                 if (i < c.lockedSteps)
                 {
@@ -311,7 +311,7 @@ TEST_F (Randomiser, DensitiesFollowTheDensitySteps)
 
             ASSERT_EQ (raised, c.raised);
             for (int i = c.steps; i < 64; ++i)
-                ASSERT_EQ (riff.steps[i].density, 7);
+                ASSERT_EQ (riff.getStep (i).density, 7);
         }
 
         // The raised steps move around: every unlocked step is raised at some point.
@@ -323,11 +323,11 @@ TEST_F (Randomiser, DensitiesFollowTheDensitySteps)
     }
 
     // One density step leaves every density as it was.
-    riff.dice.setDensitySteps (1);
-    for (auto& s : riff.steps)
+    riff.getDice().setDensitySteps (1);
+    for (auto& s : zt::fields (riff).steps)
         s.density = 5;
     riff.randomizeAll();
-    for (auto& s : riff.steps)
+    for (auto& s : riff.getSteps())
         EXPECT_EQ (s.density, 5);
 }
 
@@ -350,11 +350,11 @@ TEST_F (Randomiser, RangesWithoutNonRootChoicesStillEnd)
     for (auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.low << ".." << c.high << " type " << c.type);
-        ASSERT_TRUE (riff.scale.setType (c.type));
+        ASSERT_TRUE (riff.getScale().setType (c.type));
         riff.setKey ((u8) c.key);
-        riff.dice.setPitch ({ c.low, c.high });
-        riff.dice.setActiveNotes (8);
-        riff.dice.setRootNotes (2);
+        riff.getDice().setPitch ({ c.low, c.high });
+        riff.getDice().setActiveNotes (8);
+        riff.getDice().setRootNotes (2);
 
         for (int run = 0; run < 20; ++run)
         {
@@ -362,7 +362,7 @@ TEST_F (Randomiser, RangesWithoutNonRootChoicesStillEnd)
 
             for (int i = 0; i < 16; ++i)
             {
-                const int p = riff.steps[i].pitch;
+                const int p = riff.getStep (i).pitch;
                 ASSERT_TRUE (p >= c.low && p <= c.high) << p;
                 if (c.only >= 0)
                 {

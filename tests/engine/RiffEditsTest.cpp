@@ -8,7 +8,7 @@ namespace
     struct RiffEdits : ::testing::Test
     {
         Playhead playhead;
-        Riff riff { playhead, nullptr, 2 };
+        Riff riff { playhead, 2 };
         zt::RiffRecorder rec { riff };
 
         Step note (int pitch, u8 volume = 80)
@@ -23,7 +23,7 @@ namespace
         void place (std::initializer_list<std::pair<int, int>> notes)
         {
             for (auto [index, pitch] : notes)
-                riff.steps[index] = note (pitch);
+                zt::step (riff, index) = note (pitch);
         }
     };
 
@@ -32,18 +32,18 @@ namespace
 
 TEST_F (RiffEdits, Defaults)
 {
-    EXPECT_EQ (riff.stepsCount, 16);
-    EXPECT_EQ (riff.range, (SequencerRange { 0, 15 }));
-    EXPECT_EQ (riff.quantization, noteLength1_16);
-    EXPECT_EQ (riff.scale.getKey(), 0);
-    EXPECT_EQ (riff.scale.getTypeId(), 4);
-    EXPECT_EQ (riff.octaveState, 2);
-    EXPECT_TRUE (riff.active);
-    EXPECT_DOUBLE_EQ (riff.split, 0.5);
-    for (auto& s : riff.steps)
+    EXPECT_EQ (riff.getStepsCount(), 16);
+    EXPECT_EQ (riff.getRange(), (SequencerRange { 0, 15 }));
+    EXPECT_EQ (riff.getQuantization(), noteLength1_16);
+    EXPECT_EQ (riff.getScale().getKey(), 0);
+    EXPECT_EQ (riff.getScale().getTypeId(), 4);
+    EXPECT_EQ (riff.getOctaveState(), 2);
+    EXPECT_TRUE (riff.isActive());
+    EXPECT_DOUBLE_EQ (zt::play (riff).split, 0.5);
+    for (auto& s : riff.getSteps())
         EXPECT_EQ (s, Step());
-    EXPECT_EQ (riff.dice.pitch, juce::Range<int> (60, 72));
-    EXPECT_EQ (riff.dice.activeNotes, 16);
+    EXPECT_EQ (riff.getDice().getPitch(), juce::Range<int> (60, 72));
+    EXPECT_EQ (riff.getDice().getActiveNotes(), 16);
     EXPECT_TRUE (rec.take().empty());
 }
 
@@ -51,23 +51,23 @@ TEST_F (RiffEdits, ReverseSwapsWholeStepsInsideTheRange)
 {
     riff.setRange ({ 3, 3 });
     rec.take();
-    riff.steps[3] = note (70);
+    zt::step (riff, 3) = note (70);
     riff.reverse();
-    EXPECT_EQ (riff.steps[3].pitch, 70);
+    EXPECT_EQ (riff.getStep (3).pitch, 70);
     EXPECT_EQ (rec.take(), E { "pattern" });
 
     for (int i = 0; i < 64; ++i)
     {
-        riff.steps[i] = note (i);
-        riff.steps[i].lockVolume = (u8) (i % 2);
+        zt::step (riff, i) = note (i);
+        zt::step (riff, i).lockVolume = (u8) (i % 2);
     }
 
     riff.setRange ({ 0, 63 });
     riff.reverse();
     for (int i = 0; i < 64; ++i)
     {
-        EXPECT_EQ (riff.steps[i].pitch, 63 - i);
-        EXPECT_EQ (riff.steps[i].lockVolume, (63 - i) % 2);
+        EXPECT_EQ (riff.getStep (i).pitch, 63 - i);
+        EXPECT_EQ (riff.getStep (i).lockVolume, (63 - i) % 2);
     }
 }
 
@@ -83,9 +83,9 @@ TEST_F (RiffEdits, ShiftRotatesTheRangeByOne)
 
         riff.shift ((i8) c.direction);
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ (riff.steps[4 + i].pitch, c.expected[(size_t) i]) << c.direction;
-        EXPECT_EQ (riff.steps[3].pitch, 99);
-        EXPECT_EQ (riff.steps[8].pitch, 98);
+            EXPECT_EQ (riff.getStep (4 + i).pitch, c.expected[(size_t) i]) << c.direction;
+        EXPECT_EQ (riff.getStep (3).pitch, 99);
+        EXPECT_EQ (riff.getStep (8).pitch, 98);
         EXPECT_EQ (rec.take(), E { "pattern" });
     }
 }
@@ -98,20 +98,20 @@ TEST_F (RiffEdits, TransposeMovesNotesAndDropsThoseLeavingTheKeyboard)
 
     for (auto& c : cases)
     {
-        riff.steps[0] = note (c.pitch);
-        riff.steps[1] = note (c.pitch);
-        riff.steps[1].active = 0;              // silent notes move too
-        riff.steps[2] = Step();               // empty steps do not
-        riff.steps[20] = note (c.pitch);        // outside the range
+        zt::step (riff, 0) = note (c.pitch);
+        zt::step (riff, 1) = note (c.pitch);
+        zt::step (riff, 1).active = 0;              // silent notes move too
+        zt::step (riff, 2) = Step();               // empty steps do not
+        zt::step (riff, 20) = note (c.pitch);        // outside the range
         riff.transpose ((i8) c.semitones);
 
         for (int i : { 0, 1 })
         {
-            EXPECT_EQ (riff.steps[i].initialized, c.keeps ? 1 : 0) << c.pitch;
-            EXPECT_EQ (riff.steps[i].pitch, c.result) << c.pitch;
+            EXPECT_EQ (riff.getStep (i).initialized, c.keeps ? 1 : 0) << c.pitch;
+            EXPECT_EQ (riff.getStep (i).pitch, c.result) << c.pitch;
         }
-        EXPECT_EQ (riff.steps[2].pitch, 60);
-        EXPECT_EQ (riff.steps[20].pitch, c.pitch);
+        EXPECT_EQ (riff.getStep (2).pitch, 60);
+        EXPECT_EQ (riff.getStep (20).pitch, c.pitch);
     }
 
     rec.take();
@@ -119,22 +119,22 @@ TEST_F (RiffEdits, TransposeMovesNotesAndDropsThoseLeavingTheKeyboard)
     EXPECT_TRUE (rec.take().empty());
 
     // A lost note does not come back.
-    riff.steps[0] = note (127);
+    zt::step (riff, 0) = note (127);
     riff.transpose (1);
     riff.transpose (-1);
-    EXPECT_EQ (riff.steps[0].initialized, 0);
+    EXPECT_EQ (riff.getStep (0).initialized, 0);
 }
 
 TEST_F (RiffEdits, FitToScaleInsideTheRange)
 {
-    riff.scale.setType (3);
+    riff.getScale().setType (3);
     place ({ { 0, 61 }, { 1, 66 }, { 2, 60 }, { 16, 61 } });
     rec.take();
     riff.fitToScale();
-    EXPECT_EQ (riff.steps[0].pitch, 62);
-    EXPECT_EQ (riff.steps[1].pitch, 67);
-    EXPECT_EQ (riff.steps[2].pitch, 60);
-    EXPECT_EQ (riff.steps[16].pitch, 61);
+    EXPECT_EQ (riff.getStep (0).pitch, 62);
+    EXPECT_EQ (riff.getStep (1).pitch, 67);
+    EXPECT_EQ (riff.getStep (2).pitch, 60);
+    EXPECT_EQ (riff.getStep (16).pitch, 61);
     EXPECT_EQ (rec.take(), E { "pattern" });
 }
 
@@ -149,12 +149,12 @@ TEST_F (RiffEdits, KeyChangeMovesAndRefitsNotes)
 
     for (auto& c : cases)
     {
-        Riff r (playhead, nullptr, 0);
-        r.scale.setType (3);
+        Riff r (playhead, 0);
+        r.getScale().setType (3);
         r.setKey ((u8) c.from);
-        r.steps[5] = note (c.pitch);
+        zt::step (r, 5) = note (c.pitch);
         r.setKey ((u8) c.to);
-        EXPECT_EQ (r.steps[5].pitch, c.expected) << c.from << "->" << c.to << " " << c.pitch;
+        EXPECT_EQ (r.getStep (5).pitch, c.expected) << c.from << "->" << c.to << " " << c.pitch;
     }
 
     rec.take();
@@ -178,15 +178,15 @@ TEST_F (RiffEdits, StepsCountKeepsRangeAndDiceInside)
 
     for (auto& c : cases)
     {
-        Riff r (playhead, nullptr, 0);
+        Riff r (playhead, 0);
         zt::RiffRecorder rr (r);
         r.setRange (c.before);
-        r.steps[40] = note (50);
+        zt::step (r, 40) = note (50);
         rr.take();
         r.setStepsCount ((u8) c.count);
-        EXPECT_EQ (r.range, c.after);
+        EXPECT_EQ (r.getRange(), c.after);
         EXPECT_EQ (rr.take(), c.events) << c.count;
-        EXPECT_EQ (r.steps[40].pitch, 50);
+        EXPECT_EQ (r.getStep (40).pitch, 50);
     }
 
     riff.setStepsCount (16);
@@ -196,7 +196,7 @@ TEST_F (RiffEdits, StepsCountKeepsRangeAndDiceInside)
 TEST_F (RiffEdits, SetStep)
 {
     riff.setStep (20, note (50));   // beyond the steps count
-    EXPECT_EQ (riff.steps[20], Step());
+    EXPECT_EQ (riff.getStep (20), Step());
     riff.setStep (3, Step());     // equal to the stored one
     EXPECT_TRUE (rec.take().empty());
 
@@ -204,26 +204,26 @@ TEST_F (RiffEdits, SetStep)
     odd.density = 0;
     odd.volume = 250;
     riff.setStep (3, odd);
-    EXPECT_EQ (riff.steps[3].pitch, 127);
-    EXPECT_EQ (riff.steps[3].density, 1);
-    EXPECT_EQ (riff.steps[3].volume, 100);
+    EXPECT_EQ (riff.getStep (3).pitch, 127);
+    EXPECT_EQ (riff.getStep (3).density, 1);
+    EXPECT_EQ (riff.getStep (3).volume, 100);
     EXPECT_EQ (rec.take(), E { "step:3" });
 }
 
 TEST_F (RiffEdits, ForAllStepsSetters)
 {
-    riff.steps[7].lockVolume = 1;
+    zt::step (riff, 7).lockVolume = 1;
     riff.setDurationForAllSteps (50);
-    for (auto& s : riff.steps)
+    for (auto& s : riff.getSteps())
         EXPECT_EQ (s.initialized, 0);
     EXPECT_EQ (rec.take(), (E { "pattern", "durationForAll:50" }));
 
-    riff.steps[9] = note (30, 12);
-    riff.steps[9].duration = 33;
+    zt::step (riff, 9) = note (30, 12);
+    zt::step (riff, 9).duration = 33;
     riff.setPitchForAllSteps (48);
     for (int i = 0; i < 64; ++i)
     {
-        const auto& s = riff.steps[i];
+        const auto& s = riff.getStep (i);
         EXPECT_EQ (s.initialized, 1);
         EXPECT_EQ (s.active, 1);
         EXPECT_EQ (s.pitch, 48);
@@ -236,9 +236,9 @@ TEST_F (RiffEdits, ForAllStepsSetters)
 
     riff.setVolumeForAllSteps (30, false);
     riff.setPitchForAllSteps (200, false);
-    EXPECT_EQ (riff.steps[63].volume, 30);
-    EXPECT_EQ (riff.steps[63].pitch, 127);
-    EXPECT_EQ (riff.volumeForAllSteps, 30);
+    EXPECT_EQ (riff.getStep (63).volume, 30);
+    EXPECT_EQ (riff.getStep (63).pitch, 127);
+    EXPECT_EQ (riff.getVolumeForAllSteps(), 30);
     EXPECT_EQ (rec.take(), (E { "pattern", "pattern" }));
 }
 
@@ -249,31 +249,31 @@ TEST_F (RiffEdits, OneStepSetters)
     riff.setDensityForOneStep (7, 9);
     riff.setDensityForOneStep (64, 3);
     riff.setVolumeForOneStep (200, 3);
-    EXPECT_EQ (riff.steps[5].duration, 20);
-    EXPECT_EQ (riff.steps[6].volume, 100);
-    EXPECT_EQ (riff.steps[7].density, 8);
+    EXPECT_EQ (riff.getStep (5).duration, 20);
+    EXPECT_EQ (riff.getStep (6).volume, 100);
+    EXPECT_EQ (riff.getStep (7).density, 8);
     EXPECT_EQ (rec.take(), (E { "step:5", "step:6", "step:7" }));
 }
 
 TEST_F (RiffEdits, EraseAndResets)
 {
     place ({ { 0, 60 }, { 40, 70 } });
-    riff.steps[1].lockPitch = riff.steps[1].lockDensity = 1;
-    riff.steps[2].density = 5;
-    riff.noteLength = 900;
+    zt::step (riff, 1).lockPitch = zt::step (riff, 1).lockDensity = 1;
+    zt::step (riff, 2).density = 5;
+    zt::play (riff).noteLength = 900;
 
     riff.resetLocks();
-    EXPECT_EQ (riff.steps[1].lockPitch + riff.steps[1].lockDensity, 0);
+    EXPECT_EQ (riff.getStep (1).lockPitch + riff.getStep (1).lockDensity, 0);
     riff.resetAllDensitySteps();
-    EXPECT_EQ (riff.steps[2].density, 1);
-    EXPECT_EQ (riff.dice.densitySteps, 0);
+    EXPECT_EQ (riff.getStep (2).density, 1);
+    EXPECT_EQ (riff.getDice().getDensitySteps(), 0);
     riff.resetAllDensitySteps();   // count already 0: only the pattern
     EXPECT_EQ (rec.take(), (E { "pattern", "dice.densitySteps:0", "pattern", "pattern" }));
 
     riff.erase();
-    for (auto& s : riff.steps)
+    for (auto& s : riff.getSteps())
         EXPECT_EQ (s, Step());
-    EXPECT_EQ (riff.noteLength, 0);
+    EXPECT_EQ (zt::play (riff).noteLength, 0);
     EXPECT_EQ (rec.take(), E { "pattern" });
 }
 
@@ -283,14 +283,14 @@ TEST_F (RiffEdits, ShuffleSetsTheSplit)
     for (auto c : { Case { 100, 100, 0.75 }, Case { 0, 0, 0.5 }, Case { 40, 40, 0.6 }, Case { 150, 100, 0.75 }, Case { -3, 0, 0.5 } })
     {
         riff.setShuffle (c.shuffle);
-        EXPECT_DOUBLE_EQ (riff.shuffle, c.stored);
-        EXPECT_DOUBLE_EQ (riff.split, c.split);
+        EXPECT_DOUBLE_EQ (riff.getShuffle(), c.stored);
+        EXPECT_DOUBLE_EQ (zt::play (riff).split, c.split);
     }
 
     rec.take();
     riff.setShuffle (std::nan (""));
     riff.setShuffle (20, false);
-    EXPECT_DOUBLE_EQ (riff.split, 0.55);
+    EXPECT_DOUBLE_EQ (zt::play (riff).split, 0.55);
     EXPECT_TRUE (rec.take().empty());
 }
 
@@ -300,54 +300,54 @@ TEST_F (RiffEdits, OctaveStateMovesNotesAndDicePitchRange)
     for (auto& c : { Case { 2, 4, { 60, 72 }, { 84, 96 } }, Case { 2, 4, { 100, 120 }, { 107, 127 } },
                      Case { 2, 0, { 10, 30 }, { 0, 20 } } })
     {
-        Riff r (playhead, nullptr, 0);
+        Riff r (playhead, 0);
         r.setOctaveState ((u8) c.from, false);
-        r.dice.setPitch (c.dice);
-        r.steps[0] = note (60);
-        r.steps[1] = note (104);
+        r.getDice().setPitch (c.dice);
+        zt::step (r, 0) = note (60);
+        zt::step (r, 1) = note (104);
         r.setOctaveState ((u8) c.to, true);
-        EXPECT_EQ (r.dice.pitch, c.expected);
-        EXPECT_EQ (r.octaveState, c.to);
+        EXPECT_EQ (r.getDice().getPitch(), c.expected);
+        EXPECT_EQ (r.getOctaveState(), c.to);
         if (c.to == 4)
         {
-            EXPECT_EQ (r.steps[0].pitch, 84);
-            EXPECT_EQ (r.steps[1].initialized, 0);
+            EXPECT_EQ (r.getStep (0).pitch, 84);
+            EXPECT_EQ (r.getStep (1).initialized, 0);
         }
     }
 
-    riff.steps[0] = note (60);
+    zt::step (riff, 0) = note (60);
     riff.setOctaveState (3, true);
     EXPECT_EQ (rec.take(), (E { "pattern", "dice.pitch:72-84", "octave:3" }));
 
     riff.setOctaveState (1, false);
     riff.setOctaveState (9, false);   // clamped to 4
-    EXPECT_EQ (riff.steps[0].pitch, 72);
-    EXPECT_EQ (riff.octaveState, 4);
+    EXPECT_EQ (riff.getStep (0).pitch, 72);
+    EXPECT_EQ (riff.getOctaveState(), 4);
     EXPECT_EQ (rec.take(), (E { "octave:4", "octave:4" }));
 }
 
 TEST_F (RiffEdits, MotionResetsTheStepping)
 {
     riff.setMotion (Motion::backwards);
-    EXPECT_EQ (riff.direction, -1);
-    EXPECT_EQ (riff.pingPongPhase, 1);
+    EXPECT_EQ (zt::play (riff).direction, -1);
+    EXPECT_EQ (zt::play (riff).pingPongPhase, 1);
 
     playhead.isPlaying = true;
     riff.setMotion (Motion::pingPong);   // keeps its way while playing
-    EXPECT_EQ (riff.direction, -1);
+    EXPECT_EQ (zt::play (riff).direction, -1);
     riff.setMotion (Motion::forward);
-    EXPECT_EQ (riff.direction, 1);
-    EXPECT_EQ (riff.pingPongPhase, 0);
+    EXPECT_EQ (zt::play (riff).direction, 1);
+    EXPECT_EQ (zt::play (riff).pingPongPhase, 0);
 
-    riff.direction = -1;
-    riff.pingPongPhase = 1;
+    zt::play (riff).direction = -1;
+    zt::play (riff).pingPongPhase = 1;
     playhead.isPlaying = false;
     riff.setMotion (Motion::pingPong);
-    EXPECT_EQ (riff.direction, 1);
-    EXPECT_EQ (riff.pingPongPhase, 0);
+    EXPECT_EQ (zt::play (riff).direction, 1);
+    EXPECT_EQ (zt::play (riff).pingPongPhase, 0);
 
     riff.setMotion ((Motion) 7);
-    EXPECT_EQ (riff.motion, Motion::pingPong);
+    EXPECT_EQ (riff.getMotion(), Motion::pingPong);
     EXPECT_EQ (rec.take(), (E { "motion:2", "motion:2", "motion:2", "motion:2" }));   // value read at delivery
 }
 
@@ -370,21 +370,21 @@ TEST_F (RiffEdits, RangeSettersAndPingPongFixUp)
 
     for (auto& c : cases)
     {
-        Riff r (playhead, nullptr, 0);
+        Riff r (playhead, 0);
         r.setStepsCount (64);
         r.setMotion (Motion::pingPong);
         r.setRange ({ 5, 9 });
-        r.currentStep = (i8) c.current;
-        r.direction = 0;
-        r.pingPongPhase = 7;
+        zt::play (r).currentStep = (i8) c.current;
+        zt::play (r).direction = 0;
+        zt::play (r).pingPongPhase = 7;
 
         if (c.op == 0) r.setRangeStart ((u8) c.a);
         if (c.op == 1) r.setRangeEnd ((u8) c.a);
         if (c.op == 2) r.setRange ({ (u8) c.a, (u8) c.b });
 
-        EXPECT_EQ (r.range, c.after) << c.op << " " << c.a;
-        EXPECT_EQ (r.direction, c.direction) << c.op << " " << c.a;
-        EXPECT_EQ (r.pingPongPhase, c.phase) << c.op << " " << c.a;
+        EXPECT_EQ (r.getRange(), c.after) << c.op << " " << c.a;
+        EXPECT_EQ (zt::play (r).direction, c.direction) << c.op << " " << c.a;
+        EXPECT_EQ (zt::play (r).pingPongPhase, c.phase) << c.op << " " << c.a;
     }
 
     riff.setRangeStart (0);
@@ -396,23 +396,23 @@ TEST_F (RiffEdits, RangeSettersAndPingPongFixUp)
 
 TEST_F (RiffEdits, FlagSettersAndTheirNotifyFlags)
 {
-    riff.loopCounter = 5;
+    zt::play (riff).loopCounter = 5;
     riff.setInfinity (true, false);
-    EXPECT_EQ (riff.loopCounter, 0);
+    EXPECT_EQ (zt::play (riff).loopCounter, 0);
     EXPECT_TRUE (rec.take().empty());
 
     riff.setInfinity (false);
-    riff.setInfinityTimes (4, false);          // always posts
+    riff.setInfinityTimes (4);
     riff.setQuantization (noteLength1_8, false);
     riff.setQuantization ((NoteLength) 40);  // clamped to "1/64"
-    riff.noteLength = 500;
+    zt::play (riff).noteLength = 500;
     riff.setSustain (true);
-    EXPECT_EQ (riff.noteLength, -1);
+    EXPECT_EQ (zt::play (riff).noteLength, -1);
     riff.setTie (true);
     riff.setActive (false);
     riff.setMode (Mode::density);
     riff.setMode ((Mode) 9);
-    EXPECT_EQ (riff.quantization, noteLength1_64);
+    EXPECT_EQ (riff.getQuantization(), noteLength1_64);
     EXPECT_EQ (rec.take(), (E { "infinity:0", "infinityTimes:4", "quantization:11", "sustain:1", "tie:1", "active:0", "mode2:3" }));
 
     riff.setTie (true);
@@ -423,15 +423,15 @@ TEST_F (RiffEdits, FlagSettersAndTheirNotifyFlags)
 
 TEST_F (RiffEdits, CopyFromOther)
 {
-    Riff other (playhead, nullptr, 1);
-    other.scale.setType (3);
+    Riff other (playhead, 1);
+    other.getScale().setType (3);
     other.setKey (2);
-    other.steps[0] = note (61);      // off the D major scale: copied unmoved
-    other.steps[0].lockDuration = 1;
-    other.steps[50] = note (40);
+    zt::step (other, 0) = note (61);      // off the D major scale: copied unmoved
+    zt::step (other, 0).lockDuration = 1;
+    zt::step (other, 50) = note (40);
     other.setPitchForAllSteps (0, false);
-    other.steps[0].pitch = 61;
-    other.pitchForAllSteps = 33;
+    zt::step (other, 0).pitch = 61;
+    zt::fields (other).pitchForAllSteps = 33;
     other.setStepsCount (32);
     other.setRange ({ 2, 20 });
     other.setQuantization (noteLength1_8);
@@ -442,9 +442,9 @@ TEST_F (RiffEdits, CopyFromOther)
     other.setTie (true);
     other.setInfinity (true);
     other.setInfinityTimes (7);
-    other.dice.setLockVolume (true);
-    other.dice.setDensity ({ 2, 5 });
-    other.dice.setRootNotesOn (false);
+    other.getDice().setLockVolume (true);
+    other.getDice().setDensity ({ 2, 5 });
+    other.getDice().setRootNotesOn (false);
     other.setMode (Mode::velocity);
     other.setActive (false);
 
@@ -453,23 +453,23 @@ TEST_F (RiffEdits, CopyFromOther)
 
     riff.copyFromOther (&other);
     for (int i = 0; i < 64; ++i)
-        EXPECT_EQ (riff.steps[i], other.steps[i]) << i;
-    EXPECT_EQ (riff.steps[0].pitch, 61);
-    EXPECT_EQ (riff.scale.getKey(), 2);
-    EXPECT_EQ (riff.scale.getTypeId(), 3);
-    EXPECT_EQ (riff.pitchForAllSteps, 33);
-    EXPECT_EQ (riff.stepsCount, 32);
-    EXPECT_EQ (riff.range, (SequencerRange { 2, 20 }));
-    EXPECT_EQ (riff.motion, Motion::backwards);
-    EXPECT_EQ (riff.octaveState, 3);
-    EXPECT_TRUE (riff.sustain && riff.tie && riff.infinity);
-    EXPECT_EQ (riff.infinityTimes, 7);
-    EXPECT_TRUE (riff.dice.lockVolume);
-    EXPECT_EQ (riff.dice.density, juce::Range<int> (2, 5));
-    EXPECT_FALSE (riff.dice.rootNotesOn);
+        EXPECT_EQ (riff.getStep (i), other.getStep (i)) << i;
+    EXPECT_EQ (riff.getStep (0).pitch, 61);
+    EXPECT_EQ (riff.getScale().getKey(), 2);
+    EXPECT_EQ (riff.getScale().getTypeId(), 3);
+    EXPECT_EQ (riff.getPitchForAllSteps(), 33);
+    EXPECT_EQ (riff.getStepsCount(), 32);
+    EXPECT_EQ (riff.getRange(), (SequencerRange { 2, 20 }));
+    EXPECT_EQ (riff.getMotion(), Motion::backwards);
+    EXPECT_EQ (riff.getOctaveState(), 3);
+    EXPECT_TRUE (riff.isSustainOn() && riff.isTieOn() && riff.isInfinityOn());
+    EXPECT_EQ (riff.getInfinityTimes(), 7);
+    EXPECT_TRUE (riff.getDice().isLockVolumeOn());
+    EXPECT_EQ (riff.getDice().getDensity(), juce::Range<int> (2, 5));
+    EXPECT_FALSE (riff.getDice().isRootNotesOn());
     // Not copied.
-    EXPECT_EQ (riff.mode, Mode::pitch);
-    EXPECT_TRUE (riff.active);
+    EXPECT_EQ (riff.getMode(), Mode::pitch);
+    EXPECT_TRUE (riff.isActive());
 
     EXPECT_EQ (rec.take(), (E { "dice.lockVolume:1", "dice.density:2-5", "dice.rootNotesOn:0", "scaleType:3", "key:2",
                                 "stepsCount:32", "range:2-20", "infinity:1", "infinityTimes:7", "quantization:5",

@@ -20,12 +20,12 @@ namespace
     void fill (Riff& r)
     {
         r.setKey (5);
-        r.scale.setType (33);
+        r.getScale().setType (33);
         r.setMode (Mode::density);
 
         for (int i = 0; i < 64; ++i)
         {
-            auto& s = r.steps[i];
+            auto& s = zt::step (r, (size_t) i);
             s.initialized = i % 3 != 0 ? 1 : 0;
             s.active = (u8) (i % 2);
             s.pitch = 20 + i;
@@ -38,9 +38,9 @@ namespace
             s.lockDensity = (u8) ((i >> 3) & 1);
         }
 
-        r.pitchForAllSteps = 70;
-        r.durationForAllSteps = 40;
-        r.volumeForAllSteps = 90;
+        zt::fields (r).pitchForAllSteps = 70;
+        zt::fields (r).durationForAllSteps = 40;
+        zt::fields (r).volumeForAllSteps = 90;
         r.setStepsCount (40);
         r.setRange ({ 5, 30 });
         r.setQuantization (noteLength1_8T);
@@ -53,7 +53,7 @@ namespace
         r.setOctaveState (3, false);
         r.setActive (false);
 
-        auto& d = r.dice;
+        auto& d = r.getDice();
         d.setLockPitch (true);
         d.setLockDuration (true);
         d.setLockVolume (true);
@@ -71,76 +71,76 @@ namespace
     void expectSameRiff (const Riff& a, const Riff& b)
     {
         for (int i = 0; i < 64; ++i)
-            EXPECT_EQ (a.steps[i], b.steps[i]) << "step " << i;
+            EXPECT_EQ (a.getStep (i), b.getStep (i)) << "step " << i;
 
-        EXPECT_EQ (a.mode, b.mode);
-        EXPECT_EQ (a.pitchForAllSteps, b.pitchForAllSteps);
-        EXPECT_EQ (a.durationForAllSteps, b.durationForAllSteps);
-        EXPECT_EQ (a.volumeForAllSteps, b.volumeForAllSteps);
-        EXPECT_EQ (a.stepsCount, b.stepsCount);
-        EXPECT_EQ (a.range, b.range);
-        EXPECT_EQ (a.quantization, b.quantization);
-        EXPECT_EQ (a.shuffle, b.shuffle);
-        EXPECT_EQ (a.split, b.split);
-        EXPECT_EQ (a.infinity, b.infinity);
-        EXPECT_EQ (a.infinityTimes, b.infinityTimes);
-        EXPECT_EQ (a.motion, b.motion);
-        EXPECT_EQ (a.tie, b.tie);
-        EXPECT_EQ (a.sustain, b.sustain);
-        EXPECT_EQ (a.octaveState, b.octaveState);
-        EXPECT_EQ (a.active, b.active);
-        EXPECT_EQ (a.scale.getKey(), b.scale.getKey());
-        EXPECT_EQ (a.scale.getTypeId(), b.scale.getTypeId());
+        EXPECT_EQ (a.getMode(), b.getMode());
+        EXPECT_EQ (a.getPitchForAllSteps(), b.getPitchForAllSteps());
+        EXPECT_EQ (a.getDurationForAllSteps(), b.getDurationForAllSteps());
+        EXPECT_EQ (a.getVolumeForAllSteps(), b.getVolumeForAllSteps());
+        EXPECT_EQ (a.getStepsCount(), b.getStepsCount());
+        EXPECT_EQ (a.getRange(), b.getRange());
+        EXPECT_EQ (a.getQuantization(), b.getQuantization());
+        EXPECT_EQ (a.getShuffle(), b.getShuffle());
+        EXPECT_EQ (zt::play (a).split, zt::play (b).split);
+        EXPECT_EQ (a.isInfinityOn(), b.isInfinityOn());
+        EXPECT_EQ (a.getInfinityTimes(), b.getInfinityTimes());
+        EXPECT_EQ (a.getMotion(), b.getMotion());
+        EXPECT_EQ (a.isTieOn(), b.isTieOn());
+        EXPECT_EQ (a.isSustainOn(), b.isSustainOn());
+        EXPECT_EQ (a.getOctaveState(), b.getOctaveState());
+        EXPECT_EQ (a.isActive(), b.isActive());
+        EXPECT_EQ (a.getScale().getKey(), b.getScale().getKey());
+        EXPECT_EQ (a.getScale().getTypeId(), b.getScale().getTypeId());
 
-        const auto& x = a.dice;
-        const auto& y = b.dice;
-        EXPECT_EQ (x.lockPitch, y.lockPitch);
-        EXPECT_EQ (x.lockDuration, y.lockDuration);
-        EXPECT_EQ (x.lockVolume, y.lockVolume);
-        EXPECT_EQ (x.lockDensity, y.lockDensity);
-        EXPECT_EQ (x.pitch, y.pitch);
-        EXPECT_EQ (x.duration, y.duration);
-        EXPECT_EQ (x.volume, y.volume);
-        EXPECT_EQ (x.density, y.density);
-        EXPECT_EQ (x.activeNotes, y.activeNotes);
-        EXPECT_EQ (x.rootNotes, y.rootNotes);
-        EXPECT_EQ (x.rootNotesOn, y.rootNotesOn);
-        EXPECT_EQ (x.densitySteps, y.densitySteps);
+        const auto& x = a.getDice();
+        const auto& y = b.getDice();
+        EXPECT_EQ (x.isLockPitchOn(), y.isLockPitchOn());
+        EXPECT_EQ (x.isLockDurationOn(), y.isLockDurationOn());
+        EXPECT_EQ (x.isLockVolumeOn(), y.isLockVolumeOn());
+        EXPECT_EQ (x.isLockDensityOn(), y.isLockDensityOn());
+        EXPECT_EQ (x.getPitch(), y.getPitch());
+        EXPECT_EQ (x.getDuration(), y.getDuration());
+        EXPECT_EQ (x.getVolume(), y.getVolume());
+        EXPECT_EQ (x.getDensity(), y.getDensity());
+        EXPECT_EQ (x.getActiveNotes(), y.getActiveNotes());
+        EXPECT_EQ (x.getRootNotes(), y.getRootNotes());
+        EXPECT_EQ (x.isRootNotesOn(), y.isRootNotesOn());
+        EXPECT_EQ (x.getDensitySteps(), y.getDensitySteps());
     }
 
     /** Every field inside its range. */
     void expectValidRiff (const Riff& r)
     {
-        EXPECT_TRUE (r.stepsCount >= 1 && r.stepsCount <= 64);
-        EXPECT_TRUE (r.range.start <= r.range.end && r.range.end <= 63);
-        EXPECT_TRUE ((int) r.mode >= 0 && (int) r.mode <= 3);
-        EXPECT_TRUE (r.quantization >= 0 && r.quantization <= 11);
-        EXPECT_TRUE (r.shuffle >= 0.0 && r.shuffle <= 100.0);
-        EXPECT_DOUBLE_EQ (r.split, 0.5 + r.shuffle * 0.25 * 0.01);
-        EXPECT_TRUE ((int) r.motion >= 0 && (int) r.motion <= 2);
-        EXPECT_LE (r.octaveState, 4);
-        EXPECT_LE (r.pitchForAllSteps, 127);
-        EXPECT_LE (r.durationForAllSteps, 100);
-        EXPECT_LE (r.volumeForAllSteps, 100);
-        EXPECT_LE (r.scale.getKey(), 11);
+        EXPECT_TRUE (r.getStepsCount() >= 1 && r.getStepsCount() <= 64);
+        EXPECT_TRUE (r.getRange().start <= r.getRange().end && r.getRange().end <= 63);
+        EXPECT_TRUE ((int) r.getMode() >= 0 && (int) r.getMode() <= 3);
+        EXPECT_TRUE (r.getQuantization() >= 0 && r.getQuantization() <= 11);
+        EXPECT_TRUE (r.getShuffle() >= 0.0 && r.getShuffle() <= 100.0);
+        EXPECT_DOUBLE_EQ (zt::play (r).split, 0.5 + r.getShuffle() * 0.25 * 0.01);
+        EXPECT_TRUE ((int) r.getMotion() >= 0 && (int) r.getMotion() <= 2);
+        EXPECT_LE (r.getOctaveState(), 4);
+        EXPECT_LE (r.getPitchForAllSteps(), 127);
+        EXPECT_LE (r.getDurationForAllSteps(), 100);
+        EXPECT_LE (r.getVolumeForAllSteps(), 100);
+        EXPECT_LE (r.getScale().getKey(), 11);
         u16 mask = 0;
-        EXPECT_TRUE (Scale::findMask (r.scale.getTypeId(), mask));
+        EXPECT_TRUE (Scale::findMask (r.getScale().getTypeId(), mask));
 
-        for (auto& s : r.steps)
+        for (auto& s : r.getSteps())
         {
             EXPECT_EQ (s, s.sanitised());
             EXPECT_TRUE (s.pitch >= 0 && s.pitch <= 127);
         }
 
-        const auto& d = r.dice;
+        const auto& d = r.getDice();
         const auto inside = [] (const juce::Range<int>& x, int low, int high) { return x.getStart() >= low && x.getEnd() <= high && x.getStart() <= x.getEnd(); };
-        EXPECT_TRUE (inside (d.pitch, 0, 127));
-        EXPECT_TRUE (inside (d.duration, 0, 100));
-        EXPECT_TRUE (inside (d.volume, 0, 100));
-        EXPECT_TRUE (inside (d.density, 1, 8));
-        EXPECT_LE (d.activeNotes, 64);
-        EXPECT_LE (d.rootNotes, 64);
-        EXPECT_LE (d.densitySteps, 64);
+        EXPECT_TRUE (inside (d.getPitch(), 0, 127));
+        EXPECT_TRUE (inside (d.getDuration(), 0, 100));
+        EXPECT_TRUE (inside (d.getVolume(), 0, 100));
+        EXPECT_TRUE (inside (d.getDensity(), 1, 8));
+        EXPECT_LE (d.getActiveNotes(), 64);
+        EXPECT_LE (d.getRootNotes(), 64);
+        EXPECT_LE (d.getDensitySteps(), 64);
     }
 
     std::vector<std::string> attributeNames (const juce::XmlElement& e)
@@ -154,8 +154,8 @@ namespace
     struct RiffXml : ::testing::Test
     {
         Playhead playhead;
-        Riff source { playhead, nullptr, 0 };
-        Riff riff { playhead, nullptr, 1 };
+        Riff source { playhead, 0 };
+        Riff riff { playhead, 1 };
         zt::RiffRecorder rec { riff };
 
         std::unique_ptr<juce::XmlElement> save (const Riff& r)
@@ -176,7 +176,7 @@ TEST_F (RiffXml, RoundTripReproducesEveryField)
 
     // Through text too, and the copy writes the same element again.
     auto reparsed = juce::parseXML (element->toString());
-    Riff third (playhead, nullptr, 2);
+    Riff third (playhead, 2);
     third.loadFromXml (reparsed.get());
     expectSameRiff (source, third);
     EXPECT_TRUE (save (third)->isEquivalentTo (element.get(), false));
@@ -228,11 +228,11 @@ TEST_F (RiffXml, WritesAttributesAndChildrenInOrder)
     EXPECT_EQ (scale->getIntAttribute ("type"), 32);
 
     const auto userId = UserScales::addUserScale ("Mine", { 0, 3, 7 }, 60);
-    ASSERT_TRUE (source.scale.setType (userId));
+    ASSERT_TRUE (source.getScale().setType (userId));
     auto withUserScale = save (source);
     EXPECT_EQ (withUserScale->getChildByName ("Scale")->getIntAttribute ("type"), 59);
     riff.loadFromXml (withUserScale.get());
-    EXPECT_EQ (riff.scale.getTypeId(), 60);
+    EXPECT_EQ (riff.getScale().getTypeId(), 60);
 }
 
 TEST_F (RiffXml, LoadPostsThroughTheSettersAndEndsWithTheForAllValues)
@@ -240,9 +240,9 @@ TEST_F (RiffXml, LoadPostsThroughTheSettersAndEndsWithTheForAllValues)
     // A minimal element resets the attributes to their defaults and leaves the children's parts alone.
     fill (riff);
     riff.setRange ({ 2, 6 });
-    riff.dice.setActiveNotes (5);
+    riff.getDice().setActiveNotes (5);
     Step before[64];
-    std::copy (std::begin (riff.steps), std::end (riff.steps), before);
+    std::copy (std::begin (riff.getSteps()), std::end (riff.getSteps()), before);
     rec.take();
 
     juce::XmlElement minimal ("Sequencer1");
@@ -252,13 +252,13 @@ TEST_F (RiffXml, LoadPostsThroughTheSettersAndEndsWithTheForAllValues)
     EXPECT_EQ (rec.take(), (E { "mode1:0", "stepsCount:8", "quantization:7", "shuffle:0", "motion:0", "tie:0",
                                 "sustain:0", "infinity:0", "infinityTimes:1", "octave:2",
                                 "pitchForAll:60", "volumeForAll:80", "durationForAll:100" }));
-    EXPECT_FALSE (riff.active);   // a missing flag keeps the riff's own
-    EXPECT_EQ (riff.range, (SequencerRange { 2, 6 }));
-    EXPECT_EQ (riff.scale.getKey(), 5);
-    EXPECT_EQ (riff.scale.getTypeId(), 33);
-    EXPECT_EQ (riff.dice.pitch, juce::Range<int> (40, 52));
-    EXPECT_EQ (riff.dice.activeNotes, 5);
-    EXPECT_TRUE (std::equal (std::begin (before), std::end (before), riff.steps));
+    EXPECT_FALSE (riff.isActive());   // a missing flag keeps the riff's own
+    EXPECT_EQ (riff.getRange(), (SequencerRange { 2, 6 }));
+    EXPECT_EQ (riff.getScale().getKey(), 5);
+    EXPECT_EQ (riff.getScale().getTypeId(), 33);
+    EXPECT_EQ (riff.getDice().getPitch(), juce::Range<int> (40, 52));
+    EXPECT_EQ (riff.getDice().getActiveNotes(), 5);
+    EXPECT_TRUE (std::equal (std::begin (before), std::end (before), riff.getSteps().begin()));
 
     // A full element loaded twice: the second load posts only what has no change check.
     fill (source);
@@ -286,29 +286,29 @@ TEST_F (RiffXml, MissingAttributesOfChildrenTakeTheirDefaults)
 
     riff.loadFromXml (e.get());
 
-    EXPECT_EQ (riff.stepsCount, 16);
-    EXPECT_EQ (riff.range, (SequencerRange { 0, 63 }));
-    EXPECT_EQ (riff.scale.getKey(), 0);
-    EXPECT_EQ (riff.scale.getTypeId(), 4);
+    EXPECT_EQ (riff.getStepsCount(), 16);
+    EXPECT_EQ (riff.getRange(), (SequencerRange { 0, 63 }));
+    EXPECT_EQ (riff.getScale().getKey(), 0);
+    EXPECT_EQ (riff.getScale().getTypeId(), 4);
 
     Step expected;
     expected.initialized = 0;
     expected.active = 0;
     expected.volume = 100;
-    for (auto& s : riff.steps)
+    for (auto& s : riff.getSteps())
         EXPECT_EQ (s, expected);
 
-    Riff fresh (playhead, nullptr, 3);
-    const auto& d = riff.dice;
-    EXPECT_FALSE (d.lockPitch || d.lockDuration || d.lockVolume || d.lockDensity);
-    EXPECT_EQ (d.pitch, fresh.dice.pitch);
-    EXPECT_EQ (d.duration, fresh.dice.duration);
-    EXPECT_EQ (d.volume, fresh.dice.volume);
-    EXPECT_EQ (d.density, fresh.dice.density);
-    EXPECT_EQ (d.activeNotes, 16);
-    EXPECT_EQ (d.rootNotes, 4);
-    EXPECT_TRUE (d.rootNotesOn);
-    EXPECT_EQ (d.densitySteps, 2);
+    Riff fresh (playhead, 3);
+    const auto& d = riff.getDice();
+    EXPECT_FALSE (d.isLockPitchOn() || d.isLockDurationOn() || d.isLockVolumeOn() || d.isLockDensityOn());
+    EXPECT_EQ (d.getPitch(), fresh.getDice().getPitch());
+    EXPECT_EQ (d.getDuration(), fresh.getDice().getDuration());
+    EXPECT_EQ (d.getVolume(), fresh.getDice().getVolume());
+    EXPECT_EQ (d.getDensity(), fresh.getDice().getDensity());
+    EXPECT_EQ (d.getActiveNotes(), 16);
+    EXPECT_EQ (d.getRootNotes(), 4);
+    EXPECT_TRUE (d.isRootNotesOn());
+    EXPECT_EQ (d.getDensitySteps(), 2);
 }
 
 TEST_F (RiffXml, StepsNeedExactlySixtyFourChildren)
@@ -319,7 +319,7 @@ TEST_F (RiffXml, StepsNeedExactlySixtyFourChildren)
     struct Case { int children; const char* tag; bool loads; };
     for (auto c : { Case { 63, "S", false }, Case { 65, "S", false }, Case { 0, "S", false }, Case { 64, "Step", true } })
     {
-        Riff target (playhead, nullptr, 1);
+        Riff target (playhead, 1);
         zt::RiffRecorder targetRec (target);
         auto e = std::make_unique<juce::XmlElement> (*element);
         e->removeChildElement (e->getChildByName ("Scale"), true);   // a key change would post its own pattern
@@ -336,9 +336,9 @@ TEST_F (RiffXml, StepsNeedExactlySixtyFourChildren)
         target.loadFromXml (e.get());
         const auto events = targetRec.take();
         EXPECT_EQ (std::count (events.begin(), events.end(), "pattern"), c.loads ? 1 : 0) << c.children;
-        EXPECT_EQ (target.steps[10].pitch, c.loads ? 90 : 60) << c.children;
-        EXPECT_EQ (target.steps[10].initialized, c.loads ? 1 : 0) << c.children;
-        EXPECT_EQ (target.stepsCount, 40);   // the rest of the element still loads
+        EXPECT_EQ (target.getStep (10).pitch, c.loads ? 90 : 60) << c.children;
+        EXPECT_EQ (target.getStep (10).initialized, c.loads ? 1 : 0) << c.children;
+        EXPECT_EQ (target.getStepsCount(), 40);   // the rest of the element still loads
     }
 }
 
@@ -351,53 +351,53 @@ TEST_F (RiffXml, OutOfRangeAndGarbageValuesLoadInRange)
     // where: "" the riff element, "S" the first step, else a child; a second attribute is optional.
     struct Case { const char* where; const char* attr; const char* value; const char* attr2; const char* value2; Check ok; };
     const Case cases[] {
-        { "", "steps-count", "0", nullptr, nullptr,      [] (auto& r) { return r.stepsCount == 1; } },
-        { "", "steps-count", "65", nullptr, nullptr,     [] (auto& r) { return r.stepsCount == 64; } },
-        { "", "steps-count", "300", nullptr, nullptr,    [] (auto& r) { return r.stepsCount == 64; } },
-        { "", "steps-count", "-3", nullptr, nullptr,     [] (auto& r) { return r.stepsCount == 1; } },
-        { "", "steps-count", "99999999999999999999999", nullptr, nullptr, [] (auto& r) { return r.stepsCount == 64; } },
-        { "", "steps-count", " 12 steps", nullptr, nullptr, [] (auto& r) { return r.stepsCount == 12; } },
-        { "", "steps-count", "many", nullptr, nullptr,   [] (auto& r) { return r.stepsCount == 1; } },
-        { "", "mode", "9", nullptr, nullptr,             [] (auto& r) { return r.mode == Mode::density; } },
-        { "", "mode", "-2", nullptr, nullptr,            [] (auto& r) { return r.mode == Mode::pitch; } },
-        { "", "quantization", "12", nullptr, nullptr,    [] (auto& r) { return r.quantization == noteLength1_64; } },
-        { "", "quantization", "-1", nullptr, nullptr,    [] (auto& r) { return r.quantization == noteLength1_1; } },
-        { "", "shuffle", "250", nullptr, nullptr,        [] (auto& r) { return r.shuffle == 100.0 && r.split == 0.75; } },
-        { "", "shuffle", "-4", nullptr, nullptr,         [] (auto& r) { return r.shuffle == 0.0; } },
-        { "", "shuffle", "nan", nullptr, nullptr,        [] (auto& r) { return r.shuffle == 0.0; } },
-        { "", "shuffle", "1e999", nullptr, nullptr,      [] (auto& r) { return r.shuffle == 0.0 || r.shuffle == 100.0; } },
-        { "", "motion", "3", nullptr, nullptr,           [] (auto& r) { return r.motion == Motion::pingPong; } },
-        { "", "motion", "-1", nullptr, nullptr,          [] (auto& r) { return r.motion == Motion::forward; } },
-        { "", "octave-state", "7", nullptr, nullptr,     [] (auto& r) { return r.octaveState == 4; } },
-        { "", "pitch", "300", nullptr, nullptr,          [] (auto& r) { return r.pitchForAllSteps == 127; } },
-        { "", "duration", "101", nullptr, nullptr,       [] (auto& r) { return r.durationForAllSteps == 100; } },
-        { "", "volume", "-1", nullptr, nullptr,          [] (auto& r) { return r.volumeForAllSteps == 0; } },
-        { "", "infinity-times", "400", nullptr, nullptr, [] (auto& r) { return r.infinityTimes == 255; } },
-        { "", "infinity-times", "-5", nullptr, nullptr,  [] (auto& r) { return r.infinityTimes == 0; } },
-        { "Range", "start", "70", "end", "80",           [] (auto& r) { return r.range == SequencerRange { 63, 63 }; } },
-        { "Range", "start", "9", "end", "4",             [] (auto& r) { return r.range == SequencerRange { 9, 9 }; } },
-        { "Range", "start", "-1", "end", "5",            [] (auto& r) { return r.range == SequencerRange { 0, 5 }; } },
-        { "Scale", "key", "12", nullptr, nullptr,        [] (auto& r) { return r.scale.getKey() == 11; } },
-        { "Scale", "key", "-3", nullptr, nullptr,        [] (auto& r) { return r.scale.getKey() == 0; } },
-        { "Scale", "type", "-1", nullptr, nullptr,       [] (auto& r) { return r.scale.getTypeId() == 4; } },
-        { "Scale", "type", "56", nullptr, nullptr,       [] (auto& r) { return r.scale.getTypeId() == 57; } },
-        { "Scale", "type", "500", nullptr, nullptr,      [] (auto& r) { return r.scale.getTypeId() == 4; } },
-        { "Scale", "type", "65538", nullptr, nullptr,    [] (auto& r) { return r.scale.getTypeId() == 4; } },
-        { "S", "pitch", "200", "initialized", "1",       [] (auto& r) { return r.steps[0].pitch == 127 && r.steps[0].initialized == 1; } },
-        { "S", "pitch", "-5", nullptr, nullptr,          [] (auto& r) { return r.steps[0].pitch == 0; } },
-        { "S", "duration", "150", nullptr, nullptr,      [] (auto& r) { return r.steps[0].duration == 100; } },
-        { "S", "volume", "1000", nullptr, nullptr,       [] (auto& r) { return r.steps[0].volume == 100; } },
-        { "S", "density", "0", nullptr, nullptr,         [] (auto& r) { return r.steps[0].density == 1; } },
-        { "S", "density", "9", nullptr, nullptr,         [] (auto& r) { return r.steps[0].density == 8; } },
-        { "S", "initialized", "2", "active", "-1",       [] (auto& r) { return r.steps[0].initialized == 0 && r.steps[0].active == 0; } },
-        { "Dice", "pitch-start", "-10", "pitch-end", "300", [] (auto& r) { return r.dice.pitch == juce::Range<int> (0, 127); } },
-        { "Dice", "pitch-start", "70", "pitch-end", "65",   [] (auto& r) { return r.dice.pitch == juce::Range<int> (70, 70); } },
-        { "Dice", "duration-start", "150", nullptr, nullptr, [] (auto& r) { return r.dice.duration == juce::Range<int> (100, 100); } },
-        { "Dice", "volume-start", "-5", "volume-end", "x",  [] (auto& r) { return r.dice.volume == juce::Range<int> (0, 0); } },
-        { "Dice", "density-start", "0", "density-end", "20", [] (auto& r) { return r.dice.density == juce::Range<int> (1, 8); } },
-        { "Dice", "active-notes", "300", nullptr, nullptr,  [] (auto& r) { return r.dice.activeNotes == 64; } },
-        { "Dice", "root-notes", "-1", nullptr, nullptr,     [] (auto& r) { return r.dice.rootNotes == 0; } },
-        { "Dice", "density-steps", "99", nullptr, nullptr,  [] (auto& r) { return r.dice.densitySteps == 64; } },
+        { "", "steps-count", "0", nullptr, nullptr,      [] (auto& r) { return r.getStepsCount() == 1; } },
+        { "", "steps-count", "65", nullptr, nullptr,     [] (auto& r) { return r.getStepsCount() == 64; } },
+        { "", "steps-count", "300", nullptr, nullptr,    [] (auto& r) { return r.getStepsCount() == 64; } },
+        { "", "steps-count", "-3", nullptr, nullptr,     [] (auto& r) { return r.getStepsCount() == 1; } },
+        { "", "steps-count", "99999999999999999999999", nullptr, nullptr, [] (auto& r) { return r.getStepsCount() == 64; } },
+        { "", "steps-count", " 12 steps", nullptr, nullptr, [] (auto& r) { return r.getStepsCount() == 12; } },
+        { "", "steps-count", "many", nullptr, nullptr,   [] (auto& r) { return r.getStepsCount() == 1; } },
+        { "", "mode", "9", nullptr, nullptr,             [] (auto& r) { return r.getMode() == Mode::density; } },
+        { "", "mode", "-2", nullptr, nullptr,            [] (auto& r) { return r.getMode() == Mode::pitch; } },
+        { "", "quantization", "12", nullptr, nullptr,    [] (auto& r) { return r.getQuantization() == noteLength1_64; } },
+        { "", "quantization", "-1", nullptr, nullptr,    [] (auto& r) { return r.getQuantization() == noteLength1_1; } },
+        { "", "shuffle", "250", nullptr, nullptr,        [] (auto& r) { return r.getShuffle() == 100.0 && zt::play (r).split == 0.75; } },
+        { "", "shuffle", "-4", nullptr, nullptr,         [] (auto& r) { return r.getShuffle() == 0.0; } },
+        { "", "shuffle", "nan", nullptr, nullptr,        [] (auto& r) { return r.getShuffle() == 0.0; } },
+        { "", "shuffle", "1e999", nullptr, nullptr,      [] (auto& r) { return r.getShuffle() == 0.0 || r.getShuffle() == 100.0; } },
+        { "", "motion", "3", nullptr, nullptr,           [] (auto& r) { return r.getMotion() == Motion::pingPong; } },
+        { "", "motion", "-1", nullptr, nullptr,          [] (auto& r) { return r.getMotion() == Motion::forward; } },
+        { "", "octave-state", "7", nullptr, nullptr,     [] (auto& r) { return r.getOctaveState() == 4; } },
+        { "", "pitch", "300", nullptr, nullptr,          [] (auto& r) { return r.getPitchForAllSteps() == 127; } },
+        { "", "duration", "101", nullptr, nullptr,       [] (auto& r) { return r.getDurationForAllSteps() == 100; } },
+        { "", "volume", "-1", nullptr, nullptr,          [] (auto& r) { return r.getVolumeForAllSteps() == 0; } },
+        { "", "infinity-times", "400", nullptr, nullptr, [] (auto& r) { return r.getInfinityTimes() == 255; } },
+        { "", "infinity-times", "-5", nullptr, nullptr,  [] (auto& r) { return r.getInfinityTimes() == 0; } },
+        { "Range", "start", "70", "end", "80",           [] (auto& r) { return r.getRange() == SequencerRange { 63, 63 }; } },
+        { "Range", "start", "9", "end", "4",             [] (auto& r) { return r.getRange() == SequencerRange { 9, 9 }; } },
+        { "Range", "start", "-1", "end", "5",            [] (auto& r) { return r.getRange() == SequencerRange { 0, 5 }; } },
+        { "Scale", "key", "12", nullptr, nullptr,        [] (auto& r) { return r.getScale().getKey() == 11; } },
+        { "Scale", "key", "-3", nullptr, nullptr,        [] (auto& r) { return r.getScale().getKey() == 0; } },
+        { "Scale", "type", "-1", nullptr, nullptr,       [] (auto& r) { return r.getScale().getTypeId() == 4; } },
+        { "Scale", "type", "56", nullptr, nullptr,       [] (auto& r) { return r.getScale().getTypeId() == 57; } },
+        { "Scale", "type", "500", nullptr, nullptr,      [] (auto& r) { return r.getScale().getTypeId() == 4; } },
+        { "Scale", "type", "65538", nullptr, nullptr,    [] (auto& r) { return r.getScale().getTypeId() == 4; } },
+        { "S", "pitch", "200", "initialized", "1",       [] (auto& r) { return r.getStep (0).pitch == 127 && r.getStep (0).initialized == 1; } },
+        { "S", "pitch", "-5", nullptr, nullptr,          [] (auto& r) { return r.getStep (0).pitch == 0; } },
+        { "S", "duration", "150", nullptr, nullptr,      [] (auto& r) { return r.getStep (0).duration == 100; } },
+        { "S", "volume", "1000", nullptr, nullptr,       [] (auto& r) { return r.getStep (0).volume == 100; } },
+        { "S", "density", "0", nullptr, nullptr,         [] (auto& r) { return r.getStep (0).density == 1; } },
+        { "S", "density", "9", nullptr, nullptr,         [] (auto& r) { return r.getStep (0).density == 8; } },
+        { "S", "initialized", "2", "active", "-1",       [] (auto& r) { return r.getStep (0).initialized == 0 && r.getStep (0).active == 0; } },
+        { "Dice", "pitch-start", "-10", "pitch-end", "300", [] (auto& r) { return r.getDice().getPitch() == juce::Range<int> (0, 127); } },
+        { "Dice", "pitch-start", "70", "pitch-end", "65",   [] (auto& r) { return r.getDice().getPitch() == juce::Range<int> (70, 70); } },
+        { "Dice", "duration-start", "150", nullptr, nullptr, [] (auto& r) { return r.getDice().getDuration() == juce::Range<int> (100, 100); } },
+        { "Dice", "volume-start", "-5", "volume-end", "x",  [] (auto& r) { return r.getDice().getVolume() == juce::Range<int> (0, 0); } },
+        { "Dice", "density-start", "0", "density-end", "20", [] (auto& r) { return r.getDice().getDensity() == juce::Range<int> (1, 8); } },
+        { "Dice", "active-notes", "300", nullptr, nullptr,  [] (auto& r) { return r.getDice().getActiveNotes() == 64; } },
+        { "Dice", "root-notes", "-1", nullptr, nullptr,     [] (auto& r) { return r.getDice().getRootNotes() == 0; } },
+        { "Dice", "density-steps", "99", nullptr, nullptr,  [] (auto& r) { return r.getDice().getDensitySteps() == 64; } },
     };
 
     for (auto& c : cases)
@@ -416,7 +416,7 @@ TEST_F (RiffXml, OutOfRangeAndGarbageValuesLoadInRange)
         if (c.attr2 != nullptr)
             target->setAttribute (c.attr2, c.value2);
 
-        Riff loaded (playhead, nullptr, 1);
+        Riff loaded (playhead, 1);
         loaded.loadFromXml (&e);
         EXPECT_TRUE (c.ok (loaded));
         expectValidRiff (loaded);

@@ -87,7 +87,7 @@ namespace
             r.setShuffle (17.5 * i);
             r.setMotion ((Motion) (i % 3));
             r.setKey ((u8) (3 * i));
-            r.scale.setType ((u16) (5 + 9 * i));
+            r.getScale().setType ((u16) (5 + 9 * i));
             r.setOctaveState ((u8) i, false);
             r.setTie (i % 2 == 0);
         }

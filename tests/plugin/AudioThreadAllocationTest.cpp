@@ -46,18 +46,17 @@ TEST (AudioThread, EveryRiffPlaybackAllocatesNothing)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        juce::CriticalSection callbackLock;
-        MidiManager manager (nullptr, nullptr, callbackLock, std::make_unique<zt::FakeMidiDevices>());
-        manager.setMidiKeyboardMode (c.keyboard);
-        manager.keyHeld = true;
-        manager.lastKey = 62;
+        RiffInput input;
+        input.keyboardMode = c.keyboard;
+        input.keyHeld = true;
+        input.key = 62;
 
         Playhead playhead;
         playhead.setSamplesPerBar (88200.0);
         playhead.isPlaying = true;
 
-        Riff riff (playhead, &manager, 0);
-        riff.editTarget = true;
+        Riff riff (playhead, 0);
+        riff.setEditTarget (true);
         riff.setQuantization (noteLength1_64);
         riff.setShuffle (40.0);
         riff.setMotion (c.motion);
@@ -66,7 +65,7 @@ TEST (AudioThread, EveryRiffPlaybackAllocatesNothing)
         riff.setInfinity (c.infinity);
         riff.setInfinityTimes (1);
         riff.setStepsCount (16);
-        riff.dice.setDensity ({ 1, 4 });
+        riff.getDice().setDensity ({ 1, 4 });
 
         for (int i = 0; i < 16; ++i)
         {
@@ -75,7 +74,7 @@ TEST (AudioThread, EveryRiffPlaybackAllocatesNothing)
             s.pitch = 60 + (i % 3) / 2;
             s.density = (u8) (1 + i % 4);
             s.duration = (u8) (20 + 5 * i);
-            riff.steps[i] = s;
+            zt::step (riff, i) = s;
         }
 
         zt::RiffRecorder recorder (riff);
@@ -94,7 +93,7 @@ TEST (AudioThread, EveryRiffPlaybackAllocatesNothing)
                 const Notifications::AudioCallback audioCallback;
                 playhead.timeInSamples = t;
                 midi.clear();
-                riff.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, 512), midi);
+                riff.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, 512), midi, input);
                 sender.queueBlock (midi, 0.0, 44100.0);
                 events += midi.getNumEvents();
             }
@@ -190,7 +189,7 @@ namespace
                 // Rests, and runs of one pitch, for sustain and tie to hold across.
                 for (u8 i = 0; i < 64; ++i)
                 {
-                    auto s = riff.steps[i];
+                    auto s = riff.getStep (i);
                     s.initialized = i % 7 == 3 ? 0 : 1;
                     s.pitch = 48 + r * 7 + (i / 3) % 12;
                     s.density = (u8) (1 + i % 8);
@@ -228,8 +227,8 @@ namespace
             // Only the audio thread's own locks; the preview synthesiser's is the Standalone's.
             const auto& riffs = manager.sequencers;
             zt::CountAllocations::allowLocks ({ &processor->getCallbackLock(),
-                                                &riffs[0]->lock, &riffs[1]->lock, &riffs[2]->lock, &riffs[3]->lock,
-                                                &riffs[0]->dice.lock, &riffs[1]->dice.lock, &riffs[2]->dice.lock, &riffs[3]->dice.lock,
+                                                &riffs[0]->getLock(), &riffs[1]->getLock(), &riffs[2]->getLock(), &riffs[3]->getLock(),
+                                                &riffs[0]->getDice().getLock(), &riffs[1]->getDice().getLock(), &riffs[2]->getDice().getLock(), &riffs[3]->getDice().getLock(),
                                                 &manager.midiManager.outputLock, &processor->standaloneSynth.getRenderLock() });
         }
 
@@ -259,7 +258,7 @@ namespace
             if (random() % 8 == 0)
                 midi.addEvent (juce::MidiMessage::noteOn (1, 48 + (int) (random() % 24), (juce::uint8) 100), (int) (random() % blockSize));
             else if (random() % 16 == 0)
-                midi.addEvent (juce::MidiMessage::noteOff (1, processor->midiManager->lastKey.load()), (int) (random() % blockSize));
+                midi.addEvent (juce::MidiMessage::noteOff (1, processor->manager.midiManager.lastKey.load()), (int) (random() % blockSize));
         }
 
         /** One block as the host's wrapper runs it, inside the callback lock. */

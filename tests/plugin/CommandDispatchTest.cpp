@@ -62,12 +62,12 @@ namespace
     int diceRangeOfMode (Manager& m)
     {
         auto& r = first (m);
-        switch (r.mode)
+        switch (r.getMode())
         {
-            case Mode::pitch:    return range (r.dice.pitch);
-            case Mode::duration: return range (r.dice.duration);
-            case Mode::velocity: return range (r.dice.volume);
-            case Mode::density:  return range (r.dice.density);
+            case Mode::pitch:    return range (r.getDice().getPitch());
+            case Mode::duration: return range (r.getDice().getDuration());
+            case Mode::velocity: return range (r.getDice().getVolume());
+            case Mode::density:  return range (r.getDice().getDensity());
         }
         return -1;
     }
@@ -87,43 +87,43 @@ TEST_F (Dispatch, EachCommandsArithmetic)
 {
     const Read selected = [] (Manager& m) { return (int) m.selectedRiff.load(); };
     const Read lockMode = [] (Manager& m) { return (int) m.lockMode.load(); };
-    const Read key = [] (Manager& m) { return (int) first (m).scale.getKey(); };
-    const Read mode = [] (Manager& m) { return (int) first (m).mode; };
-    const Read motion = [] (Manager& m) { return (int) first (m).motion; };
-    const Read scaleType = [] (Manager& m) { return (int) first (m).scale.getTypeId(); };
-    const Read rangeStart = [] (Manager& m) { return (int) first (m).range.start; };
-    const Read rangeEnd = [] (Manager& m) { return (int) first (m).range.end; };
-    const Read quantization = [] (Manager& m) { return (int) first (m).quantization; };
-    const Read shuffleThousandths = [] (Manager& m) { return (int) std::round (first (m).shuffle * 1000.0); };
-    const Read steps = [] (Manager& m) { return (int) first (m).stepsCount; };
-    const Read pitchForAll = [] (Manager& m) { return (int) first (m).pitchForAllSteps; };
-    const Read durationForAll = [] (Manager& m) { return (int) first (m).durationForAllSteps; };
-    const Read volumeForAll = [] (Manager& m) { return (int) first (m).volumeForAllSteps; };
-    const Read octave = [] (Manager& m) { return (int) first (m).octaveState; };
-    const Read pitch0 = [] (Manager& m) { return first (m).steps[0].pitch; };
-    const Read pitch2 = [] (Manager& m) { return first (m).steps[2].pitch; };
-    const Read activeNotes = [] (Manager& m) { return (int) first (m).dice.activeNotes; };
-    const Read infinityTimes = [] (Manager& m) { return (int) first (m).infinityTimes; };
-    const Read densitySteps = [] (Manager& m) { return (int) first (m).dice.densitySteps; };
-    const Read rootNotes = [] (Manager& m) { return (int) first (m).dice.rootNotes; };
+    const Read key = [] (Manager& m) { return (int) first (m).getScale().getKey(); };
+    const Read mode = [] (Manager& m) { return (int) first (m).getMode(); };
+    const Read motion = [] (Manager& m) { return (int) first (m).getMotion(); };
+    const Read scaleType = [] (Manager& m) { return (int) first (m).getScale().getTypeId(); };
+    const Read rangeStart = [] (Manager& m) { return (int) first (m).getRange().start; };
+    const Read rangeEnd = [] (Manager& m) { return (int) first (m).getRange().end; };
+    const Read quantization = [] (Manager& m) { return (int) first (m).getQuantization(); };
+    const Read shuffleThousandths = [] (Manager& m) { return (int) std::round (first (m).getShuffle() * 1000.0); };
+    const Read steps = [] (Manager& m) { return (int) first (m).getStepsCount(); };
+    const Read pitchForAll = [] (Manager& m) { return (int) first (m).getPitchForAllSteps(); };
+    const Read durationForAll = [] (Manager& m) { return (int) first (m).getDurationForAllSteps(); };
+    const Read volumeForAll = [] (Manager& m) { return (int) first (m).getVolumeForAllSteps(); };
+    const Read octave = [] (Manager& m) { return (int) first (m).getOctaveState(); };
+    const Read pitch0 = [] (Manager& m) { return first (m).getStep (0).pitch; };
+    const Read pitch2 = [] (Manager& m) { return first (m).getStep (2).pitch; };
+    const Read activeNotes = [] (Manager& m) { return (int) first (m).getDice().getActiveNotes(); };
+    const Read infinityTimes = [] (Manager& m) { return (int) first (m).getInfinityTimes(); };
+    const Read densitySteps = [] (Manager& m) { return (int) first (m).getDice().getDensitySteps(); };
+    const Read rootNotes = [] (Manager& m) { return (int) first (m).getDice().getRootNotes(); };
     const Read allMode = [] (Manager& m) { return (int) m.allMode.load(); };
-    const Read thirdActive = [] (Manager& m) { return (int) m.sequencers[2]->active; };
-    const Read tie = [] (Manager& m) { return (int) first (m).tie; };
-    const Read sustain = [] (Manager& m) { return (int) first (m).sustain; };
-    const Read infinity = [] (Manager& m) { return (int) first (m).infinity; };
-    const Read rootNotesOn = [] (Manager& m) { return (int) first (m).dice.rootNotesOn; };
+    const Read thirdActive = [] (Manager& m) { return (int) m.sequencers[2]->isActive(); };
+    const Read tie = [] (Manager& m) { return (int) first (m).isTieOn(); };
+    const Read sustain = [] (Manager& m) { return (int) first (m).isSustainOn(); };
+    const Read infinity = [] (Manager& m) { return (int) first (m).isInfinityOn(); };
+    const Read rootNotesOn = [] (Manager& m) { return (int) first (m).getDice().isRootNotesOn(); };
     const Read diceLocks = [] (Manager& m)
     {
-        auto& d = first (m).dice;
-        return d.lockPitch * 1000 + d.lockDuration * 100 + d.lockVolume * 10 + d.lockDensity;
+        auto& d = first (m).getDice();
+        return d.isLockPitchOn() * 1000 + d.isLockDurationOn() * 100 + d.isLockVolumeOn() * 10 + d.isLockDensityOn();
     };
 
     // Every step sounds in one of the twelve classes, so a fit moves some of them.
     const Read fitted = [] (Manager& m)
     {
         auto& r = first (m);
-        for (int i = 0; i < r.stepsCount; ++i)
-            if (r.steps[i].isPlayingNote() && ! r.scale.contains ((r.steps[i].pitch - r.scale.getKey() + 120) % 12))
+        for (int i = 0; i < r.getStepsCount(); ++i)
+            if (r.getStep (i).isPlayingNote() && ! r.getScale().contains ((r.getStep (i).pitch - r.getScale().getKey() + 120) % 12))
                 return 0;
         return 1;
     };
@@ -136,7 +136,7 @@ TEST_F (Dispatch, EachCommandsArithmetic)
     const Prepare allOn = [] (Manager& m) { m.setAllMode (true); };
     const Prepare startAt4 = [] (Manager& m) { first (m).setRange ({ 4, 6 }); };
     const Prepare tieOn = [] (Manager& m) { first (m).setTie (true); };
-    const Prepare tenActive = [] (Manager& m) { first (m).dice.setActiveNotes (10); first (m).dice.setRootNotes (7); };
+    const Prepare tenActive = [] (Manager& m) { first (m).getDice().setActiveNotes (10); first (m).getDice().setRootNotes (7); };
 
     const Case cases[] {
         // Triggers act on 127 only, every time.
@@ -269,22 +269,22 @@ TEST_F (Dispatch, TargetsAreTheSelectedRiffOrAllFourInAllMode)
     manager.setSelectedRiff (2);
     send (41, 0);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ (riff (i).stepsCount, i == 2 ? 1 : 16) << i;
+        EXPECT_EQ (riff (i).getStepsCount(), i == 2 ? 1 : 16) << i;
 
     manager.setAllMode (true);
     send (41, 127);
     send (25 + 5, 127);     // Key F
     for (int i = 0; i < 4; ++i)
     {
-        EXPECT_EQ (riff (i).stepsCount, 64) << i;
-        EXPECT_EQ (riff (i).scale.getKey(), 5) << i;
+        EXPECT_EQ (riff (i).getStepsCount(), 64) << i;
+        EXPECT_EQ (riff (i).getScale().getKey(), 5) << i;
     }
 
     // "Riff N Active" and the selection commands ignore the targets.
     send (5, 0);
     send (4, 127);
-    EXPECT_FALSE (riff (0).active);
-    EXPECT_TRUE (riff (1).active);
+    EXPECT_FALSE (riff (0).isActive());
+    EXPECT_TRUE (riff (1).isActive());
     EXPECT_EQ (manager.selectedRiff.load(), 3);
 
     // Global Dice redraws each target only; no command opens an undo action.
@@ -331,9 +331,9 @@ TEST_F (Dispatch, LoopKeepsEveryTargetsEndInsideItsOwnRiff)
         for (int i = 0; i < 4; ++i)
         {
             auto& r = riff (i);
-            EXPECT_EQ (r.range.end, c.ends[i]) << "value " << (int) c.value << ", riff " << i;
-            EXPECT_LE (r.range.start, r.range.end) << i;
-            EXPECT_LT (r.range.end, r.stepsCount) << i;
+            EXPECT_EQ (r.getRange().end, c.ends[i]) << "value " << (int) c.value << ", riff " << i;
+            EXPECT_LE (r.getRange().start, r.getRange().end) << i;
+            EXPECT_LT (r.getRange().end, r.getStepsCount()) << i;
         }
     }
 }

@@ -329,23 +329,23 @@ namespace
 
         for (auto& r : m.sequencers)
         {
-            const juce::ScopedLock sl (r->lock);
-            const juce::ScopedLock dl (r->dice.lock);
+            const juce::ScopedLock sl (r->getLock());
+            const juce::ScopedLock dl (r->getDice().getLock());
 
-            for (auto& s : r->steps)
+            for (auto& s : r->getSteps())
                 f.add (s.initialized, s.active, s.pitch, s.duration, s.volume, s.density,
                        s.lockPitch, s.lockDuration, s.lockVolume, s.lockDensity);
 
-            f.add ((int) r->mode, r->stepsCount, r->range.start, r->range.end, (int) r->quantization,
-                   std::llround (r->shuffle * 1.0e6), (int) r->motion, r->tie, r->sustain, r->infinity,
-                   r->infinityTimes, r->octaveState, r->active, r->pitchForAllSteps, r->durationForAllSteps,
-                   r->volumeForAllSteps, r->scale.getKey(), r->scale.getTypeId());
+            f.add ((int) r->getMode(), r->getStepsCount(), r->getRange().start, r->getRange().end, (int) r->getQuantization(),
+                   std::llround (r->getShuffle() * 1.0e6), (int) r->getMotion(), r->isTieOn(), r->isSustainOn(), r->isInfinityOn(),
+                   r->getInfinityTimes(), r->getOctaveState(), r->isActive(), r->getPitchForAllSteps(), r->getDurationForAllSteps(),
+                   r->getVolumeForAllSteps(), r->getScale().getKey(), r->getScale().getTypeId());
 
-            const auto& d = r->dice;
-            f.add (d.pitch.getStart(), d.pitch.getEnd(), d.duration.getStart(), d.duration.getEnd(),
-                   d.volume.getStart(), d.volume.getEnd(), d.density.getStart(), d.density.getEnd(),
-                   d.lockPitch, d.lockDuration, d.lockVolume, d.lockDensity, d.activeNotes, d.rootNotes,
-                   d.rootNotesOn, d.densitySteps);
+            const auto& d = r->getDice();
+            f.add (d.getPitch().getStart(), d.getPitch().getEnd(), d.getDuration().getStart(), d.getDuration().getEnd(),
+                   d.getVolume().getStart(), d.getVolume().getEnd(), d.getDensity().getStart(), d.getDensity().getEnd(),
+                   d.isLockPitchOn(), d.isLockDurationOn(), d.isLockVolumeOn(), d.isLockDensityOn(), d.getActiveNotes(), d.getRootNotes(),
+                   d.isRootNotesOn(), d.getDensitySteps());
         }
 
         auto& mm = m.midiManager;
@@ -404,12 +404,12 @@ namespace
             for (int i = 0; i < 4; ++i)
             {
                 auto& r = riff (i);
-                r.dice.setActiveNotes ((u8) m.between (4, 32));
-                r.dice.setPitch ({ m.between (30, 60), m.between (60, 100) });
-                r.dice.setDensity ({ 1, m.between (1, 8) });
+                r.getDice().setActiveNotes ((u8) m.between (4, 32));
+                r.getDice().setPitch ({ m.between (30, 60), m.between (60, 100) });
+                r.getDice().setDensity ({ 1, m.between (1, 8) });
                 r.setStepsCount ((u8) m.between (8, 64));
 
-                for (int k = 0; k < r.stepsCount; ++k)
+                for (int k = 0; k < r.getStepsCount(); ++k)
                 {
                     Step s;
                     s.initialized = m.chance (0.8) ? 1 : 0;
@@ -422,7 +422,7 @@ namespace
                     r.setStep ((u8) k, s);
                 }
 
-                r.setRange ({ (u8) m.between (0, 7), (u8) m.between (8, r.stepsCount - 1) });
+                r.setRange ({ (u8) m.between (0, 7), (u8) m.between (8, r.getStepsCount() - 1) });
                 r.setQuantization ((NoteLength) m.between (0, 11));
                 r.setShuffle (m.between (0, 100));
                 r.setMotion ((Motion) m.between (0, 2));
@@ -432,7 +432,7 @@ namespace
                 r.setInfinityTimes ((u8) m.between (0, 8));
                 r.setOctaveState ((u8) m.between (0, 4), false);
                 r.setKey ((u8) m.between (0, 11));
-                r.scale.setType ((u16) m.between (1, 57));
+                r.getScale().setType ((u16) m.between (1, 57));
             }
 
             mgr.setSelectedRiff ((u8) m.between (0, 3));
@@ -854,7 +854,7 @@ TEST_F (Fuzz, ChannelMessagesCutShortAreIgnored)
 
     playBlock (64, midi);
 
-    EXPECT_EQ (riff (0).shuffle, 50.0);
+    EXPECT_EQ (riff (0).getShuffle(), 50.0);
     EXPECT_FALSE (mm.keyHeld.load());
     EXPECT_EQ (mm.lastKey.load(), 60);
 }
@@ -878,7 +878,7 @@ TEST_F (Fuzz, BrokenUtf8IsReadWithinTheText)
 
     processor->setStateInformation (blob.getData(), (int) blob.getSize());
     EXPECT_EQ (manager().selectedRiff.load(), 2);
-    EXPECT_EQ (riff (0).stepsCount, 7);
+    EXPECT_EQ (riff (0).getStepsCount(), 7);
 
     // Only the broken sequence changes; whole ones stay as they are.
     const char named[] = "<P name=\"a\xc3 \xe2\x82\xac\"/>";

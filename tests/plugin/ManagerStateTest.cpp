@@ -58,7 +58,7 @@ namespace
         {
             std::string s;
             for (int i = 0; i < 4; ++i)
-                s += riff (i).editTarget.load() ? '1' : '0';
+                s += riff (i).isEditTarget() ? '1' : '0';
             return s;
         }
 
@@ -156,10 +156,10 @@ TEST_F (ManagerState, LegacySingleRiffLoadsRiffZeroAndErasesTheOthersSteps)
 
     for (int i = 1; i < 4; ++i)
     {
-        for (auto& s : riff (i).steps)
+        for (auto& s : riff (i).getSteps())
             EXPECT_EQ (s, Step()) << "riff " << i;
 
-        EXPECT_EQ (riff (i).stepsCount, 32) << "only the steps go";
+        EXPECT_EQ (riff (i).getStepsCount(), 32) << "only the steps go";
     }
 
     EXPECT_EQ (manager.selectedRiff.load(), 2);

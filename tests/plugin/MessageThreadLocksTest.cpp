@@ -66,8 +66,8 @@ namespace
             auto& riffs = manager().sequencers;
             const zt::CountAllocationsUnderLocks counter {
                 &processor->getCallbackLock(), &midi().outputLock,
-                &riffs[0]->lock, &riffs[1]->lock, &riffs[2]->lock, &riffs[3]->lock,
-                &riffs[0]->dice.lock, &riffs[1]->dice.lock, &riffs[2]->dice.lock, &riffs[3]->dice.lock };
+                &riffs[0]->getLock(), &riffs[1]->getLock(), &riffs[2]->getLock(), &riffs[3]->getLock(),
+                &riffs[0]->getDice().getLock(), &riffs[1]->getDice().getLock(), &riffs[2]->getDice().getLock(), &riffs[3]->getDice().getLock() };
 
             op();
             return counter.count();
@@ -119,14 +119,14 @@ TEST_F (MessageThreadLocks, OperationsAllocateNothingUnderTheAudioThreadsLocks)
         { "user scale delete", [&] { manager().removeUserScale (UserScales::getInstance().getScales().back().id); } },
         { "mapping", [&] { midi().mapping.setCCForCommandId (3, 7); midi().mapping.removeMappingForCommandId (3);
                            midi().mapping.removeMappingForCC (9); midi().mapping.loadFromXml (&mapping); midi().mapping.clear(); } },
-        { "routing and channels", [&] { for (auto& r : manager().sequencers) r->noteOn = true;
+        { "routing and channels", [&] { for (auto& r : manager().sequencers) zt::play (*r).noteOn = true;
                                         midi().setPluginMidiOutputRiff (2); midi().setPluginMidiOutputRiff (4);
                                         midi().setOutputConnectionChannel (0, 9); } },
         { "devices", [&] { midi().setOutputConnectionDevice (0, 0); midi().setOutputConnectionDevice (0, 3); } },
         { "dice", [&] { edited.randomizeAll(); } },
         { "edits", [&] { edited.setStep (3, zt::note (40)); edited.setStepsCount (20); edited.setRange ({ 1, 12 });
                          edited.setKey (4); edited.setOctaveState (1, true); edited.setPitchForAllSteps (50);
-                         edited.resetAllDensitySteps(); edited.dice.setActiveNotes (3); edited.copyFromOther (&riff (2));
+                         edited.resetAllDensitySteps(); edited.getDice().setActiveNotes (3); edited.copyFromOther (&riff (2));
                          manager().setSelectedRiff (3); manager().setAllMode (false); } },
     };
 
@@ -137,7 +137,7 @@ TEST_F (MessageThreadLocks, OperationsAllocateNothingUnderTheAudioThreadsLocks)
     }
 
     // The count is not blind: a post under the riff lock is seen.
-    EXPECT_GT (allocationsUnderAudioLocks ([&] { const juce::ScopedLock sl (edited.lock); edited.setTie (! edited.tie); }), 0);
+    EXPECT_GT (allocationsUnderAudioLocks ([&] { const juce::ScopedLock sl (edited.getLock()); edited.setTie (! edited.isTieOn()); }), 0);
 }
 
 TEST_F (MessageThreadLocks, NoBlockSeesPartOfALoadOrAnUndo)
@@ -164,10 +164,10 @@ TEST_F (MessageThreadLocks, NoBlockSeesPartOfALoadOrAnUndo)
         {
             {
                 const juce::ScopedLock sl (processor->getCallbackLock());
-                const auto first = riff (0).stepsCount;
+                const auto first = riff (0).getStepsCount();
 
                 for (int r = 1; r < 4; ++r)
-                    if (riff (r).stepsCount != first)
+                    if (riff (r).getStepsCount() != first)
                         ++mixed;
 
                 ++blocks;
@@ -197,5 +197,5 @@ TEST_F (MessageThreadLocks, NoBlockSeesPartOfALoadOrAnUndo)
 
     EXPECT_GT (blocks.load(), 0);
     EXPECT_EQ (mixed.load(), 0);
-    EXPECT_EQ (riff (3).stepsCount, 64);
+    EXPECT_EQ (riff (3).getStepsCount(), 64);
 }

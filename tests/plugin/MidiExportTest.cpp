@@ -1,6 +1,7 @@
 #include "FileWriteFaults.h"
 #include "MidiFileSupport.h"
 #include "TestSupport.h"
+#include "RiffSupport.h"
 #include "Processor.h"
 #include <gtest/gtest.h>
 #include <atomic>
@@ -29,7 +30,7 @@ namespace
     void makeSixteenNotes (Riff& riff)
     {
         for (int i = 0; i < 16; ++i)
-            riff.steps[i] = note (60);
+            zt::step (riff, i) = note (60);
     }
 
     Lines sixteenNoteLines()
@@ -77,7 +78,7 @@ namespace
                     s.density = (u8) body.fromFirstOccurrenceOf ("d", false, false).getIntValue();
 
                 s.active = silent ? 0 : 1;
-                riff.steps[i] = s;
+                zt::step (riff, i) = s;
             }
 
             riff.setRange ({ 0, (u8) (pattern.size() - 1) });
@@ -142,7 +143,7 @@ TEST_F (MidiExport, TempoEventFromBpm)
         { std::nan (""), 500000 }, { 1.0, 0xffffff }, { 1.0e9, 1 }
     };
 
-    riff.steps[0] = note (60);
+    zt::step (riff, 0) = note (60);
 
     for (const auto& c : cases)
     {
@@ -157,7 +158,7 @@ TEST_F (MidiExport, VelocityFromVolume)
     const struct { u8 volume; int velocity; } cases[] { { 0, 0 }, { 10, 13 }, { 50, 64 }, { 80, 102 }, { 100, 127 } };
 
     for (size_t i = 0; i < std::size (cases); ++i)
-        riff.steps[i] = note (60 + (int) i, 100, cases[i].volume);
+        zt::step (riff, i) = note (60 + (int) i, 100, cases[i].volume);
 
     riff.setRange ({ 0, (u8) (std::size (cases) - 1) });
     const auto lines = exportNotes();
@@ -212,7 +213,7 @@ TEST_F (MidiExport, ShuffleSplitsPairsFromRangeStart)
 
         // The range starts on an odd step: the pairs still begin at its start.
         for (int i = 3; i <= 8; ++i)
-            riff.steps[i] = note (60 + i);
+            zt::step (riff, i) = note (60 + i);
 
         riff.setRange ({ 3, 8 });
         Lines expected;
@@ -237,7 +238,7 @@ TEST_F (MidiExport, FullLengthNotesEndBeforeTheNextStarts)
     riff.setShuffle (5.3);
 
     for (int i = 0; i < 16; ++i)
-        riff.steps[i] = note (60);
+        zt::step (riff, i) = note (60);
 
     const auto lines = exportNotes();
     ASSERT_EQ (lines.size(), 32u);
@@ -282,7 +283,7 @@ TEST_F (MidiExport, TieSustainAndDensity)
 
     for (const auto& c : cases)
     {
-        for (auto& s : riff.steps)
+        for (auto& s : zt::fields (riff).steps)
             s = Step();
 
         riff.setTie (c.tie);
@@ -296,7 +297,7 @@ TEST_F (MidiExport, OneForwardPassOverTheRange)
 {
     // Motion and octave state play no part; steps outside the range stay out.
     for (int i = 0; i < 8; ++i)
-        riff.steps[i] = note (60 + i);
+        zt::step (riff, i) = note (60 + i);
 
     riff.setRange ({ 2, 4 });
     riff.setMotion (Motion::backwards);
@@ -313,13 +314,13 @@ TEST_F (MidiExport, OneForwardPassOverTheRange)
     EXPECT_EQ (sequence.getNumEvents(), 7);
 
     // A range with its start above its end (written around the setters) adds nothing.
-    riff.range = { 5, 4 };
+    zt::fields (riff).range = { 5, 4 };
     riff.getMidiMessageSequence (sequence);
     EXPECT_EQ (sequence.getNumEvents(), 7);
 
     // An empty riff has nothing to say.
     juce::MidiMessageSequence empty;
-    Riff blank { processor.playhead, nullptr, 1 };
+    Riff blank { processor.playhead, 1 };
     blank.getMidiMessageSequence (empty);
     EXPECT_EQ (empty.getNumEvents(), 0);
 }
@@ -330,7 +331,7 @@ TEST_F (MidiExport, AllModeMergesActiveRiffsIntoOneTrack)
     {
         auto& r = *manager.sequencers[i];
         for (int k = 0; k < 4; ++k)
-            r.steps[k] = note (48 + 12 * i);
+            zt::step (r, k) = note (48 + 12 * i);
     }
 
     auto& riffs = manager.sequencers;
@@ -381,9 +382,9 @@ TEST_F (MidiExport, AllModeMergesActiveRiffsIntoOneTrack)
 
 TEST_F (MidiExport, SelectedRiffAloneAndInactiveGivesTheTempoTrackOnly)
 {
-    riff.steps[0] = note (40);
+    zt::step (riff, 0) = note (40);
     auto& third = *manager.sequencers[2];
-    third.steps[1] = note (70);
+    zt::step (third, 1) = note (70);
     manager.setSelectedRiff (2);
 
     EXPECT_EQ (exportRiff(), (Lines { "0 tempo 500000", "240 on 70 127", "480 off 70 0" }));
@@ -424,12 +425,12 @@ TEST_F (MidiExport, FailedExportKeepsTheOldFileAndSaysSo)
 
 TEST_F (MidiExport, WaitsForTheRiffLock)
 {
-    riff.steps[0] = note (60);
+    zt::step (riff, 0) = note (60);
     std::atomic<bool> locked { false }, release { false }, done { false };
 
     std::thread holder ([&]
     {
-        const juce::ScopedLock sl (riff.lock);
+        const juce::ScopedLock sl (riff.getLock());
         locked = true;
 
         while (! release)

@@ -51,7 +51,7 @@ namespace
         MidiManagerSetup()
         {
             for (u8 i = 0; i < 4; ++i)
-                riffs[i] = std::make_unique<Riff> (playhead, nullptr, i);
+                riffs[i] = std::make_unique<Riff> (playhead, i);
 
             auto fake = std::make_unique<zt::FakeMidiDevices>();
             fake->inputs = { device ("Keys", "k1") };
@@ -71,8 +71,8 @@ namespace
         /** Makes riff sound note on its connection's channel, as its clock would. */
         void sound (int riff, int note)
         {
-            riffs[(size_t) riff]->noteOn = true;
-            riffs[(size_t) riff]->lastNoteOn = juce::MidiMessage::noteOn (manager->getOutputChannel (riff), note, 0.8f);
+            zt::play (*riffs[(size_t) riff]).noteOn = true;
+            zt::play (*riffs[(size_t) riff]).lastNoteOn = juce::MidiMessage::noteOn (manager->getOutputChannel (riff), note, 0.8f);
         }
 
         E pending()
@@ -139,7 +139,7 @@ TEST_F (MidiManagerSetup, RoutingQueuesNoteOffsForTheRiffsThatStopReachingTheHos
         manager->setPluginMidiOutputRiff (c.to);
         EXPECT_EQ (pending(), c.expected);
         EXPECT_EQ (manager->pluginMidiOutputRiff.load(), c.to <= 4 ? c.to : c.from);
-        EXPECT_TRUE (riffs[0]->noteOn && riffs[2]->noteOn && riffs[3]->noteOn) << "the riffs still end their own notes";
+        EXPECT_TRUE (riffs[0]->isSounding() && riffs[2]->isSounding() && riffs[3]->isSounding()) << "the riffs still end their own notes";
     }
 
     EXPECT_TRUE (log->take().empty());
@@ -168,7 +168,7 @@ TEST_F (MidiManagerSetup, ChangingADeviceEndsTheNoteOnTheOldOneAndOpensTheNewByI
     manager->setOutputConnectionDevice (0, 1);
     EXPECT_EQ (log->take(), (E { "now b1: 80 3c 00", "stop b1", "close b1", "open a1", "start a1" }));
     EXPECT_EQ (manager->getConnectionDevice (0), device ("Synth A", "a1"));
-    EXPECT_TRUE (riffs[0]->noteOn) << "the note still sounds on the host";
+    EXPECT_TRUE (riffs[0]->isSounding()) << "the note still sounds on the host";
 
     struct Case { u8 device; E expected; };
 
@@ -222,7 +222,7 @@ TEST_F (MidiManagerSetup, ChangingAChannelEndsTheNoteOnTheDeviceAndTheHost)
     manager->setOutputConnectionChannel (1, 9);
     EXPECT_EQ (log->take(), (E { "now a1: 81 40 00" }));
     EXPECT_EQ (pending(), (E { "81 40 00@0" }));
-    EXPECT_FALSE (riffs[1]->noteOn);
+    EXPECT_FALSE (riffs[1]->isSounding());
     EXPECT_EQ (manager->getOutputChannel (1), 9);
 
     // Nothing sounds: only the channel changes. Out-of-range channels are kept inside 1..16.

@@ -187,7 +187,7 @@ TEST_F (Presets, LoadingAppliesThePresetPartOnly)
     EXPECT_EQ (E (events.end() - 2, events.end()), (E { "loadedPreset:Lead", "loadedFast:-1" }));
 
     manager().undoManager.undo();
-    EXPECT_EQ (riff (0).steps[0], Step()) << "the history survives a preset load";
+    EXPECT_EQ (riff (0).getStep (0), Step()) << "the history survives a preset load";
 
     // An empty or unknown name does nothing at all.
     riff (1).erase();
@@ -303,9 +303,9 @@ TEST_F (Presets, SaveFastPresetTakesTheFirstFreeNumber)
     EXPECT_EQ (rec->take(), (E { "loadedPreset:Bass", "loadedFast:9" }));
     EXPECT_EQ (names().size(), 4u);
     manager().loadPreset ("Preset 2");
-    EXPECT_EQ (riff (0).steps[0], Step());
+    EXPECT_EQ (riff (0).getStep (0), Step());
     manager().loadPreset ("Bass");
-    EXPECT_EQ (riff (0).steps[0], note (48));
+    EXPECT_EQ (riff (0).getStep (0), note (48));
 
     // The next free slot takes the next gap: 4 is gone now.
     manager().saveFastPreset (5);

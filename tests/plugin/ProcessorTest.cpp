@@ -304,7 +304,7 @@ TEST_F (PluginProcessor, EmptyBlockDoesNothing)
     EXPECT_EQ (playhead().timeInSamples, 0);
     EXPECT_TRUE (midi().panicRequested.load());
     EXPECT_FALSE (midi().keyHeld.load());
-    EXPECT_TRUE (riff (0).noteOn);
+    EXPECT_TRUE (riff (0).isSounding());
 
     EXPECT_EQ (block (512), (zt::Events { "511:off60@1", "511:cc123@1", "511:cc123@2", "511:cc123@3", "511:cc123@4" }));
 }
@@ -363,7 +363,7 @@ TEST_F (PluginProcessor, InputChannelFilterPassesOnlyItsChannel)
         run (512, incoming ({ juce::MidiMessage::controllerEvent (c.channel, 20, 127),
                               juce::MidiMessage::noteOn (c.channel, 64, 1.0f) }));
 
-        EXPECT_EQ (riff (0).shuffle, c.handled ? 100.0 : 0.0) << (int) c.inputChannel << "/" << c.channel;
+        EXPECT_EQ (riff (0).getShuffle(), c.handled ? 100.0 : 0.0) << (int) c.inputChannel << "/" << c.channel;
         EXPECT_EQ (midi().keyHeld.load(), c.handled) << (int) c.inputChannel << "/" << c.channel;
     }
 }
@@ -397,18 +397,18 @@ TEST_F (PluginProcessor, LearntControllerIsNotAppliedButMappedOneIs)
 
     run (512, incoming ({ juce::MidiMessage::controllerEvent (1, 20, 127) }));
     EXPECT_EQ (mapping.getCommandForCC (20), 40);
-    EXPECT_EQ (riff (0).shuffle, 0.0);
+    EXPECT_EQ (riff (0).getShuffle(), 0.0);
 
     // Still learning, but 20 already drives "Shuffle": the value is applied.
     run (512, incoming ({ juce::MidiMessage::controllerEvent (1, 20, 127) }));
-    EXPECT_EQ (riff (0).shuffle, 100.0);
+    EXPECT_EQ (riff (0).getShuffle(), 100.0);
 
     // Learning another command moves controller 20 to it and leaves the riff alone.
     mapping.learnCommandId = 49;   // "Pitch"
     run (512, incoming ({ juce::MidiMessage::controllerEvent (1, 20, 0), juce::MidiMessage::controllerEvent (1, 20, 72) }));
     EXPECT_EQ (mapping.getCommandForCC (20), 49);
-    EXPECT_EQ (riff (0).shuffle, 100.0);
-    EXPECT_EQ (riff (0).pitchForAllSteps, 72);
+    EXPECT_EQ (riff (0).getShuffle(), 100.0);
+    EXPECT_EQ (riff (0).getPitchForAllSteps(), 72);
 }
 
 TEST_F (PluginProcessor, HostMidiIsReplacedByThePendingNoteOffs)
@@ -483,7 +483,7 @@ TEST_F (PluginProcessor, PanicEndsEveryRiffAtTheLastSampleInOrder)
                                                             "now d3: 82 40 00", "now d3: b2 7b 00", "now d4: b3 7b 00" }));
 
         // The riffs still end their notes themselves later.
-        EXPECT_TRUE (riff (0).noteOn && riff (2).noteOn);
+        EXPECT_TRUE (riff (0).isSounding() && riff (2).isSounding());
 
         host.playing = false;
         block (0);
@@ -520,8 +520,8 @@ TEST_F (PluginProcessor, VariedRiffsGiveTheRecordedOutput)
     const auto configure = [&] (Riff& r)
     {
         r.setStepsCount ((u8) (4 + random.nextInt (61)));
-        const auto start = (u8) random.nextInt (r.stepsCount);
-        r.setRange ({ start, (u8) (start + random.nextInt (r.stepsCount - start)) });
+        const auto start = (u8) random.nextInt (r.getStepsCount());
+        r.setRange ({ start, (u8) (start + random.nextInt (r.getStepsCount() - start)) });
         r.setQuantization ((NoteLength) (random.nextInt (3) == 0 ? random.nextInt ((int) noteLengthCount) : 7 + random.nextInt (5)));
         r.setShuffle (random.nextInt (3) == 0 ? 0.0 : random.nextDouble() * 100.0);
         r.setMotion ((Motion) random.nextInt (3));
@@ -533,11 +533,11 @@ TEST_F (PluginProcessor, VariedRiffsGiveTheRecordedOutput)
         r.setInfinityTimes ((u8) (1 + random.nextInt (3)));
         // A re-dice draws from a fresh seed: with every lane locked it counts its loops and
         // changes no step.
-        r.dice.setLockPitch (true);
-        r.dice.setLockDuration (true);
-        r.dice.setLockVolume (true);
-        r.dice.setLockDensity (true);
-        r.editTarget = random.nextInt (3) == 0;
+        r.getDice().setLockPitch (true);
+        r.getDice().setLockDuration (true);
+        r.getDice().setLockVolume (true);
+        r.getDice().setLockDensity (true);
+        r.setEditTarget (random.nextInt (3) == 0);
 
         for (u8 i = 0; i < 64; ++i)
         {
@@ -609,7 +609,7 @@ TEST_F (PluginProcessor, VariedRiffsGiveTheRecordedOutput)
                     fingerprint.add (line);
 
                 for (int k = 0; k < 4; ++k)
-                    fingerprint.add ((i64) riff (k).uiStep);
+                    fingerprint.add ((i64) riff (k).getUiStep());
 
                 if (host.playing)
                     host.time += n;
@@ -662,7 +662,7 @@ TEST_F (PluginProcessor, StateBlobRoundTripsWithItsVersionLast)
     EXPECT_EQ (other.manager.selectedRiff.load(), 2);
     EXPECT_EQ (other.manager.lockMode.load(), LockMode::lockSteps);
     EXPECT_EQ (other.manager.midiManager.inputChannel.load(), 5);
-    EXPECT_EQ (other.manager.sequencers[1]->pitchForAllSteps, 50);
+    EXPECT_EQ (other.manager.sequencers[1]->getPitchForAllSteps(), 50);
     EXPECT_TRUE (stateOf (other)->isEquivalentTo (xml.get(), false));
     zt::drainMessages();
 }
@@ -830,7 +830,7 @@ TEST (ProcessorConstruction, PresetsOfALargeFileAreThereAsSoonAsTheProcessorIs)
 
         processor.manager.requestFastPresetLoad (3);
         zt::drainMessages();
-        EXPECT_EQ (processor.manager.sequencers[0]->pitchForAllSteps, 50);
+        EXPECT_EQ (processor.manager.sequencers[0]->getPitchForAllSteps(), 50);
     }
 
     // Built and gone again before the file is read: the loader is waited for.

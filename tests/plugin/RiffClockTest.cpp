@@ -1,6 +1,4 @@
-#include "FakeMidiDevices.h"
 #include "Recorders.h"
-#include "MidiManager.h"
 #include <gtest/gtest.h>
 #include <cstring>
 
@@ -16,7 +14,7 @@ namespace
     struct Clock : ::testing::Test
     {
         Playhead playhead;
-        Riff riff { playhead, nullptr, 0 };
+        Riff riff { playhead, 0 };
 
         Clock()
         {
@@ -39,7 +37,7 @@ namespace
         void numberedNotes()
         {
             for (int i = 0; i < 64; ++i)
-                riff.steps[i] = note (60 + i);
+                zt::step (riff, i) = note (60 + i);
         }
 
         static std::string describe (const juce::MidiMessage& m, i64 at)
@@ -124,7 +122,7 @@ TEST_F (Clock, StepsAndNotesFallOnTheSamplesTheTimelineGives)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        Riff r (playhead, nullptr, 0);
+        Riff r (playhead, 0);
         r.setPitchForAllSteps (60);
         r.setQuantization (c.length);
         r.setShuffle (c.shuffle);
@@ -138,9 +136,9 @@ TEST_F (Clock, StepsAndNotesFallOnTheSamplesTheTimelineGives)
 
 TEST_F (Clock, NoteLengthFollowsTheStepsDuration)
 {
-    riff.steps[0] = note (60, 1, 50);
-    riff.steps[1] = note (61, 1, 50);
-    riff.steps[2] = note (62, 1, 1);
+    zt::step (riff, 0) = note (60, 1, 50);
+    zt::step (riff, 1) = note (61, 1, 50);
+    zt::step (riff, 2) = note (62, 1, 1);
     EXPECT_EQ (render (0, 110), (E { "0:on60", "25:off60", "51:on61", "76:off61", "100:on62", "101:off62" }));
 }
 
@@ -169,10 +167,10 @@ TEST_F (Clock, MotionsWalkTheRangeFromWhereTheTimelineStands)
     {
         SCOPED_TRACE ((int) c.motion);
         SCOPED_TRACE (c.start);
-        Riff r (playhead, nullptr, 0);
+        Riff r (playhead, 0);
 
         for (int i = 0; i < 64; ++i)
-            r.steps[i] = note (60 + i);
+            zt::step (r, i) = note (60 + i);
 
         r.setMotion (c.motion);
         r.setRange (c.range);
@@ -196,22 +194,22 @@ TEST_F (Clock, PingPongPostsMotionChangedAtEachTurn)
     EXPECT_TRUE (rec.take().empty());
     render (200, 201);
     EXPECT_EQ (rec.take(), (E { "motion:2" }));
-    EXPECT_EQ (riff.direction, -1);
+    EXPECT_EQ (zt::play (riff).direction, -1);
 
     // 2, 1, 0, then the held 0 at 400 turns back up.
     render (201, 400);
     EXPECT_TRUE (rec.take().empty());
     render (400, 401);
     EXPECT_EQ (rec.take(), (E { "motion:2" }));
-    EXPECT_EQ (riff.direction, 1);
+    EXPECT_EQ (zt::play (riff).direction, 1);
 }
 
 TEST_F (Clock, InfinityCountsLoopsAndStartsAgainAfterTheRedice)
 {
     numberedNotes();
     // The re-dice keeps every step as it is, so each step start shows as one note-on.
-    riff.dice.setLockPitch (true);
-    riff.dice.setLockDensity (true);
+    riff.getDice().setLockPitch (true);
+    riff.getDice().setLockDensity (true);
     riff.setRange ({ 2, 5 });
     riff.setInfinity (true);
     riff.setInfinityTimes (2);
@@ -222,31 +220,31 @@ TEST_F (Clock, InfinityCountsLoopsAndStartsAgainAfterTheRedice)
 
     for (i64 t = 0; t < 851; ++t)
         if (! times (render (t, t + 1), "on").empty())
-            counts.push_back (riff.loopCounter);
+            counts.push_back (zt::play (riff).loopCounter);
 
     EXPECT_EQ (counts, (std::vector<int> { 0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1, 0 }));
 
     // A stop clears the count; ping-pong counts one loop at each turn.
     render (1000, 1200);
-    EXPECT_EQ (riff.loopCounter, 1);
+    EXPECT_EQ (zt::play (riff).loopCounter, 1);
     playhead.isPlaying = false;
     render (1200, 1201);
-    EXPECT_EQ (riff.loopCounter, 0);
-    EXPECT_FALSE (riff.running);
+    EXPECT_EQ (zt::play (riff).loopCounter, 0);
+    EXPECT_FALSE (zt::play (riff).running);
 
     riff.setInfinityTimes (100);
     riff.setMotion (Motion::pingPong);
     playhead.isPlaying = true;
     render (0, 200); // 2 3 4 5
-    EXPECT_EQ (riff.loopCounter, 0);
+    EXPECT_EQ (zt::play (riff).loopCounter, 0);
     render (200, 201); // the held 5 turns
-    EXPECT_EQ (riff.loopCounter, 1);
+    EXPECT_EQ (zt::play (riff).loopCounter, 1);
     render (201, 600); // 4 3 2, the held 2 turns
-    EXPECT_EQ (riff.loopCounter, 2);
+    EXPECT_EQ (zt::play (riff).loopCounter, 2);
 
     riff.setInfinity (false);
     render (600, 2000);
-    EXPECT_EQ (riff.loopCounter, 2) << "with infinity off no loop is counted";
+    EXPECT_EQ (zt::play (riff).loopCounter, 2) << "with infinity off no loop is counted";
 }
 
 TEST_F (Clock, InfinityRedicesOnTheCountedLoop)
@@ -263,7 +261,7 @@ TEST_F (Clock, InfinityRedicesOnTheCountedLoop)
     EXPECT_TRUE (rec.take().empty());
     render (400, 401, 1);
     EXPECT_EQ (rec.take(), (E { "pattern" }));
-    EXPECT_EQ (riff.steps[40].pitch, 100) << "steps beyond the count are not redrawn";
+    EXPECT_EQ (riff.getStep (40).pitch, 100) << "steps beyond the count are not redrawn";
     render (401, 800, 7);
     EXPECT_TRUE (rec.take().empty());
     render (800, 801);
@@ -273,10 +271,10 @@ TEST_F (Clock, InfinityRedicesOnTheCountedLoop)
 TEST_F (Clock, TieJoinsEqualPitchesIntoOneNote)
 {
     riff.setRange ({ 0, 3 });
-    riff.steps[0] = note (60);
-    riff.steps[1] = note (60);
-    riff.steps[2] = note (62);
-    riff.steps[3] = note (64, 1, 50);
+    zt::step (riff, 0) = note (60);
+    zt::step (riff, 1) = note (60);
+    zt::step (riff, 2) = note (62);
+    zt::step (riff, 3) = note (64, 1, 50);
     riff.setTie (true);
 
     EXPECT_EQ (render (0, 260), (E { "0:on60", "100:off60", "100:on62", "150:off62", "151:on64", "176:off64", "200:on60" }));
@@ -284,17 +282,17 @@ TEST_F (Clock, TieJoinsEqualPitchesIntoOneNote)
 
 TEST_F (Clock, TieStartsATiedStepWhenNothingSounds)
 {
-    riff.steps[0] = note (60);
-    riff.steps[1] = note (60);
-    riff.steps[2] = note (62);
+    zt::step (riff, 0) = note (60);
+    zt::step (riff, 1) = note (60);
+    zt::step (riff, 2) = note (62);
     riff.setTie (true);
 
     // The transport starts on step 1, tied to step 0, which never sounded.
     EXPECT_EQ (render (51, 120), (E { "51:on60", "100:off60", "100:on62" }));
 
     // A one-step range with tie sounds one endless note.
-    Riff single (playhead, nullptr, 0);
-    single.steps[5] = note (65);
+    Riff single (playhead, 0);
+    zt::step (single, 5) = note (65);
     single.setRange ({ 5, 5 });
     single.setTie (true);
     juce::MidiBuffer midi;
@@ -302,14 +300,14 @@ TEST_F (Clock, TieStartsATiedStepWhenNothingSounds)
     single.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, 1000), midi);
     ASSERT_EQ (midi.getNumEvents(), 1);
     EXPECT_TRUE ((*midi.begin()).getMessage().isNoteOn());
-    EXPECT_TRUE (single.noteOn);
+    EXPECT_TRUE (single.isSounding());
 }
 
 TEST_F (Clock, SustainHoldsANoteUntilTheNextNote)
 {
     riff.setRange ({ 0, 3 });
-    riff.steps[0] = note (60, 1, 10);
-    riff.steps[3] = note (63, 1, 10);
+    zt::step (riff, 0) = note (60, 1, 10);
+    zt::step (riff, 3) = note (63, 1, 10);
     riff.setSustain (true);
 
     EXPECT_EQ (render (0, 260), (E { "0:on60", "151:off60", "151:on63", "200:off63", "200:on60" }));
@@ -319,8 +317,8 @@ TEST_F (Clock, RatchetsSplitTheStepEvenly)
 {
     // Three notes in a 50-sample step start at 0, 17 and 34; two at 0 and 25, with nothing extra
     // on the step's last sample.
-    riff.steps[0] = note (60, 3);
-    riff.steps[2] = note (62, 2);
+    zt::step (riff, 0) = note (60, 3);
+    zt::step (riff, 2) = note (62, 2);
     EXPECT_EQ (render (0, 160), (E { "0:on60", "17:off60", "17:on60", "34:off60", "34:on60", "51:off60",
                                      "100:on62", "125:off62", "125:on62", "151:off62" }));
 }
@@ -328,8 +326,8 @@ TEST_F (Clock, RatchetsSplitTheStepEvenly)
 TEST_F (Clock, SustainedRatchetsGoOnOverAnEmptyStep)
 {
     riff.setRange ({ 0, 2 });
-    riff.steps[0] = note (60, 2, 100, 50);
-    riff.steps[2] = note (62);
+    zt::step (riff, 0) = note (60, 2, 100, 50);
+    zt::step (riff, 2) = note (62);
     riff.setSustain (true);
 
     juce::MidiBuffer midi;
@@ -368,7 +366,7 @@ TEST_F (Clock, ATransportStartedInsideAStepWaitsForTheNextStep)
     for (auto c : { Case { 0, 0 }, Case { 20, 51 }, Case { 51, 51 }, Case { 52, 100 }, Case { 100, 100 }, Case { 199, 200 } })
     {
         SCOPED_TRACE (c.start);
-        Riff r (playhead, nullptr, 0);
+        Riff r (playhead, 0);
         r.setPitchForAllSteps (60);
         juce::MidiBuffer midi;
         playhead.timeInSamples = c.start;
@@ -391,8 +389,8 @@ TEST_F (Clock, StoppingEndsTheNoteAndTheNextStartPlacesAgain)
 
     playhead.isPlaying = false;
     EXPECT_EQ (render (130, 146, 16), (E { "145:off62" }));
-    EXPECT_FALSE (riff.running);
-    EXPECT_FALSE (riff.noteOn);
+    EXPECT_FALSE (zt::play (riff).running);
+    EXPECT_FALSE (riff.isSounding());
     EXPECT_TRUE (render (146, 900).empty());
 
     // Timeline step 20 plays step 20 mod 16 = 4.
@@ -409,7 +407,7 @@ TEST_F (Clock, AnInactiveRiffEndsItsNoteAndGoesOnFromItsStep)
     riff.setActive (false);
     EXPECT_EQ (render (130, 146, 16), (E { "145:off62" }));
     EXPECT_TRUE (render (146, 420).empty());
-    EXPECT_TRUE (riff.running);
+    EXPECT_TRUE (zt::play (riff).running);
 
     // The last sample it played was 129, in step 2 at 0.58: 420 lies in timeline step 8 at 0.4,
     // so the riff takes one step there, to step 3.
@@ -435,7 +433,7 @@ TEST_F (Clock, VelocityAndChannelOfTheMessages)
     const Case cases[] = { { 0, 0 }, { 10, 13 }, { 50, 64 }, { 80, 102 }, { 100, 127 } };
 
     for (int i = 0; i < 5; ++i)
-        riff.steps[i] = note (60 + i, 1, 50, cases[i].volume);
+        zt::step (riff, i) = note (60 + i, 1, 50, cases[i].volume);
 
     juce::MidiBuffer midi;
     playhead.timeInSamples = 0;
@@ -449,18 +447,22 @@ TEST_F (Clock, VelocityAndChannelOfTheMessages)
     // Velocity 0 is still sent as a note-on.
     EXPECT_EQ (ons, (std::vector<std::string> { "90 3c 00", "90 3d 0d", "90 3e 40", "90 3f 66", "90 40 7f" }));
 
-    // The channel comes from the riff's output connection; without a MIDI manager it is the
-    // riff's number.
-    juce::CriticalSection callbackLock;
-    MidiManager manager (nullptr, nullptr, callbackLock, std::make_unique<zt::FakeMidiDevices>());
-    manager.setOutputConnectionChannel (1, 3);
+    // The channel comes from the block's input (the riff's output connection); a riff on its own
+    // plays on its number.
+    RiffInput onChannel3;
+    onChannel3.channel = 3;
 
-    for (auto* midiManager : { &manager, (MidiManager*) nullptr })
+    for (bool alone : { false, true })
     {
-        Riff r (playhead, midiManager, midiManager != nullptr ? 1 : 2);
-        r.steps[0] = note (60, 1, 50);
+        Riff r (playhead, alone ? 2 : 1);
+        zt::step (r, 0) = note (60, 1, 50);
         midi.clear();
-        r.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, 40), midi);
+
+        if (alone)
+            r.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, 40), midi);
+        else
+            r.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, 40), midi, onChannel3);
+
         E sent;
         for (const auto meta : midi)
             sent.push_back (zt::bytes (meta.getMessage()));
@@ -470,22 +472,21 @@ TEST_F (Clock, VelocityAndChannelOfTheMessages)
 
 TEST_F (Clock, KeyboardModeTransposesAndSilencesTheEditTarget)
 {
-    juce::CriticalSection callbackLock;
-    MidiManager manager (nullptr, nullptr, callbackLock, std::make_unique<zt::FakeMidiDevices>());
-    Riff target (playhead, &manager, 0), other (playhead, &manager, 1);
-    target.editTarget = true;
-    ASSERT_TRUE (target.scale.setType (3)); // Major
+    Riff target (playhead, 0), other (playhead, 1);
+    target.setEditTarget (true);
+    ASSERT_TRUE (target.getScale().setType (3)); // Major
 
     for (auto* r : { &target, &other })
     {
         r->setSustain (true);
-        r->steps[0] = note (61);
-        r->steps[2] = note (60);
+        zt::step (*r, 0) = note (61);
+        zt::step (*r, 2) = note (60);
     }
 
-    manager.setMidiKeyboardMode (true);
-    manager.keyHeld = true;
-    manager.lastKey = 64;
+    RiffInput keyboard;
+    keyboard.keyboardMode = true;
+    keyboard.keyHeld = true;
+    keyboard.key = 64;
 
     auto play = [&] (Riff& r, i64 from, i64 to)
     {
@@ -495,7 +496,8 @@ TEST_F (Clock, KeyboardModeTransposesAndSilencesTheEditTarget)
         {
             playhead.timeInSamples = t;
             midi.clear();
-            r.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, 10), midi);
+            keyboard.channel = r.getRiffIndex() + 1;
+            r.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, 10), midi, keyboard);
             for (const auto meta : midi)
                 out.push_back (describe (meta.getMessage(), t + meta.samplePosition));
         }
@@ -507,20 +509,20 @@ TEST_F (Clock, KeyboardModeTransposesAndSilencesTheEditTarget)
     EXPECT_EQ (play (other, 0, 30), (E { "0:on61" }));
 
     // Released: the note ends on the block's first sample, and nothing starts while no key is held.
-    manager.keyHeld = false;
+    keyboard.keyHeld = false;
     EXPECT_EQ (play (target, 30, 310), (E { "30:off65" }));
     EXPECT_EQ (play (other, 30, 310), (E { "100:off61", "100:on60" }));
 
     // Held again, a semitone up: the next note plays, 61 + 1 = 62; then 60 + 1 = 61, out of the
     // scale, is fitted upwards to 62.
-    manager.keyHeld = true;
-    manager.lastKey = 61;
+    keyboard.keyHeld = true;
+    keyboard.key = 61;
     EXPECT_EQ (play (target, 310, 850), (E { "800:on62" }));
     EXPECT_EQ (play (target, 850, 910), (E { "900:off62", "900:on62" }));
 
     // Keyboard mode off: untransposed, and a released key silences nothing.
-    manager.setMidiKeyboardMode (false);
-    manager.keyHeld = false;
+    keyboard.keyboardMode = false;
+    keyboard.keyHeld = false;
     EXPECT_EQ (play (target, 910, 1610), (E { "1600:off62", "1600:on61" }));
 }
 
@@ -532,17 +534,18 @@ TEST_F (Clock, BlockSizesAndOffsetsDoNotChangeTheEvents)
     {
         auto configured = [&]
         {
-            auto r = std::make_unique<Riff> (playhead, nullptr, 0);
+            auto r = std::make_unique<Riff> (playhead, 0);
             r->setRange ({ 1, 6 });
             r->setMotion (Motion::pingPong);
             r->setShuffle (30.0);
             r->setTie (! sustain);
             r->setSustain (sustain);
-            r->steps[1] = note (60, 1, 80);
-            r->steps[2] = note (60, 1, 40);
-            r->steps[3] = note (63, 3, 100, 90);
-            r->steps[5] = note (65, 2, 60);
-            r->steps[6] = note (67, 1, 33, 20);
+            auto& steps = zt::fields (*r).steps;
+            steps[1] = note (60, 1, 80);
+            steps[2] = note (60, 1, 40);
+            steps[3] = note (63, 3, 100, 90);
+            steps[5] = note (65, 2, 60);
+            steps[6] = note (67, 1, 33, 20);
             return r;
         };
 
@@ -564,8 +567,6 @@ TEST_F (Clock, JumpingOverQuietSamplesGivesTheEventsOfEverySample)
     // Fractional step lengths, shuffle, up to eight ratchets, every kind of hold, host jumps
     // (into a pre-roll too), stops, edits and the silence of keyboard mode put the jumps' ends on
     // awkward samples.
-    juce::CriticalSection callbackLock;
-    MidiManager manager (nullptr, nullptr, callbackLock, std::make_unique<zt::FakeMidiDevices>());
     juce::Random random (20240611);
     size_t events = 0;
 
@@ -575,10 +576,12 @@ TEST_F (Clock, JumpingOverQuietSamplesGivesTheEventsOfEverySample)
         playhead.setSamplesPerBar (3000.0 + random.nextDouble() * 40000.0);
         playhead.isPlaying = true;
 
-        Riff jumping (playhead, &manager, 0), everySample (playhead, &manager, 0);
-        everySample.renderEverySample = true;
-        manager.setMidiKeyboardMode (random.nextInt (3) == 0);
-        jumping.editTarget = everySample.editTarget = true;
+        Riff jumping (playhead, 0), everySample (playhead, 0);
+        zt::clock (everySample).setRenderEverySample (true);
+        RiffInput input;
+        input.keyboardMode = random.nextInt (3) == 0;
+        jumping.setEditTarget (true);
+        everySample.setEditTarget (true);
 
         const auto both = [&] (auto edit) { edit (jumping); edit (everySample); };
         const auto busySteps = [&]
@@ -627,11 +630,11 @@ TEST_F (Clock, JumpingOverQuietSamplesGivesTheEventsOfEverySample)
                 both ([&] (Riff& r) { r.setShuffle (s); });
             }
 
-            manager.keyHeld = random.nextInt (4) != 0;
+            input.keyHeld = random.nextInt (4) != 0;
             playhead.timeInSamples = t;
             juce::MidiBuffer a, b;
-            jumping.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, offset, n - offset), a);
-            everySample.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, offset, n - offset), b);
+            jumping.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, offset, n - offset), a, input);
+            everySample.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, offset, n - offset), b, input);
 
             const auto describeAll = [] (const juce::MidiBuffer& midi)
             {
@@ -642,9 +645,9 @@ TEST_F (Clock, JumpingOverQuietSamplesGivesTheEventsOfEverySample)
             };
 
             ASSERT_EQ (describeAll (a), describeAll (b)) << "block " << block << " at " << t;
-            ASSERT_EQ (jumping.prevPosInStep, everySample.prevPosInStep) << "block " << block;
-            ASSERT_EQ (jumping.noteOffCounter, everySample.noteOffCounter) << "block " << block;
-            ASSERT_EQ (jumping.uiStep, everySample.uiStep) << "block " << block;
+            ASSERT_EQ (zt::play (jumping).prevPosInStep, zt::play (everySample).prevPosInStep) << "block " << block;
+            ASSERT_EQ (zt::play (jumping).noteOffCounter, zt::play (everySample).noteOffCounter) << "block " << block;
+            ASSERT_EQ (jumping.getUiStep(), everySample.getUiStep()) << "block " << block;
             events += (size_t) b.getNumEvents();
 
             t += n;
@@ -672,8 +675,8 @@ TEST_F (Clock, SmallBlocksAndShortJumpsBackGiveTheEventsOfEverySample)
         playhead.setSamplesPerBar (2000.0 + random.nextDouble() * 30000.0);
         playhead.isPlaying = true;
 
-        Riff jumping (playhead, nullptr, 0), everySample (playhead, nullptr, 0);
-        everySample.renderEverySample = true;
+        Riff jumping (playhead, 0), everySample (playhead, 0);
+        zt::clock (everySample).setRenderEverySample (true);
         const auto both = [&] (auto edit) { edit (jumping); edit (everySample); };
 
         for (u8 i = 0; i < 64; ++i)
@@ -722,8 +725,8 @@ TEST_F (Clock, SmallBlocksAndShortJumpsBackGiveTheEventsOfEverySample)
             for (const auto meta : b) eb.push_back (describe (meta.getMessage(), meta.samplePosition));
 
             ASSERT_EQ (ea, eb) << "block " << block << " at " << t;
-            ASSERT_EQ (jumping.prevPosInStep, everySample.prevPosInStep) << "block " << block;
-            ASSERT_EQ (jumping.uiStep, everySample.uiStep) << "block " << block;
+            ASSERT_EQ (zt::play (jumping).prevPosInStep, zt::play (everySample).prevPosInStep) << "block " << block;
+            ASSERT_EQ (jumping.getUiStep(), everySample.getUiStep()) << "block " << block;
             events += eb.size();
 
             t += n;
@@ -754,15 +757,15 @@ TEST_F (Clock, HostJumpsInsideARatchetGiveTheEventsOfEverySample)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (std::to_string (c.jumpFrom) + " to " + std::to_string (c.jumpTo));
-        Riff jumping (playhead, nullptr, 0), everySample (playhead, nullptr, 0);
-        everySample.renderEverySample = true;
+        Riff jumping (playhead, 0), everySample (playhead, 0);
+        zt::clock (everySample).setRenderEverySample (true);
 
         for (auto* r : { &jumping, &everySample })
         {
             r->setQuantization (noteLength1_4);
 
             for (int i = 0; i < 4; ++i)
-                r->steps[i] = note (60 + i, 4);
+                zt::step (*r, i) = note (60 + i, 4);
         }
 
         const auto play = [&] (Riff& r, i64 from, i64 to)
@@ -808,14 +811,14 @@ TEST_F (Clock, ThePlayPositionBandShowsTheStepDueTwoBlocksAhead)
     for (const auto& c : cases)
     {
         SCOPED_TRACE ((int) c.motion);
-        Riff r (playhead, nullptr, 0);
+        Riff r (playhead, 0);
         r.setMotion (c.motion);
         r.setRange (c.range);
-        r.samplesPerBlock = c.blockSize;
+        r.setSamplesPerBlock (c.blockSize);
         juce::MidiBuffer midi;
         playhead.timeInSamples = 0;
         r.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, (int) c.until), midi);
-        EXPECT_EQ (r.uiStep, c.uiStep);
+        EXPECT_EQ (r.getUiStep(), c.uiStep);
     }
 }
 
@@ -826,28 +829,28 @@ TEST_F (Clock, NothingHappensWithoutAUsableTempoOrAnySamples)
     juce::MidiBuffer midi;
     riff.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, 0), midi);
     EXPECT_TRUE (midi.isEmpty());
-    EXPECT_FALSE (riff.running);
+    EXPECT_FALSE (zt::play (riff).running);
 
     // A playhead that was never given a tempo.
     Playhead fresh;
     fresh.isPlaying = true;
-    Riff r (fresh, nullptr, 0);
+    Riff r (fresh, 0);
     r.setPitchForAllSteps (60);
     r.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, 1000), midi);
     EXPECT_TRUE (midi.isEmpty());
-    EXPECT_FALSE (r.running);
+    EXPECT_FALSE (zt::play (r).running);
 
     // A tempo that collapses while a note sounds stops the riff like a stopped transport.
     render (0, 10);
-    ASSERT_TRUE (riff.noteOn);
+    ASSERT_TRUE (riff.isSounding());
     playhead.setSamplesPerBar (0.0);
     EXPECT_EQ (render (10, 20, 10), (E { "19:off60" }));
-    EXPECT_FALSE (riff.running);
+    EXPECT_FALSE (zt::play (riff).running);
 }
 
 TEST_F (Clock, EraseEndsTheSoundingNoteAtTheNextSample)
 {
-    riff.steps[0] = note (60);
+    zt::step (riff, 0) = note (60);
     riff.setSustain (true);
     render (0, 10);
     riff.erase();
@@ -891,7 +894,7 @@ TEST (ClockArithmetic, RatchetRemainderIsFmodBitForBit)
             if (x < 0.0 || x > 1.0)
                 continue;
 
-            ASSERT_TRUE (same (Riff::ratchetRemainder (x, r), std::fmod (x, r))) << x << " / " << n;
+            ASSERT_TRUE (same (RiffClock::ratchetRemainder (x, r), std::fmod (x, r))) << x << " / " << n;
             ++checked;
         }
     }

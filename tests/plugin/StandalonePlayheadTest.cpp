@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "StandalonePlayhead.h"
+#include "StandaloneTempoUndo.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
@@ -7,6 +8,31 @@
 #include <vector>
 
 using namespace zarvel;
+
+namespace
+{
+    /** Just enough processor to lend its callback lock and play head. */
+    struct BareProcessor : juce::AudioProcessor
+    {
+        const juce::String getName() const override { return "bare"; }
+        void prepareToPlay (double, int) override {}
+        void releaseResources() override {}
+        using juce::AudioProcessor::processBlock;
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        double getTailLengthSeconds() const override { return 0.0; }
+        bool acceptsMidi() const override { return true; }
+        bool producesMidi() const override { return true; }
+        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+        bool hasEditor() const override { return false; }
+        int getNumPrograms() override { return 1; }
+        int getCurrentProgram() override { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override {}
+    };
+}
 
 TEST (StandalonePlayhead, PlaysFromTheStartAt120)
 {
@@ -110,4 +136,48 @@ TEST (StandalonePlayhead, TempoChangeIsReportedOnTheMessageThread)
     shortLived.reset();
     zt::drainMessages();
     EXPECT_EQ (calls, 0);
+}
+
+TEST (StandaloneTempoUndo, TempoComesBack)
+{
+    BareProcessor processor;
+    Playhead playhead;
+    Riff r0 { playhead, 0 }, r1 { playhead, 1 }, r2 { playhead, 2 }, r3 { playhead, 3 };
+    UndoManager history { processor.getCallbackLock(), { &r0, &r1, &r2, &r3 } };
+    StandaloneTempoUndo tempo (processor);
+
+    const auto edit = [&] (auto change)
+    {
+        history.startUndoableAction();
+        change();
+        history.endUndoableAction();
+    };
+
+    StandalonePlayhead transport;
+    std::vector<double> told;
+    transport.onBPMChanged = [&] (double bpm) { told.push_back (bpm); };
+    processor.setPlayHead (&transport);
+
+    // The plug-in form leaves the tempo alone.
+    edit ([&] { transport.setBPM (90.0, false); });
+    history.undo();
+    EXPECT_EQ (transport.bpm.load(), 90.0);
+
+    history.setExtraState (&tempo);
+    edit ([&] { transport.setBPM (150.0, false); r0.setTie (true); });
+    history.undo();
+    EXPECT_EQ (transport.bpm.load(), 90.0);
+    EXPECT_FALSE (r0.isTieOn());
+    zt::drainMessages();
+    EXPECT_EQ (told, std::vector<double> { 90.0 });
+
+    // A snapshot taken while no standalone play head was installed has no tempo to bring back.
+    transport.setBPM (100.0, false);
+    processor.setPlayHead (nullptr);
+    edit ([&] { r0.setTie (true); });
+    processor.setPlayHead (&transport);
+    history.undo();
+    EXPECT_EQ (transport.bpm.load(), 100.0);
+    processor.setPlayHead (nullptr);
+    zt::drainMessages();
 }

@@ -145,11 +145,11 @@ TEST (ThreadStress, AudioThreadPlaysWhileTheMessageThreadEditsAndStores)
                     case 2: riff.setRange ({ (u8) r.between (0, 20), (u8) r.between (20, 63) }); break;
                     case 3: riff.transpose ((i8) r.between (-12, 12)); break;
                     case 4: riff.setKey ((u8) r.below (12)); break;
-                    case 5: riff.scale.setType (anyScaleId()); break;
+                    case 5: riff.getScale().setType (anyScaleId()); break;
                     case 6: riff.randomizeAll(); break;
                     case 7: riff.setMotion ((Motion) r.below (3)); break;
                     case 8: riff.setOctaveState ((u8) r.below (5), true); break;
-                    default: riff.dice.setPitch ({ r.between (0, 60), r.between (60, 127) }); break;
+                    default: riff.getDice().setPitch ({ r.between (0, 60), r.between (60, 127) }); break;
                 }
 
                 undo.endUndoableAction();
@@ -264,10 +264,10 @@ TEST (ThreadStress, AudioThreadPlaysWhileTheMessageThreadEditsAndStores)
             const auto* e = xml->getChildByName ("Sequencer" + juce::String (i));
             ASSERT_NE (e, nullptr);
             auto& riff = *restored.manager.sequencers[(size_t) i];
-            EXPECT_EQ (riff.stepsCount, e->getIntAttribute ("steps-count"));
-            EXPECT_EQ (riff.range.start, e->getChildByName ("Range")->getIntAttribute ("start"));
-            EXPECT_EQ (riff.range.end, e->getChildByName ("Range")->getIntAttribute ("end"));
-            EXPECT_EQ (riff.scale.getKey(), e->getChildByName ("Scale")->getIntAttribute ("key"));
+            EXPECT_EQ (riff.getStepsCount(), e->getIntAttribute ("steps-count"));
+            EXPECT_EQ (riff.getRange().start, e->getChildByName ("Range")->getIntAttribute ("start"));
+            EXPECT_EQ (riff.getRange().end, e->getChildByName ("Range")->getIntAttribute ("end"));
+            EXPECT_EQ (riff.getScale().getKey(), e->getChildByName ("Scale")->getIntAttribute ("key"));
         }
 
         zt::drainMessages();
@@ -315,7 +315,7 @@ TEST (ThreadStress, SelectionAndEditTargetsAgreeAfterChangesFromBothThreads)
         const auto selection = manager.selectedRiff.load();
 
         for (int k = 0; k < 4; ++k)
-            if (manager.sequencers[(size_t) k]->editTarget.load() != (manager.allMode.load() || k == selection))
+            if (manager.sequencers[(size_t) k]->isEditTarget() != (manager.allMode.load() || k == selection))
                 ++mismatches;
 
         if (round % 256 == 255)

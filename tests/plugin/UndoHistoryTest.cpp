@@ -1,7 +1,5 @@
 #include "Recorders.h"
 #include "UndoManager.h"
-#include "StandalonePlayhead.h"
-#include <juce_audio_processors/juce_audio_processors.h>
 #include "RiffSupport.h"
 #include <gtest/gtest.h>
 #include <atomic>
@@ -14,54 +12,32 @@ namespace
 {
     using zt::note;
 
-    /** Just enough processor to lend its callback lock and play head. */
-    struct BareProcessor : juce::AudioProcessor
-    {
-        const juce::String getName() const override { return "bare"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        using juce::AudioProcessor::processBlock;
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return true; }
-        bool producesMidi() const override { return true; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-    };
-
     /** Every field an undo brings back, as one comparable string. */
     std::string describe (const Riff& r)
     {
         std::ostringstream o;
-        for (auto& s : r.steps)
+        for (auto& s : r.getSteps())
             o << (int) s.initialized << (int) s.active << ',' << s.pitch << ',' << (int) s.duration << ',' << (int) s.volume << ','
               << (int) s.density << (int) s.lockPitch << (int) s.lockDuration << (int) s.lockVolume << (int) s.lockDensity << ' ';
-        const auto& d = r.dice;
-        o << "| count " << (int) r.stepsCount << " range " << (int) r.range.start << '-' << (int) r.range.end
-          << " q " << r.quantization << " shuffle " << r.shuffle << " motion " << (int) r.motion
-          << " tie " << r.tie << " sustain " << r.sustain << " inf " << r.infinity << '/' << (int) r.infinityTimes
-          << " active " << r.active
-          << " | dice " << d.pitch.getStart() << '-' << d.pitch.getEnd() << ' ' << d.duration.getStart() << '-' << d.duration.getEnd()
-          << ' ' << d.volume.getStart() << '-' << d.volume.getEnd() << ' ' << d.density.getStart() << '-' << d.density.getEnd()
-          << " locks " << d.lockPitch << d.lockDuration << d.lockVolume << d.lockDensity
-          << " notes " << (int) d.activeNotes << '/' << (int) d.rootNotes << '/' << d.rootNotesOn << '/' << (int) d.densitySteps
-          << " | scale " << r.scale.getTypeId() << " key " << (int) r.scale.getKey();
+        const auto& d = r.getDice();
+        o << "| count " << (int) r.getStepsCount() << " range " << (int) r.getRange().start << '-' << (int) r.getRange().end
+          << " q " << r.getQuantization() << " shuffle " << r.getShuffle() << " motion " << (int) r.getMotion()
+          << " tie " << r.isTieOn() << " sustain " << r.isSustainOn() << " inf " << r.isInfinityOn() << '/' << (int) r.getInfinityTimes()
+          << " active " << r.isActive()
+          << " | dice " << d.getPitch().getStart() << '-' << d.getPitch().getEnd() << ' ' << d.getDuration().getStart() << '-' << d.getDuration().getEnd()
+          << ' ' << d.getVolume().getStart() << '-' << d.getVolume().getEnd() << ' ' << d.getDensity().getStart() << '-' << d.getDensity().getEnd()
+          << " locks " << d.isLockPitchOn() << d.isLockDurationOn() << d.isLockVolumeOn() << d.isLockDensityOn()
+          << " notes " << (int) d.getActiveNotes() << '/' << (int) d.getRootNotes() << '/' << d.isRootNotesOn() << '/' << (int) d.getDensitySteps()
+          << " | scale " << r.getScale().getTypeId() << " key " << (int) r.getScale().getKey();
         return o.str();
     }
 
     struct Undo : ::testing::Test
     {
-        BareProcessor processor;
+        juce::CriticalSection callbackLock;
         Playhead playhead;
-        Riff r0 { playhead, nullptr, 0 }, r1 { playhead, nullptr, 1 }, r2 { playhead, nullptr, 2 }, r3 { playhead, nullptr, 3 };
-        UndoManager history { processor, { &r0, &r1, &r2, &r3 } };
+        Riff r0 { playhead, 0 }, r1 { playhead, 1 }, r2 { playhead, 2 }, r3 { playhead, 3 };
+        UndoManager history { callbackLock, { &r0, &r1, &r2, &r3 } };
 
         ~Undo() override { zt::drainMessages(); }
 
@@ -99,7 +75,7 @@ TEST_F (Undo, EveryRiffFieldComesBackAndOnlyThose)
     {
         for (int i = 0; i < 16; ++i)
             r1.setStep ((u8) i, note (50 + i));
-        r1.steps[3].lockPitch = 1;
+        zt::step (r1, 3).lockPitch = 1;
         r1.setStepsCount (24);
         r1.setRange ({ 2, 20 });
         r1.setQuantization (noteLength1_8T);
@@ -110,19 +86,19 @@ TEST_F (Undo, EveryRiffFieldComesBackAndOnlyThose)
         r1.setInfinity (true);
         r1.setInfinityTimes (7);
         r1.setActive (false);
-        r1.dice.setPitch ({ 30, 90 });
-        r1.dice.setDuration ({ 10, 20 });
-        r1.dice.setVolume ({ 5, 50 });
-        r1.dice.setDensity ({ 2, 3 });
-        r1.dice.setLockPitch (true);
-        r1.dice.setLockDuration (true);
-        r1.dice.setLockVolume (true);
-        r1.dice.setLockDensity (true);
-        r1.dice.setActiveNotes (9);
-        r1.dice.setRootNotes (2);
-        r1.dice.setRootNotesOn (false);
-        r1.dice.setDensitySteps (5);
-        r1.scale.setType (12);
+        r1.getDice().setPitch ({ 30, 90 });
+        r1.getDice().setDuration ({ 10, 20 });
+        r1.getDice().setVolume ({ 5, 50 });
+        r1.getDice().setDensity ({ 2, 3 });
+        r1.getDice().setLockPitch (true);
+        r1.getDice().setLockDuration (true);
+        r1.getDice().setLockVolume (true);
+        r1.getDice().setLockDensity (true);
+        r1.getDice().setActiveNotes (9);
+        r1.getDice().setRootNotes (2);
+        r1.getDice().setRootNotesOn (false);
+        r1.getDice().setDensitySteps (5);
+        r1.getScale().setType (12);
         r1.setKey (5);
         r3.setPitchForAllSteps (40);
 
@@ -135,9 +111,9 @@ TEST_F (Undo, EveryRiffFieldComesBackAndOnlyThose)
     history.undo();
 
     EXPECT_EQ (all(), before);
-    EXPECT_EQ (r1.mode, Mode::density);
-    EXPECT_EQ (r1.octaveState, 3);
-    EXPECT_EQ (r3.pitchForAllSteps, 40);
+    EXPECT_EQ (r1.getMode(), Mode::density);
+    EXPECT_EQ (r1.getOctaveState(), 3);
+    EXPECT_EQ (r3.getPitchForAllSteps(), 40);
 }
 
 TEST_F (Undo, RestorePostsOnlyWhatChanged)
@@ -157,7 +133,7 @@ TEST_F (Undo, ChainsOfEditsAndUndosHaveNoRedo)
     const auto s0 = all();
     edit ([&] { r0.setStep (0, note (60)); r2.setStepsCount (32); });
     const auto s1 = all();
-    edit ([&] { r0.setStep (1, note (62)); r2.dice.setPitch ({ 40, 41 }); });
+    edit ([&] { r0.setStep (1, note (62)); r2.getDice().setPitch ({ 40, 41 }); });
 
     history.undo();
     EXPECT_EQ (all(), s1);
@@ -180,7 +156,7 @@ TEST_F (Undo, ChainsOfEditsAndUndosHaveNoRedo)
 
 TEST_F (Undo, KeyChangeComesBackWithTheOriginalPitches)
 {
-    r0.scale.setType (1);
+    r0.getScale().setType (1);
     for (int i = 0; i < 8; ++i)
         r0.setStep ((u8) i, note (60 + i));   // in and out of the scale
     const auto before = all();
@@ -193,7 +169,7 @@ TEST_F (Undo, KeyChangeComesBackWithTheOriginalPitches)
     history.undo();
     EXPECT_EQ (all(), before);
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ (r0.steps[i].pitch, 60 + i);
+        EXPECT_EQ (r0.getStep (i).pitch, 60 + i);
 }
 
 TEST_F (Undo, StepsBeyondTheCountComeBack)
@@ -210,8 +186,8 @@ TEST_F (Undo, StepsBeyondTheCountComeBack)
     // The snapshot of the erase holds steps 8 to 31 beyond its own count of 8.
     history.undo();
     EXPECT_EQ (all(), shortened);
-    EXPECT_EQ (r1.steps[20].pitch, 60);
-    EXPECT_EQ (r1.steps[20].initialized, 1);
+    EXPECT_EQ (r1.getStep (20).pitch, 60);
+    EXPECT_EQ (r1.getStep (20).initialized, 1);
 
     history.undo();
     EXPECT_EQ (all(), full);
@@ -244,7 +220,7 @@ TEST_F (Undo, RingHoldsFortyEntries)
 
     history.undo();
     EXPECT_EQ (all(), states[1]);
-    EXPECT_EQ (r2.steps[0].pitch, 20);
+    EXPECT_EQ (r2.getStep (0).pitch, 20);
 }
 
 TEST_F (Undo, OpenActionIsOneStepAndEndedByUndo)
@@ -298,50 +274,20 @@ TEST_F (Undo, ClearEmptiesTheHistory)
     EXPECT_EQ (all(), loaded);
 }
 
-TEST_F (Undo, StandaloneTempoComesBack)
-{
-    StandalonePlayhead transport;
-    std::vector<double> told;
-    transport.onBPMChanged = [&] (double bpm) { told.push_back (bpm); };
-    processor.setPlayHead (&transport);
-
-    // The plug-in form leaves the tempo alone.
-    edit ([&] { transport.setBPM (90.0, false); });
-    history.undo();
-    EXPECT_EQ (transport.bpm.load(), 90.0);
-
-    history.standalone = true;
-    edit ([&] { transport.setBPM (150.0, false); r0.setTie (true); });
-    history.undo();
-    EXPECT_EQ (transport.bpm.load(), 90.0);
-    EXPECT_FALSE (r0.tie);
-    zt::drainMessages();
-    EXPECT_EQ (told, std::vector<double> { 90.0 });
-
-    // A snapshot taken while no standalone play head was installed has no tempo to bring back.
-    transport.setBPM (100.0, false);
-    processor.setPlayHead (nullptr);
-    edit ([&] { r0.setTie (true); });
-    processor.setPlayHead (&transport);
-    history.undo();
-    EXPECT_EQ (transport.bpm.load(), 100.0);
-    processor.setPlayHead (nullptr);
-}
-
 TEST_F (Undo, SnapshotAndRestoreWaitForTheAudioThread)
 {
     // A riff edited on another thread under its lock is snapshotted whole, never half-written.
     std::atomic<bool> locked { false }, go { false };
     std::thread writer ([&]
     {
-        const juce::ScopedLock sl (r1.lock);
+        const juce::ScopedLock sl (r1.getLock());
         for (int i = 0; i < 8; ++i)
-            r1.steps[i] = note (100);
+            zt::step (r1, i) = note (100);
         locked = true;
         while (! go)
             std::this_thread::yield();
         for (int i = 8; i < 16; ++i)
-            r1.steps[i] = note (100);
+            zt::step (r1, i) = note (100);
     });
 
     while (! locked)
@@ -357,17 +303,17 @@ TEST_F (Undo, SnapshotAndRestoreWaitForTheAudioThread)
     r1.erase();
     history.undo();
     for (int i = 0; i < 16; ++i)
-        EXPECT_EQ (r1.steps[i].pitch, 100) << i;
+        EXPECT_EQ (r1.getStep (i).pitch, 100) << i;
 
     // The restore waits for the block being rendered (the callback lock) before touching a riff.
     edit ([&] { r2.setTie (true); });
     std::atomic<bool> blockStarted { false }, restored { false };
     std::thread audio ([&]
     {
-        const juce::ScopedLock sl (processor.getCallbackLock());
+        const juce::ScopedLock sl (callbackLock);
         blockStarted = true;
         std::this_thread::sleep_for (std::chrono::milliseconds (30));
-        restored = ! r2.tie;
+        restored = ! r2.isTieOn();
     });
 
     while (! blockStarted)
@@ -376,5 +322,5 @@ TEST_F (Undo, SnapshotAndRestoreWaitForTheAudioThread)
     history.undo();
     audio.join();
     EXPECT_FALSE (restored);
-    EXPECT_FALSE (r2.tie);
+    EXPECT_FALSE (r2.isTieOn());
 }

@@ -91,9 +91,9 @@ TEST_F (UserScalesStorage, SavesTheSelectedRiffsSoundingClassesAboveItsKey)
     manager().saveUserScale ("Mine");
 
     EXPECT_EQ (table(), "58:Mine:0,3,7");
-    EXPECT_EQ (r.scale.getTypeId(), 58);
-    EXPECT_EQ (classes (r.scale.getNotes()), "0,3,7");
-    EXPECT_EQ (riff (0).scale.getTypeId(), Scale::defaultTypeId);
+    EXPECT_EQ (r.getScale().getTypeId(), 58);
+    EXPECT_EQ (classes (r.getScale().getNotes()), "0,3,7");
+    EXPECT_EQ (riff (0).getScale().getTypeId(), Scale::defaultTypeId);
     EXPECT_EQ (only (riffRec.take(), "scaleType"), (E { "scaleType:58" }));
     EXPECT_EQ (rec->take(), (E { "userScales" }));
 
@@ -126,12 +126,12 @@ TEST_F (UserScalesStorage, NewIdsAfterRemoval)
 {
     build();
     manager().saveUserScale ("a");
-    EXPECT_EQ (riff (0).scale.getTypeId(), 58);
+    EXPECT_EQ (riff (0).getScale().getTypeId(), 58);
     manager().removeUserScale (58);
     manager().saveUserScale ("b");
-    EXPECT_EQ (riff (0).scale.getTypeId(), 58) << "an empty table starts at 58 again";
+    EXPECT_EQ (riff (0).getScale().getTypeId(), 58) << "an empty table starts at 58 again";
     manager().saveUserScale ("c");
-    EXPECT_EQ (riff (0).scale.getTypeId(), 59);
+    EXPECT_EQ (riff (0).getScale().getTypeId(), 59);
     manager().saveUserScale ("c");
     EXPECT_EQ (table(), "58:b:0 59:c:0 60:c:0") << "a name may repeat, the id may not";
 }
@@ -141,10 +141,10 @@ TEST_F (UserScalesStorage, RemovalPutsItsRiffsOnChromatic)
     UserScales::addUserScale ("A", { 0, 2 }, 58);
     UserScales::addUserScale ("B", { 0, 5 }, 59);
     build();
-    riff (0).scale.setType (59);
-    riff (1).scale.setType (58);
-    riff (2).scale.setType (7);
-    riff (3).scale.setType (58);
+    riff (0).getScale().setType (59);
+    riff (1).getScale().setType (58);
+    riff (2).getScale().setType (7);
+    riff (3).getScale().setType (58);
 
     std::vector<std::unique_ptr<zt::RiffRecorder>> recorders;
     for (int i = 0; i < 4; ++i)
@@ -160,7 +160,7 @@ TEST_F (UserScalesStorage, RemovalPutsItsRiffsOnChromatic)
     const u16 types[] { 59, 1, 7, 1 };
     for (int i = 0; i < 4; ++i)
     {
-        EXPECT_EQ (riff (i).scale.getTypeId(), types[i]) << i;
+        EXPECT_EQ (riff (i).getScale().getTypeId(), types[i]) << i;
         EXPECT_EQ (only (recorders[(size_t) i]->take(), "scaleType").size(), 1u) << "every riff looks its type up again: " << i;
     }
     EXPECT_EQ (rec->take(), (E { "userScales" }));
@@ -186,6 +186,12 @@ TEST_F (UserScalesStorage, LoadingKeepsIdsUniqueAndClassesInRange)
           R"(<Scale id="5" name="a"/><Scale id="60" name="b"/><Scale name="c"/><Scale id="abc" name="d"/><Scale id="57" name="e"/><Scale id="-3" name="f"/>)",
           "58:a:0 60:b:0 61:c:0 62:d:0 63:e:0 64:f:0", 65 },
         { "ids never wrap", R"(<Scale id="65535" name="top"/><Scale name="next"/>)", "65535:top:0 58:next:0", 59 },
+        // A fresh id is never one a later entry keeps.
+        { "an entry without an id leaves the later ids alone",
+          R"(<Scale name="a"/><Scale id="58" name="b"/><Scale id="59" name="c"/>)", "60:a:0 58:b:0 59:c:0", 61 },
+        { "an invalid id leaves the later ids alone", R"(<Scale id="7" name="a"/><Scale id="58" name="b"/>)", "59:a:0 58:b:0", 60 },
+        { "a duplicate id leaves the later ids alone",
+          R"(<Scale id="60" name="a"/><Scale id="60" name="b"/><Scale id="61" name="c"/>)", "60:a:0 62:b:0 61:c:0", 63 },
         { "classes outside 0..11 are dropped, text without a number is 0",
           R"(<Scale id="58" name="odd"><I>12</I><I>-1</I><I>300</I><I>x</I><I> 7 </I><I>4</I></Scale>)", "58:odd:0,4,7", 59 },
         { "the key class stays", R"(<Scale id="58" name="k"><I>3</I></Scale>)", "58:k:0,3", 59 },
@@ -215,6 +221,22 @@ TEST_F (UserScalesStorage, LoadingKeepsIdsUniqueAndClassesInRange)
     build();
     EXPECT_EQ (table(), "70:F:0,2");
     EXPECT_FALSE (file().exists());
+}
+
+TEST_F (UserScalesStorage, SavedStateKeepsItsScaleWhenAnEntryBeforeItHasNoId)
+{
+    // A state saved with scale 58 plays the scale that was 58 when it was saved, whatever comes
+    // before it in the file.
+    writeFile (R"(<KestravaZarvel_Scales><Scale name="Loose"><I>1</I></Scale>)"
+               R"(<Scale id="58" name="Kept"><I>3</I><I>7</I></Scale></KestravaZarvel_Scales>)");
+    build();
+
+    juce::XmlElement state (Processor::stateTag);
+    state.createNewChildElement ("Sequencer0")->createNewChildElement ("Scale")->setAttribute ("type", 57);
+    manager().loadStateFromXml (&state, false);
+
+    EXPECT_EQ (riff (0).getScale().getTypeId(), 58);
+    EXPECT_EQ (classes (riff (0).getScale().getNotes()), "0,3,7");
 }
 
 TEST_F (UserScalesStorage, UnparseableFileIsKeptAside)
@@ -258,12 +280,12 @@ TEST_F (UserScalesStorage, AnotherInstanceReloadsTheTableWithoutTakingScalesFrom
     r.setStep (1, note (63));
     r.setStep (2, note (67));
     manager().saveUserScale ("Mine");
-    ASSERT_EQ (r.scale.getTypeId(), 58);
+    ASSERT_EQ (r.getScale().getTypeId(), 58);
 
     // The same file: the table is read again, not doubled, and the riff keeps its scale.
     auto second = std::make_unique<Processor>();
     EXPECT_EQ (table(), "58:Mine:0,3,7");
-    EXPECT_EQ (r.scale.getTypeId(), 58);
+    EXPECT_EQ (r.getScale().getTypeId(), 58);
 
     // The file changed behind this instance's back: the next instance reads the new one, and the
     // running riff still plays the classes it chose.
@@ -271,15 +293,15 @@ TEST_F (UserScalesStorage, AnotherInstanceReloadsTheTableWithoutTakingScalesFrom
     writeFile (R"(<KestravaZarvel_Scales><Scale id="58" name="Other"><I>0</I><I>1</I></Scale></KestravaZarvel_Scales>)");
     auto third = std::make_unique<Processor>();
     EXPECT_EQ (table(), "58:Other:0,1");
-    EXPECT_EQ (r.scale.getTypeId(), 58);
-    EXPECT_EQ (classes (r.scale.getNotes()), "0,3,7");
-    EXPECT_EQ (r.scale.fitPitch (62, 0, 127, true), 63);   // {0, 1} would give 61
+    EXPECT_EQ (r.getScale().getTypeId(), 58);
+    EXPECT_EQ (classes (r.getScale().getNotes()), "0,3,7");
+    EXPECT_EQ (r.getScale().fitPitch (62, 0, 127, true), 63);   // {0, 1} would give 61
 
     // Its removal by the other instance leaves this riff's scale alone, as does a later refresh here.
     third->manager.removeUserScale (58);
     manager().removeUserScale (99);
     EXPECT_EQ (table(), "");
-    EXPECT_EQ (classes (r.scale.getNotes()), "0,3,7");
+    EXPECT_EQ (classes (r.getScale().getNotes()), "0,3,7");
     third.reset();
     zt::drainMessages();
 }

@@ -1,0 +1,200 @@
+#pragma once
+
+#include "Playhead.h"
+#include "RiffSettings.h"
+#include "Scale.h"
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <atomic>
+#include <optional>
+
+namespace zarvel
+{
+/** What the MIDI side tells a riff for one block; the processor fills it before the riffs render. */
+struct RiffInput
+{
+    bool keyboardMode = false; // the held key transposes the edit targets, which are silent without one
+    bool keyHeld = false;
+    u8 key = 60; // the last key pressed
+    int channel = 1; // the riff's output channel, 1 to 16
+};
+
+/**
+    The clock and renderer of one riff: follows the host timeline and renders the riff's steps into
+    note-ons and note-offs at their exact sample positions. It reads the riff's settings, scale and
+    the play head record through references, and keeps the play state (position, direction, the
+    sounding note) itself. The riff calls everything here under its lock.
+*/
+class RiffClock
+{
+public:
+    /** What the clock asks of its riff while it renders. */
+    struct Owner
+    {
+        virtual ~Owner() = default;
+
+        /** Infinity: the riff has played its loops; it redraws its steps now, in the block. */
+        virtual void redraw () = 0;
+
+        /** Ping-pong turned at an end of the range. */
+        virtual void turned () = 0;
+    };
+
+    /** Where the riff is in its steps, and the note it sounds. */
+    struct State
+    {
+        bool running = false;
+        bool noteOn = false;
+        juce::MidiMessage lastNoteOn;
+        i64 noteLength = 0; // samples; -1 holds the note until the next step
+        u64 noteOffCounter = 0;
+        i32 pingPongPhase = 0;
+        i8 direction = 1;
+        u8 loopCounter = 0;
+        i8 currentStep = 0;
+        u8 previousStep = 0;
+        double prevPosInStep = 0.0;
+        u64 prevStepIndex = 0;
+        double split = 0.5; // RiffOwnSettings::splitFor (shuffle)
+        u8 notePitch = 60;
+        float noteVolume = 1.0f;
+        u8 ratchets = 1;
+    };
+
+    RiffClock (const RiffOwnSettings& riff, const Scale& scale, const Playhead& playhead, Owner& owner);
+
+    /** Renders info.numSamples samples from info.startSample of the host timeline described by the
+        play head into note-ons and note-offs at their exact sample positions. The audio buffer in
+        info is not touched. editTarget: the riff follows the keyboard in keyboard mode. */
+    void render (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, const RiffInput& input, bool editTarget);
+
+    /** The step the editor shows as playing: the one due two blocks on, for the host's buffering. */
+    u8 getUiStep () const noexcept { return uiStep.load (std::memory_order_relaxed); }
+
+    /** The note-off of the sounding note, on fallbackChannel when its note-on has none; nothing
+        when no note sounds. */
+    std::optional<juce::MidiMessage> getSoundingNoteOff (int fallbackChannel) const;
+
+    /** The sounding note was ended by the caller: no note-off follows for it. */
+    void forgetSoundingNote () noexcept { state.noteOn = false; }
+
+    void setSamplesPerBlock (int samples) noexcept { samplesPerBlock = samples; }
+
+    /** Renders every sample in turn instead of jumping over the quiet ones: slow, and the same
+        events. The tests hold the jumps to it. */
+    void setRenderEverySample (bool on) noexcept { renderEverySample = on; }
+
+    //==============================================================================
+    // What the riff's edits change of the play state
+
+    void motionChanged () noexcept;
+    void rangeChanging (const SequencerRange& newRange, bool fixStart, bool fixEnd) noexcept;
+    void shuffleChanged () noexcept { state.split = RiffOwnSettings::splitFor (riff.shuffle); }
+    void sustainSwitchedOn () noexcept { state.noteLength = -1; } // the sounding note is held
+    void stepsErased () noexcept { state.noteLength = 0; } // it ends at the next sample
+    void infinitySwitchedOn () noexcept { state.loopCounter = 0; }
+
+    /** The play state, for tests that set up a moment of playback. */
+    State& getState () noexcept { return state; }
+    const State& getState () const noexcept { return state; }
+
+    /** std::fmod (x, r) for x from 0 to 1 and r = 1 / n, n from 2 to 8, bit for bit, at a fraction
+        of its cost: where a ratchet falls inside a step. */
+    static double ratchetRemainder (double x, double r) noexcept;
+
+private:
+    struct ClockPosition
+    {
+        u64 stepIndex = 0;
+        double posInStep = 0.0;
+        double share = 0.5;
+    };
+
+    bool clockPositionAt (i64 t, double pairLength, ClockPosition& result) const noexcept;
+
+    /** A stretch of samples that renderSample would only count through. */
+    struct QuietRun
+    {
+        int count = 0;
+        bool lastKnown = false; // lastProbed is the latest of them whose position is known
+        i64 lastProbed = 0;
+        ClockPosition lastPosition;
+    };
+
+    /** Samples of the timeline measured by an earlier search, kept across blocks: positions
+        depend only on the time, the pair length and the split, so a step once measured needs no
+        search until the clock leaves it. */
+    struct ClockSpan
+    {
+        double pairLength = 0.0, split = 0.0; // the clock the samples were measured with
+        u64 stepIndex = 0;
+        i64 from = 0, to = 0; // every sample in [from, to) is in step stepIndex
+        // The ratchets measured in the step, for this many ratchets (0: none). Played straight on,
+        // no ratchet starts after ratchetFrom and before ratchetTo, where one does; marks holds
+        // the starts of the ones after it.
+        static constexpr int maxMarks = 8;
+        u8 ratchets = 0;
+        i64 ratchetFrom = 0, ratchetTo = 0;
+        int nextMark = 0, numMarks = 0;
+        i64 marks[maxMarks] {};
+
+        bool holds (i64 t, double length, double splitNow) const noexcept
+        {
+            return t >= from && t < to && length == pairLength && splitNow == split;
+        }
+
+        /** Moves the ratchet on to the one t falls in, as far as they are measured. */
+        void followRatchets (i64 t) noexcept
+        {
+            while (t > ratchetTo && nextMark < numMarks)
+            {
+                ratchetFrom = ratchetTo;
+                ratchetTo = marks[nextMark++];
+            }
+        }
+    };
+
+    /** The quiet samples from timeline t on, at most count of them. */
+    QuietRun quietSamples (i64 t, int count, double pairLength, bool playing, bool silence) noexcept;
+    void passQuietSamples (i64 t, const QuietRun& run, double pairLength, bool playing) noexcept;
+
+    /** Passes a block of n samples from t, playing, when what is known shows all of them quiet;
+        false, with nothing changed, when it takes a closer look. */
+    bool passKnownQuietBlock (i64 t, int n, double pairLength, bool silence) noexcept;
+
+    /** The part of quietSamples that needs the clock position of t: at most quiet samples. */
+    QuietRun measureQuiet (i64 t, i64 quiet, double pairLength, bool ratcheting) noexcept;
+
+    /** Measures the step of sample t, at position p, into span. */
+    void measureStep (i64 t, const ClockPosition& p, double pairLength) noexcept;
+    void renderSample (juce::MidiBuffer& midi, int sample, i64 t, double pairLength, bool playing, bool silence);
+
+    void placeAt (u64 stepIndex);
+    bool advanceStep ();
+    int soundingPitch () const noexcept;
+    void loadStep (const Step& step, double stepLength);
+    void startNote (juce::MidiBuffer& midi, int sample, int channel);
+    void endNote (juce::MidiBuffer& midi, int sample);
+    void addNote (juce::MidiBuffer& midi, const juce::uint8* bytes, int sample);
+    int lastChannel () const noexcept;
+
+    const RiffOwnSettings& riff;
+    const Scale& scale;
+    const Playhead& playhead;
+    Owner& owner;
+
+    State state;
+    std::atomic<u8> uiStep { 0 };
+    ClockSpan span;
+    i64 prevTime = -1; // the sample whose position prevPosInStep and prevStepIndex hold
+    int lastEventTime = 0; // of the latest event in the block's buffer
+    int samplesPerBlock = 0;
+    bool renderEverySample = false;
+
+    // What the current block was given: the keyboard's part for this riff, and its channel.
+    bool transposes = false;
+    u8 heldKey = 60;
+    int outputChannel = 1;
+
+    JUCE_DECLARE_NON_COPYABLE (RiffClock)
+};
+} // namespace zarvel
