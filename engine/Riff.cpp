@@ -701,19 +701,6 @@ void Riff::storeUndone (const RiffSettings& settings, PendingPosts& posts)
 }
 
 //==============================================================================
-void Riff::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, const RiffInput& input)
-{
-    const juce::ScopedLock sl (lock);
-    clock.render (info, midi, input, editTarget.load (std::memory_order_relaxed));
-}
-
-void Riff::getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi)
-{
-    RiffInput alone;
-    alone.channel = riffIndex + 1;
-    getNextAudioBlock (info, midi, alone);
-}
-
 void Riff::randomizeAll()
 {
     {

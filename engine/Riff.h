@@ -160,10 +160,17 @@ public:
         the play head, with what the MIDI side gives the block, into note-ons and note-offs at
         their exact sample positions. Holds the riff lock for the whole block; the audio buffer in
         info is not touched. */
-    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, const RiffInput& input);
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, const RiffInput& input)
+    {
+        const juce::ScopedLock sl (lock);
+        clock.render (info, midi, input, editTarget.load (std::memory_order_relaxed));
+    }
 
     /** A riff on its own: no keyboard mode, output channel riff index + 1. */
-    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi);
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi)
+    {
+        getNextAudioBlock (info, midi, { false, false, 60, riffIndex + 1 });
+    }
 
     //==============================================================================
     /** Redraws steps 0 to stepsCount - 1 inside the dice's ranges, locks and counts, then sends

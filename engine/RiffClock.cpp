@@ -52,8 +52,7 @@ void RiffClock::motionChanged() noexcept
 
 void RiffClock::rangeChanging (const SequencerRange& newRange, bool fixStart, bool fixEnd) noexcept
 {
-    // A ping-pong riff held at an end of its range (direction 0) goes on into the steps added there
-    // instead of turning.
+    // Held at an end means direction 0, before the turn.
     if (riff.motion != Motion::pingPong || state.direction != 0)
         return;
 

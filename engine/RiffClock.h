@@ -84,16 +84,20 @@ public:
     void setRenderEverySample (bool on) noexcept { renderEverySample = on; }
 
     //==============================================================================
-    // What the riff's edits change of the play state
+    // What the riff's edits change of the play state. The riff calls these once it has stored
+    // the new value, but rangeChanging, which compares with the range still in place.
 
+    /** Backwards turns the riff downwards, forward upwards; ping-pong too while the transport stands. */
     void motionChanged () noexcept;
+
+    /** The ping-pong fix-up: a riff held at an end of its range goes on into the steps added there. */
     void rangeChanging (const SequencerRange& newRange, bool fixStart, bool fixEnd) noexcept;
     void shuffleChanged () noexcept { state.split = RiffOwnSettings::splitFor (riff.shuffle); }
     void sustainSwitchedOn () noexcept { state.noteLength = -1; } // the sounding note is held
     void stepsErased () noexcept { state.noteLength = 0; } // it ends at the next sample
     void infinitySwitchedOn () noexcept { state.loopCounter = 0; }
 
-    /** The play state, for tests that set up a moment of playback. */
+    /** The play state: the riff reads it, and tests set up a moment of playback through it. */
     State& getState () noexcept { return state; }
     const State& getState () const noexcept { return state; }
 
