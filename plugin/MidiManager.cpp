@@ -14,11 +14,10 @@ namespace
     }
 }
 
-MidiManager::MidiManager (Manager* managerIn, RiffArray* sequencersIn, const juce::CriticalSection& callbackLockIn,
+MidiManager::MidiManager (RiffArray* sequencersIn, const juce::CriticalSection& callbackLockIn,
                               std::unique_ptr<MidiDevices> devicesIn)
-    : manager (managerIn),
-      sequencers (sequencersIn),
-      mapping (managerIn, sequencersIn, callbackLockIn),
+    : sequencers (sequencersIn),
+      mapping (callbackLockIn),
       callbackLock (callbackLockIn),
       devices (devicesIn != nullptr ? std::move (devicesIn) : MidiDevices::createSystemDevices())
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommandDispatcher.h"
 #include "Manager.h"
 #include "StandalonePlayhead.h"
 #include "StandaloneSynth.h"
@@ -61,6 +62,9 @@ public:
 
     Playhead playhead;
     Manager manager;
+
+    /** Applies the values of mapped controllers, from handleIncomingMidi. */
+    CommandDispatcher commands { manager };
     juce::MidiBuffer riffBuffers[4];
 
     /** Where the riffs' blocks are merged for the host's buffer. */

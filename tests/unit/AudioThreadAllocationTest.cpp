@@ -47,7 +47,7 @@ TEST (AudioThread, EveryRiffPlaybackAllocatesNothing)
     {
         SCOPED_TRACE (c.name);
         juce::CriticalSection callbackLock;
-        MidiManager manager (nullptr, nullptr, callbackLock, std::make_unique<zt::FakeMidiDevices>());
+        MidiManager manager (nullptr, callbackLock, std::make_unique<zt::FakeMidiDevices>());
         manager.setMidiKeyboardMode (c.keyboard);
         manager.keyHeld = true;
         manager.lastKey = 62;

@@ -452,7 +452,7 @@ TEST_F (Clock, VelocityAndChannelOfTheMessages)
     // The channel comes from the riff's output connection; without a MIDI manager it is the
     // riff's number.
     juce::CriticalSection callbackLock;
-    MidiManager manager (nullptr, nullptr, callbackLock, std::make_unique<zt::FakeMidiDevices>());
+    MidiManager manager (nullptr, callbackLock, std::make_unique<zt::FakeMidiDevices>());
     manager.setOutputConnectionChannel (1, 3);
 
     for (auto* midiManager : { &manager, (MidiManager*) nullptr })
@@ -471,7 +471,7 @@ TEST_F (Clock, VelocityAndChannelOfTheMessages)
 TEST_F (Clock, KeyboardModeTransposesAndSilencesTheEditTarget)
 {
     juce::CriticalSection callbackLock;
-    MidiManager manager (nullptr, nullptr, callbackLock, std::make_unique<zt::FakeMidiDevices>());
+    MidiManager manager (nullptr, callbackLock, std::make_unique<zt::FakeMidiDevices>());
     Riff target (playhead, &manager, 0), other (playhead, &manager, 1);
     target.editTarget = true;
     ASSERT_TRUE (target.scale.setType (3)); // Major
@@ -565,7 +565,7 @@ TEST_F (Clock, JumpingOverQuietSamplesGivesTheEventsOfEverySample)
     // (into a pre-roll too), stops, edits and the silence of keyboard mode put the jumps' ends on
     // awkward samples.
     juce::CriticalSection callbackLock;
-    MidiManager manager (nullptr, nullptr, callbackLock, std::make_unique<zt::FakeMidiDevices>());
+    MidiManager manager (nullptr, callbackLock, std::make_unique<zt::FakeMidiDevices>());
     juce::Random random (20240611);
     size_t events = 0;
 
