@@ -66,6 +66,7 @@ public:
 
     /** Applies the values of mapped controllers, from handleIncomingMidi. */
     CommandDispatcher commands { manager };
+
     juce::MidiBuffer riffBuffers[4];
 
     /** Where the riffs' blocks are merged for the host's buffer. */
