@@ -4,85 +4,6 @@ namespace zarvel
 {
 namespace Global
 {
-const std::array<MidiCommand, numMidiCommands> midiCommands { {
-    { 0, "Global Dice" },
-    { 1, "Select Riff 1" },
-    { 2, "Select Riff 2" },
-    { 3, "Select Riff 3" },
-    { 4, "Select Riff 4" },
-    { 5, "Riff 1 Active" },
-    { 6, "Riff 2 Active" },
-    { 7, "Riff 3 Active" },
-    { 8, "Riff 4 Active" },
-    { 9, "All Mode" },
-    { 20, "Motion Direction" },
-    { 21, "Reverse Riff" },
-    { 22, "Erase Riff" },
-    { 23, "Fit To Scale" },
-    { 24, "Scale Type" },
-    { 25, "Key C" },
-    { 26, "Key C#" },
-    { 27, "Key D" },
-    { 28, "Key D#" },
-    { 29, "Key E" },
-    { 30, "Key F" },
-    { 31, "Key F#" },
-    { 32, "Key G" },
-    { 33, "Key G#" },
-    { 34, "Key A" },
-    { 35, "Key A#" },
-    { 36, "Key B" },
-    { 37, "Range Start" },
-    { 38, "Range End" },
-    { 39, "Quantization" },
-    { 40, "Shuffle" },
-    { 41, "Steps" },
-    { 42, "Loop" },
-    { 43, "Tie Notes" },
-    { 44, "Sustain Notes" },
-    { 45, "Mode: Pitch" },
-    { 46, "Mode: Duration" },
-    { 47, "Mode: Velocity" },
-    { 48, "Mode: Density" },
-    { 49, "Pitch" },
-    { 50, "Duration" },
-    { 51, "Velocity" },
-    { 52, "Shift Left" },
-    { 53, "Shift Right" },
-    { 54, "Transpose Down" },
-    { 55, "Transpose Up" },
-    { 56, "Octave Transpose" },
-    { 70, "Lock Notes" },
-    { 71, "Lock Steps" },
-    { 72, "Lock Dice" },
-    { 73, "Reset Locks" },
-    { 74, "Dice Active Notes" },
-    { 75, "Infinity On/Off" },
-    { 76, "Infinity Factor" },
-    { 77, "Density Steps" },
-    { 78, "Density Reset" },
-    { 79, "Root Notes Active" },
-    { 80, "Root Notes Count" },
-    { 81, "Dice Range Start" },
-    { 82, "Dice Range End" },
-    { 100, "Fast Preset 1" },
-    { 101, "Fast Preset 2" },
-    { 102, "Fast Preset 3" },
-    { 103, "Fast Preset 4" },
-    { 104, "Fast Preset 5" },
-    { 105, "Fast Preset 6" },
-    { 106, "Fast Preset 7" },
-    { 107, "Fast Preset 8" },
-    { 108, "Fast Preset 9" },
-    { 109, "Fast Preset 10" },
-    { 110, "Fast Preset 11" },
-    { 111, "Fast Preset 12" },
-    { 112, "Fast Preset 13" },
-    { 113, "Fast Preset 14" },
-    { 114, "Fast Preset 15" },
-    { 115, "Fast Preset 16" },
-} };
-
 const std::array<ScaleType, numFactoryScales> factoryScales { {
     { "Chromatic", { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }, 1 },
     { "Blues", { 0, 3, 5, 6, 7, 10 }, 2 },
@@ -144,14 +65,5 @@ const std::array<ScaleType, numFactoryScales> factoryScales { {
 } };
 
 const juce::String presetTagName { "KestravaZarvel_Preset" };
-
-const MidiCommand* findMidiCommand (int id) noexcept
-{
-    for (auto& command : midiCommands)
-        if (command.id == id)
-            return &command;
-
-    return nullptr;
-}
 }
 } // namespace zarvel

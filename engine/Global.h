@@ -1,25 +1,17 @@
 #pragma once
 
+#include "MidiCommand.h"
 #include "ScaleType.h"
 #include <array>
 
 namespace zarvel
 {
-/** One MIDI-learnable command. */
-struct MidiCommand
-{
-    u8 id;
-    juce::String name;
-};
-
 /** The program's fixed vocabulary, built once and never written. */
 namespace Global
 {
-    constexpr int numMidiCommands = 76;
     constexpr int numFactoryScales = 57;
     constexpr u16 firstUserScaleId = 58;
 
-    extern const std::array<MidiCommand, numMidiCommands> midiCommands;
     extern const std::array<ScaleType, numFactoryScales> factoryScales;
 
     /** Length of one step as a fraction of a bar of four quarter notes, by note length. */
@@ -30,8 +22,5 @@ namespace Global
 
     /** Root tag of an exported preset file. */
     extern const juce::String presetTagName;
-
-    /** The command with this id, or null. */
-    const MidiCommand* findMidiCommand (int id) noexcept;
 }
 } // namespace zarvel

@@ -25,7 +25,7 @@ Manager::Manager (juce::AudioProcessor& processorIn, Playhead& playheadIn, std::
       playhead (playheadIn),
       sequencers (makeRiffs (playheadIn)),
       undoManager (processorIn.getCallbackLock(), { sequencers[0].get(), sequencers[1].get(), sequencers[2].get(), sequencers[3].get() }),
-      midiManager (this, &sequencers, processorIn.getCallbackLock(), std::move (devices)),
+      midiManager (&sequencers, processorIn.getCallbackLock(), std::move (devices)),
       presetsFile (storageFolder.getChildFile ("presets.xml")),
       presets (PresetStore::forFile (presetsFile)),
       scalesFile (storageFolder.getChildFile ("scales.xml"))

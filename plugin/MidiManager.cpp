@@ -4,10 +4,10 @@
 
 namespace zarvel
 {
-MidiManager::MidiManager (Manager* managerIn, RiffArray* sequencersIn, const juce::CriticalSection& callbackLockIn,
+MidiManager::MidiManager (RiffArray* sequencersIn, const juce::CriticalSection& callbackLockIn,
                               std::unique_ptr<MidiDevices> devicesIn)
     : sequencers (sequencersIn),
-      mapping (managerIn, sequencersIn, callbackLockIn),
+      mapping (callbackLockIn),
       callbackLock (callbackLockIn),
       devices (devicesIn != nullptr ? std::move (devicesIn) : MidiDevices::createSystemDevices())
 {

@@ -2,9 +2,16 @@
 
 #include "MidiDevices.h"
 #include "MidiMapping.h"
+#include <array>
+#include <memory>
 
 namespace zarvel
 {
+class Riff;
+
+/** The manager's four riffs, indices 0 to 3. */
+using RiffArray = std::array<std::unique_ptr<Riff>, 4>;
+
 class MidiManagerListener
 {
 public:
@@ -53,7 +60,7 @@ public:
     static constexpr int pollIntervalMs = 3000;
 
     /** devices null means the computer's own MIDI devices. */
-    MidiManager (Manager* manager, RiffArray* sequencers, const juce::CriticalSection& callbackLock,
+    MidiManager (RiffArray* sequencers, const juce::CriticalSection& callbackLock,
                    std::unique_ptr<MidiDevices> devices = nullptr);
     ~MidiManager() override;
 

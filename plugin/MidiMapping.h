@@ -5,18 +5,11 @@
 #include "Types.h"
 #include <array>
 #include <atomic>
-#include <memory>
 #include <utility>
 #include <vector>
 
 namespace zarvel
 {
-class Manager;
-class Riff;
-
-/** The manager's four riffs, indices 0 to 3. */
-using RiffArray = std::array<std::unique_ptr<Riff>, 4>;
-
 class MidiMappingListener
 {
 public:
@@ -33,7 +26,7 @@ public:
     read it at any time without a lock. The changes take the processor's callback lock, which the
     audio thread already holds when it learns, so two changes never interleave; they notify once
     they have let go of it. "The first entry" of a command is the one with the lowest controller
-    number.
+    number. The values of mapped controllers go to the CommandDispatcher.
 */
 class MidiMapping : public Notifier<MidiMappingListener>
 {
@@ -42,7 +35,7 @@ public:
 
     static constexpr u8 notLearning = 255;
 
-    MidiMapping (Manager* manager, RiffArray* sequencers, const juce::CriticalSection& callbackLock);
+    explicit MidiMapping (const juce::CriticalSection& callbackLock);
     ~MidiMapping() override;
 
     /** Maps cc to commandId, removing cc's old command and commandId's old controller first.
@@ -60,10 +53,6 @@ public:
     /** Ends learning and replaces the map with the "CC<n>" children of a "Mapping" element. */
     void loadFromXml (const juce::XmlElement* mappingElement);
 
-    /** Applies one controller value (0 to 127) to one command. Audio thread, inside the callback
-        lock; the commands call the same setters as the editor and open no undo action. */
-    void controllerValueChanged (u8 commandId, u8 value);
-
     /** The command cc drives, or -1. Lock-free, for the audio thread. */
     int getCommandForCC (u8 cc) const noexcept;
 
@@ -74,8 +63,6 @@ public:
     std::vector<std::pair<u8, u8>> getEntries() const;
 
     std::atomic<u8> learnCommandId { notLearning };
-    Manager* manager;
-    RiffArray* sequencers;
 
     static constexpr u16 noCommand = 0xffff;
     std::array<std::atomic<u16>, 256> ccToCommand;

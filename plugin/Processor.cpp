@@ -195,7 +195,7 @@ void Processor::handleIncomingMidi (const juce::MidiBuffer& midi)
             const int command = mapping.getCommandForCC (number);
 
             if (command >= 0)
-                mapping.controllerValueChanged ((u8) command, value);
+                commands.controllerValueChanged ((u8) command, value);
         }
     }
 }

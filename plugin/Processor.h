@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommandDispatcher.h"
 #include "Manager.h"
 #include "StandalonePlayhead.h"
 #include "StandaloneTempoUndo.h"
@@ -45,7 +46,8 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    // Hosts and validators list the one program; an empty name fails the VST3 validator.
+    const juce::String getProgramName (int) override { return "Default"; }
     void changeProgramName (int, const juce::String&) override {}
 
     void getStateInformation (juce::MemoryBlock& destData) override;
@@ -62,6 +64,10 @@ public:
 
     Playhead playhead;
     Manager manager;
+
+    /** Applies the values of mapped controllers, from handleIncomingMidi. */
+    CommandDispatcher commands { manager };
+
     juce::MidiBuffer riffBuffers[4];
 
     /** Where the riffs' blocks are merged for the host's buffer. */

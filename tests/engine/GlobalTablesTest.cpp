@@ -7,7 +7,7 @@ TEST (GlobalTables, CommandIdsAreTheFixedSetWithItsGaps)
 {
     std::set<int> ids;
     for (auto& c : Global::midiCommands)
-        ids.insert (c.id);
+        ids.insert ((int) c.id);
 
     ASSERT_EQ (ids.size(), 76u);
 
@@ -28,14 +28,14 @@ TEST (GlobalTables, CommandNamesInOrder)
     };
 
     for (auto& [id, name] : spots)
-        EXPECT_EQ (Global::findMidiCommand (id)->name, juce::String (name)) << id;
+        EXPECT_STREQ (Global::findMidiCommand (id)->name, name) << id;
 
-    EXPECT_EQ (Global::midiCommands.front().id, 0);
-    EXPECT_EQ (Global::midiCommands[10].id, 20);
-    EXPECT_EQ (Global::midiCommands.back().id, 115);
+    EXPECT_EQ ((int) Global::midiCommands.front().id, 0);
+    EXPECT_EQ ((int) Global::midiCommands[10].id, 20);
+    EXPECT_EQ ((int) Global::midiCommands.back().id, 115);
 
     for (size_t i = 1; i < Global::midiCommands.size(); ++i)
-        EXPECT_LT (Global::midiCommands[i - 1].id, Global::midiCommands[i].id);
+        EXPECT_LT ((int) Global::midiCommands[i - 1].id, (int) Global::midiCommands[i].id);
 }
 
 TEST (GlobalTables, FactoryScales)

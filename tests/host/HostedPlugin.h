@@ -65,6 +65,11 @@ namespace zh
         return instance;
     }
 
+    /** The names of the plug-in's programs as its format lists them to a host. JUCE's VST3 hosting
+        shows a VST3 program list only through a program-change parameter, which a plug-in with one
+        program lacks, so the VST3 list is read from the plug-in's unit info. */
+    std::vector<juce::String> programNames (Format f, juce::AudioPluginInstance& plugin);
+
     /** One MIDI event as text, its time on the host timeline first: "6001 on 61 v127 ch1". */
     inline std::string describe (juce::int64 time, const juce::MidiMessage& m)
     {

@@ -243,6 +243,13 @@ TEST_P (HostedZarvel, HasOneStereoOutputAndMidiBothWays)
     EXPECT_FALSE (plugin->isMidiEffect());
 }
 
+TEST_P (HostedZarvel, ListsItsOneProgramAsDefault)
+{
+    // The VST3 validator rejects a program without a name.
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_EQ (zh::programNames (GetParam(), *plugin), std::vector<juce::String> { "Default" });
+}
+
 TEST_P (HostedZarvel, StateRoundTripsIntoASecondInstance)
 {
     ASSERT_NE (plugin, nullptr);

@@ -25,7 +25,7 @@ namespace
         void send (u8 command, u8 value)
         {
             const juce::ScopedLock sl (processor.getCallbackLock());
-            manager.midiManager.mapping.controllerValueChanged (command, value);
+            processor.commands.controllerValueChanged (command, value);
         }
 
         /** Back to the state the instance started with. */
@@ -364,4 +364,48 @@ TEST_F (Dispatch, IdsWithoutACommandDoNothing)
     EXPECT_TRUE (managerRec.take().empty());
     for (auto& r : riffRecs)
         EXPECT_TRUE (r->take().empty());
+}
+
+TEST_F (Dispatch, TriggersIgnoreEveryValueBelow127)
+{
+    // A riff that every trigger of the table would change at 127 (but for the selection, key and
+    // mode it already has): notes off the scale, a raised density, a lock, another key and page.
+    auto& r = riff (0);
+    for (int i = 0; i < 8; ++i)
+    {
+        auto step = note (61 + i);
+        step.lockPitch = (u8) (i == 2);
+        r.setStep ((u8) i, step);
+    }
+
+    r.getScale().setType (3);
+    r.setKey (2);
+    r.setMode (Mode::velocity);
+    r.setDensityForOneStep (3, 4);
+    zt::drainMessages();
+    const auto before = state();
+
+    zt::ManagerRecorder managerRec (manager);
+    std::vector<std::unique_ptr<zt::RiffRecorder>> riffRecs;
+    for (int i = 0; i < 4; ++i)
+        riffRecs.push_back (std::make_unique<zt::RiffRecorder> (riff (i)));
+
+    int triggers = 0;
+
+    for (const auto& command : Global::midiCommands)
+    {
+        if (command.kind != CommandKind::trigger)
+            continue;
+
+        ++triggers;
+
+        for (u8 v : { 0, 1, 63, 64, 126 })
+            send ((u8) command.id, v);
+    }
+
+    EXPECT_EQ (triggers, 48);
+    EXPECT_EQ (state(), before);
+    EXPECT_TRUE (managerRec.take().empty());
+    for (auto& rec : riffRecs)
+        EXPECT_TRUE (rec->take().empty());
 }

@@ -448,7 +448,7 @@ namespace
             mgr.midiManager.setOutputConnectionChannel (1, (u8) m.between (1, 16));
 
             for (int i = 0; i < 12; ++i)
-                mgr.midiManager.mapping.setCCForCommandId (Global::midiCommands[(size_t) m.below (Global::numMidiCommands)].id, (u8) m.below (128));
+                mgr.midiManager.mapping.setCCForCommandId ((u8) Global::midiCommands[(size_t) m.below (Global::numMidiCommands)].id, (u8) m.below (128));
 
             zt::drainMessages();
         }
@@ -750,7 +750,7 @@ TEST_F (Fuzz, HostMidiWithEveryCommandKeepsModelAndOutputValid)
 
     // Controllers 0 to 75 drive the 76 commands.
     for (int i = 0; i < Global::numMidiCommands; ++i)
-        mapping.setCCForCommandId (Global::midiCommands[(size_t) i].id, (u8) i);
+        mapping.setCCForCommandId ((u8) Global::midiCommands[(size_t) i].id, (u8) i);
 
     const int count = fuzzCount (79600);
     juce::MidiBuffer midi;
@@ -808,11 +808,11 @@ TEST_F (Fuzz, HostMidiWithEveryCommandKeepsModelAndOutputValid)
             mm.inputChannel = (u8) (m.chance (0.5) ? 0 : m.between (1, 16));
 
         if (m.chance (0.005))
-            mapping.learnCommandId = Global::midiCommands[(size_t) m.below (Global::numMidiCommands)].id;
+            mapping.learnCommandId = (u8) Global::midiCommands[(size_t) m.below (Global::numMidiCommands)].id;
 
         if (m.chance (0.005))
             for (int c = 0; c < Global::numMidiCommands; ++c)
-                mapping.setCCForCommandId (Global::midiCommands[(size_t) c].id, (u8) c);
+                mapping.setCCForCommandId ((u8) Global::midiCommands[(size_t) c].id, (u8) c);
 
         if (m.chance (0.01))
             mm.setMidiKeyboardMode (m.chance (0.5));

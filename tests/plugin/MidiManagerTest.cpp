@@ -58,7 +58,7 @@ namespace
             fake->outputs = { device ("Synth A", "a1"), device ("Synth B", "b1"), device ("Synth A", "a2") };
             devices = fake.get();
             log = fake->log;
-            manager = std::make_unique<MidiManager> (nullptr, &riffs, callbackLock, std::move (fake));
+            manager = std::make_unique<MidiManager> (&riffs, callbackLock, std::move (fake));
             rec = std::make_unique<ManagerRecorder> (*manager);
         }
 

@@ -35,7 +35,7 @@ namespace
         void midiMapUpdated() override           { events.push_back ("map"); }
 
         juce::CriticalSection callbackLock;
-        MidiMapping mapping { nullptr, nullptr, callbackLock };
+        MidiMapping mapping { callbackLock };
         E events;
     };
 }

@@ -295,7 +295,7 @@ TEST (ThreadStress, SelectionAndEditTargetsAgreeAfterChangesFromBothThreads)
 
             {
                 const juce::ScopedLock sl (processor.getCallbackLock());
-                manager.midiManager.mapping.controllerValueChanged ((u8) (1 + round % 4), 127);
+                processor.commands.controllerValueChanged ((u8) (1 + round % 4), 127);
             }
 
             audioDone = round;
