@@ -79,6 +79,19 @@ inline juce::Colour dominantOpaqueColour (const juce::Image& image, juce::Rectan
     return juce::Colour (best);
 }
 
+/** How many pixels of the area have this colour (within the tolerance). */
+inline int countPixels (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 1)
+{
+    int count = 0;
+    area = area.getIntersection (image.getBounds());
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count += sameColour (image.getPixelAt (x, y), colour, tolerance) ? 1 : 0;
+
+    return count;
+}
+
 //==============================================================================
 /** One glyph the renderer was asked to draw, with the fill and the font current at that time. */
 struct DrawnGlyph
@@ -136,6 +149,50 @@ inline juce::Colour textColour (const std::vector<DrawnGlyph>& glyphs)
         EXPECT_EQ (g.colour, glyphs.front().colour);
 
     return glyphs.front().colour;
+}
+
+//==============================================================================
+/** How a button is shown: size, toggle state, mouse state and enablement. */
+struct ButtonPose
+{
+    int width = 80, height = 30;
+    bool on = false;
+    juce::Button::ButtonState state = juce::Button::buttonNormal;
+    bool enabled = true;
+};
+
+/** Puts the button in the pose with the look attached (until it is taken off again). */
+inline void pose (juce::Button& b, juce::LookAndFeel& look, const ButtonPose& p)
+{
+    b.setLookAndFeel (&look);
+    b.setSize (p.width, p.height);
+    b.setEnabled (p.enabled);
+    b.setToggleState (p.on, juce::dontSendNotification);
+    b.setState (p.state);
+}
+
+/** The button drawn with the look in the pose. */
+inline juce::Image drawButton (juce::Button& b, juce::LookAndFeel& look, const ButtonPose& p)
+{
+    pose (b, look, p);
+    auto image = snapshot (b);
+    b.setLookAndFeel (nullptr);
+    return image;
+}
+
+/** The glyphs of the button drawn with the look in the pose. */
+inline std::vector<DrawnGlyph> buttonGlyphs (juce::Button& b, juce::LookAndFeel& look, const ButtonPose& p)
+{
+    pose (b, look, p);
+    auto glyphs = recordGlyphs (b);
+    b.setLookAndFeel (nullptr);
+    return glyphs;
+}
+
+inline const char* stateName (juce::Button::ButtonState s)
+{
+    return s == juce::Button::buttonDown ? "down" : s == juce::Button::buttonOver ? "over"
+                                                                                  : "normal";
 }
 
 //==============================================================================
