@@ -8,61 +8,61 @@ using namespace zt;
 
 namespace
 {
-    struct Bottom : EditorFixture
+struct Bottom : EditorFixture
+{
+    Bottom()
     {
-        Bottom()
-        {
-            // Riff r plays 16 notes rising from 40 + 10 r.
-            for (int r = 0; r < 4; ++r)
-                for (u8 i = 0; i < 16; ++i)
-                {
-                    Step s;
-                    s.initialized = 1;
-                    s.pitch = 40 + 10 * r + i;
-                    riff (r).setStep (i, s);
-                }
+        // Riff r plays 16 notes rising from 40 + 10 r.
+        for (int r = 0; r < 4; ++r)
+            for (u8 i = 0; i < 16; ++i)
+            {
+                Step s;
+                s.initialized = 1;
+                s.pitch = 40 + 10 * r + i;
+                riff (r).setStep (i, s);
+            }
 
-            drainMessages();
-        }
+        drainMessages();
+    }
 
-        BottomPanel& bar() { return *editor->bottomPanel; }
+    BottomPanel& bar () { return *editor->bottomPanel; }
 
-        std::array<int, 4> firstPitches()
-        {
-            std::array<int, 4> p {};
-
-            for (int r = 0; r < 4; ++r)
-                p[(size_t) r] = riff (r).steps[0].pitch;
-
-            return p;
-        }
-    };
-
-    /** Points the temporary folder somewhere new for as long as it lives. */
-    struct ScopedTemporaryFolder
+    std::array<int, 4> firstPitches ()
     {
-        ScopedTemporaryFolder()
-            : previous (juce::SystemStats::getEnvironmentVariable ("TMPDIR", {})),
-              root (juce::File::createTempFile ("zarvel-tmp"))
-        {
-            root.createDirectory();
-            setenv ("TMPDIR", root.getFullPathName().toRawUTF8(), 1);
-        }
+        std::array<int, 4> p {};
 
-        ~ScopedTemporaryFolder()
-        {
-            if (previous.isEmpty())
-                unsetenv ("TMPDIR");
-            else
-                setenv ("TMPDIR", previous.toRawUTF8(), 1);
+        for (int r = 0; r < 4; ++r)
+            p[(size_t) r] = riff (r).steps[0].pitch;
 
-            root.deleteRecursively();
-        }
+        return p;
+    }
+};
 
-        juce::String previous;
-        juce::File root;
-    };
-}
+/** Points the temporary folder somewhere new for as long as it lives. */
+struct ScopedTemporaryFolder
+{
+    ScopedTemporaryFolder()
+        : previous (juce::SystemStats::getEnvironmentVariable ("TMPDIR", {})),
+          root (juce::File::createTempFile ("zarvel-tmp"))
+    {
+        root.createDirectory();
+        setenv ("TMPDIR", root.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedTemporaryFolder()
+    {
+        if (previous.isEmpty())
+            unsetenv ("TMPDIR");
+        else
+            setenv ("TMPDIR", previous.toRawUTF8(), 1);
+
+        root.deleteRecursively();
+    }
+
+    juce::String previous;
+    juce::File root;
+};
+} // namespace
 
 TEST_F (Bottom, CommandsActOnTheSelectedRiffOrAllWithoutUndoSteps)
 {
@@ -71,7 +71,12 @@ TEST_F (Bottom, CommandsActOnTheSelectedRiffOrAllWithoutUndoSteps)
     open();
 
     using Button = std::shared_ptr<juce::TextButton> BottomPanel::*;
-    struct Case { const char* name; Button button, inverse; int firstPitchChange; };
+    struct Case
+    {
+        const char* name;
+        Button button, inverse;
+        int firstPitchChange;
+    };
 
     // Riff r's steps rise from 40 + 10 r: a shift left brings the second step to the front, a
     // shift right the sixteenth.
@@ -113,13 +118,13 @@ TEST_F (Bottom, OctaveButtonsFollowTheSelectedRiff)
 
     EXPECT_TRUE (buttons[2]->getToggleState());
 
-    click (*buttons[3]);   // "+12"
+    click (*buttons[3]); // "+12"
     drainMessages();
     EXPECT_EQ (octaves(), (std::array<int, 4> { 2, 3, 2, 2 }));
-    EXPECT_EQ (riff (1).steps[0].pitch, 62);   // the notes move with the octave
+    EXPECT_EQ (riff (1).steps[0].pitch, 62); // the notes move with the octave
     EXPECT_TRUE (buttons[3]->getToggleState());
 
-    click (*buttons[3]);   // on already: nothing changes
+    click (*buttons[3]); // on already: nothing changes
     drainMessages();
     EXPECT_EQ (octaves(), (std::array<int, 4> { 2, 3, 2, 2 }));
 
@@ -154,7 +159,7 @@ TEST_F (Bottom, HeldButtonsRepeatAfter300MsThenEvery100Ms)
     const auto pressed = juce::Time::getMillisecondCounterHiRes();
     mouse.move (centre);
     mouse.press (centre);
-    EXPECT_EQ (steps(), 1);   // at the press
+    EXPECT_EQ (steps(), 1); // at the press
 
     pump (200);
     EXPECT_EQ (steps(), 1);
@@ -169,7 +174,7 @@ TEST_F (Bottom, HeldButtonsRepeatAfter300MsThenEvery100Ms)
     mouse.release (centre);
     const int released = steps();
     pump (400);
-    EXPECT_EQ (steps(), released);   // no click on release, no repeat after it
+    EXPECT_EQ (steps(), released); // no click on release, no repeat after it
 }
 
 TEST_F (Bottom, DragOutWritesOneMidiFilePerGesture)
@@ -191,14 +196,19 @@ TEST_F (Bottom, DragOutWritesOneMidiFilePerGesture)
     EXPECT_TRUE (dragged.isEmpty());
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 0);
 
-    // Out of the window's riff area in many steps: one file, one drag.
+    // Out of the window's riff area in many steps: one file, one drag, named by the local time.
+    const auto before = juce::Time::getCurrentTime();
     Mouse (button).dragAndRelease (centre, centre - juce::Point<int> (200, 300), 12);
+    const auto after = juce::Time::getCurrentTime();
     ASSERT_EQ (dragged.size(), 1);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
     EXPECT_EQ (dragged[0].getParentDirectory(), folder);
-    EXPECT_TRUE (dragged[0].getFileName().matchesWildcard ("riff_????-??-??_??-??.mid", false)) << dragged[0].getFileName();
+    const auto name = dragged[0].getFileName();
+    EXPECT_TRUE (name == MidiExportButton::fileNameAt (before) || name == MidiExportButton::fileNameAt (after)) << name;
+    EXPECT_EQ (MidiExportButton::fileNameAt (juce::Time (2024, 2, 3, 9, 7, 30, 0, true)), "riff_2024-03-03_09-07.mid");
 
-    struct stat info {};
+    struct stat info
+    {};
     ASSERT_EQ (stat (folder.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0700u);
 

@@ -10,7 +10,11 @@ TEST_F (EditorFixture, ScreenshotAtDefaultAndCollapsedSizes)
     open();
     const auto folder = juce::SystemStats::getEnvironmentVariable ("ZARVEL_SCREENSHOT_DIR", {});
 
-    struct Shot { int width, height; const char* file; };
+    struct Shot
+    {
+        int width, height;
+        const char* file;
+    };
 
     for (auto shot : { Shot { 1024, 768, "editor.png" }, Shot { 820, 615, "editor-collapsed.png" } })
     {

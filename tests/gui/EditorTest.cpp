@@ -9,64 +9,77 @@ using zarvel::Colours::editorBackground;
 
 namespace
 {
-    struct EditorWindow : EditorFixture
+struct EditorWindow : EditorFixture
+{
+    /** An extra panel with its open place and the places it may wait at. */
+    struct Place
     {
-        /** An extra panel with its open place and the places it may wait at. */
-        struct Place
-        {
-            juce::Component* panel;
-            int state;
-            juce::Rectangle<int> open;
-            std::vector<juce::Rectangle<int>> hidden;
-        };
-
-        std::vector<Place> places()
-        {
-            const auto& l = editor->getLayout();
-            return { { editor->settingsPanel.get(), Editor::settings, l.sidePanel, { l.sidePanelHidden() } },
-                     { editor->presetsPanel.get(), Editor::presets, l.sidePanel, { l.sidePanelHidden() } },
-                     { editor->tempoPanel.get(), Editor::tempo, l.smallPanel, { l.smallPanelBehindHeader(), l.smallPanelAbove() } },
-                     { editor->userScalePanel.get(), Editor::userScale, l.smallPanel, { l.smallPanelBehindHeader() } },
-                     { editor->infoPanel.get(), Editor::information, l.infoPanel, { l.infoPanelHidden() } } };
-        }
-
-        /** Every extra panel is shown (never left hidden by a slide) and stands at its open place
-            exactly when its state is the open one, else at one of its waiting places. */
-        ::testing::AssertionResult panelsAtRest()
-        {
-            for (auto& p : places())
-            {
-                const auto at = p.panel->getBounds();
-                const bool open = editor->getCurrentExtraPanel() == p.state;
-                const bool waiting = std::find (p.hidden.begin(), p.hidden.end(), at) != p.hidden.end();
-
-                if (! p.panel->isVisible() || (open ? at != p.open : ! waiting))
-                    return ::testing::AssertionFailure() << p.panel->getName() << (p.panel->isVisible() ? " at " : " hidden at ")
-                                                         << at.toString() << " in state " << editor->getCurrentExtraPanel();
-            }
-
-            const auto& l = editor->getLayout();
-            const auto bar = editor->fastPresetsPanel->getBounds();
-
-            if (! editor->fastPresetsPanel->isVisible() || bar != (editor->fastPresetsToggle->getToggleState() ? l.fastPresets : l.fastPresetsHidden()))
-                return ::testing::AssertionFailure() << "fast-preset bar at " << bar.toString();
-
-            return ::testing::AssertionSuccess();
-        }
+        juce::Component* panel;
+        int state;
+        juce::Rectangle<int> open;
+        std::vector<juce::Rectangle<int>> hidden;
     };
 
-    enum class Press { settings, presets, logo, learn, mask, infoPanel, settingsClose, presetsClose };
-
-    const char* name (Press p)
+    std::vector<Place> places ()
     {
-        const char* names[] = { "settings", "presets", "logo", "learn", "mask", "information panel", "settings close", "presets close" };
-        return names[(int) p];
+        const auto& l = editor->getLayout();
+        return { { editor->settingsPanel.get(), Editor::settings, l.sidePanel, { l.sidePanelHidden() } },
+                 { editor->presetsPanel.get(), Editor::presets, l.sidePanel, { l.sidePanelHidden() } },
+                 { editor->tempoPanel.get(), Editor::tempo, l.smallPanel, { l.smallPanelBehindHeader(), l.smallPanelAbove() } },
+                 { editor->userScalePanel.get(), Editor::userScale, l.smallPanel, { l.smallPanelBehindHeader() } },
+                 { editor->infoPanel.get(), Editor::information, l.infoPanel, { l.infoPanelHidden() } } };
     }
+
+    /** Every extra panel is shown (never left hidden by a slide) and stands at its open place
+            exactly when its state is the open one, else at one of its waiting places. */
+    ::testing::AssertionResult panelsAtRest ()
+    {
+        for (auto& p : places())
+        {
+            const auto at = p.panel->getBounds();
+            const bool open = editor->getCurrentExtraPanel() == p.state;
+            const bool waiting = std::find (p.hidden.begin(), p.hidden.end(), at) != p.hidden.end();
+
+            if (! p.panel->isVisible() || (open ? at != p.open : ! waiting))
+                return ::testing::AssertionFailure() << p.panel->getName() << (p.panel->isVisible() ? " at " : " hidden at ")
+                                                     << at.toString() << " in state " << editor->getCurrentExtraPanel();
+        }
+
+        const auto& l = editor->getLayout();
+        const auto bar = editor->fastPresetsPanel->getBounds();
+
+        if (! editor->fastPresetsPanel->isVisible() || bar != (editor->fastPresetsToggle->getToggleState() ? l.fastPresets : l.fastPresetsHidden()))
+            return ::testing::AssertionFailure() << "fast-preset bar at " << bar.toString();
+
+        return ::testing::AssertionSuccess();
+    }
+};
+
+enum class Press
+{
+    settings,
+    presets,
+    logo,
+    learn,
+    mask,
+    infoPanel,
+    settingsClose,
+    presetsClose
+};
+
+const char* name (Press p)
+{
+    const char* names[] = { "settings", "presets", "logo", "learn", "mask", "information panel", "settings close", "presets close" };
+    return names[(int) p];
 }
+} // namespace
 
 TEST_F (EditorWindow, OpensAtItsStoredSizeWithinTheLimits)
 {
-    struct Case { int storedWidth, storedHeight, width, height; };
+    struct Case
+    {
+        int storedWidth, storedHeight, width, height;
+    };
 
     // A stored size that is not 4:3 stays until the next resize; one beyond the limits is limited.
     for (auto c : { Case { 1024, 768, 1024, 768 }, Case { 1000, 700, 1000, 700 }, Case { 5000, 3000, 4096, 2304 }, Case { 100, 50, 256, 144 } })
@@ -149,24 +162,29 @@ TEST_F (EditorWindow, ExtraPanelStates)
     auto& header = *editor->headerPanel;
     auto& learning = manager().midiManager.mapping.learnCommandId;
 
-    struct Step { Press press; int state; bool mask; };
+    struct Step
+    {
+        Press press;
+        int state;
+        bool mask;
+    };
 
     const Step steps[] = {
         { Press::settings, Editor::settings, true },
-        { Press::settings, Editor::settings, true },   // again: nothing changes
-        { Press::presets, Editor::presets, true },     // settings slides out as presets slides in
+        { Press::settings, Editor::settings, true }, // again: nothing changes
+        { Press::presets, Editor::presets, true }, // settings slides out as presets slides in
         { Press::mask, Editor::none, false },
         { Press::logo, Editor::information, true },
-        { Press::infoPanel, Editor::none, false },     // a click anywhere on the panel closes it
-        { Press::learn, Editor::midiLearn, false },    // the overlay shows without the mask
-        { Press::settings, Editor::settings, true },   // leaves learning
+        { Press::infoPanel, Editor::none, false }, // a click anywhere on the panel closes it
+        { Press::learn, Editor::midiLearn, false }, // the overlay shows without the mask
+        { Press::settings, Editor::settings, true }, // leaves learning
         { Press::learn, Editor::midiLearn, false },
         { Press::learn, Editor::none, false },
         { Press::presets, Editor::presets, true },
         { Press::presetsClose, Editor::none, false },
         { Press::settings, Editor::settings, true },
         { Press::settingsClose, Editor::none, false },
-        { Press::mask, Editor::none, false },          // a hidden mask takes no click
+        { Press::mask, Editor::none, false }, // a hidden mask takes no click
     };
 
     for (const auto& step : steps)
@@ -277,7 +295,7 @@ TEST_F (EditorWindow, ClicksDuringSlidesLeaveNoPanelHiddenOrHalfWay)
     EXPECT_TRUE (panelsAtRest());
 
     click (*editor->fastPresetsToggle);
-    click (*header.settingsButton);   // the mask now covers the toggle
+    click (*header.settingsButton); // the mask now covers the toggle
     pump (40);
     editor->setSize (820, 615);
     EXPECT_FALSE (animator.isAnimating());
@@ -309,7 +327,7 @@ TEST_F (EditorWindow, TwoEditorsSlideIndependently)
     open();
     Processor otherProcessor;
     std::unique_ptr<Editor> other (static_cast<Editor*> (otherProcessor.createEditor()));
-    Window otherWindow (*other, { 1024, 0, 256, 192 });   // beside the first: a window on top takes the clicks
+    Window otherWindow (*other, { 1024, 0, 256, 192 }); // beside the first: a window on top takes the clicks
 
     click (*other->headerPanel->settingsButton);
     click (*editor->headerPanel->settingsButton);
@@ -399,7 +417,7 @@ TEST_F (EditorWindow, PaintsTheCardTabsAndMask)
 
     EXPECT_TRUE (pixelIs (image, card.getX() + 20, card.getCentreY(), controlBackground));
     EXPECT_TRUE (pixelIs (image, card.getX() - 3, card.getCentreY(), editorBackground));
-    EXPECT_TRUE (pixelIs (image, 500, 3, editorBackground));   // the top mask
+    EXPECT_TRUE (pixelIs (image, 500, 3, editorBackground)); // the top mask
     EXPECT_TRUE (pixelIs (image, 200, 40, controlBackground)); // the header
 
     // Two tabs rise from the card: under fit to scale and the scale menu, and under active notes.

@@ -6,35 +6,35 @@ using namespace zt;
 
 namespace
 {
-    struct Header : EditorFixture
+struct Header : EditorFixture
+{
+    HeaderPanel& header () { return *editor->headerPanel; }
+
+    /** One undoable edit: riff 0 drops to 8 steps. */
+    void edit ()
     {
-        HeaderPanel& header() { return *editor->headerPanel; }
+        auto& undo = manager().undoManager;
+        undo.startUndoableAction();
+        riff (0).setStepsCount (8);
+        undo.endUndoableAction();
+        drainMessages();
+    }
 
-        /** One undoable edit: riff 0 drops to 8 steps. */
-        void edit()
-        {
-            auto& undo = manager().undoManager;
-            undo.startUndoableAction();
-            riff (0).setStepsCount (8);
-            undo.endUndoableAction();
-            drainMessages();
-        }
+    /** The note-offs and all-notes-off one block sends to the host. */
+    int panicMessagesInNextBlock ()
+    {
+        juce::AudioBuffer<float> audio (2, 256);
+        juce::MidiBuffer midi;
+        processor->processBlock (audio, midi);
+        int n = 0;
 
-        /** The note-offs and all-notes-off one block sends to the host. */
-        int panicMessagesInNextBlock()
-        {
-            juce::AudioBuffer<float> audio (2, 256);
-            juce::MidiBuffer midi;
-            processor->processBlock (audio, midi);
-            int n = 0;
+        for (const auto m : midi)
+            n += m.getMessage().isAllNotesOff() ? 1 : 0;
 
-            for (const auto m : midi)
-                n += m.getMessage().isAllNotesOff() ? 1 : 0;
-
-            return n;
-        }
-    };
-}
+        return n;
+    }
+};
+} // namespace
 
 TEST_F (Header, UndoButtonAndCtrlZRestoreAnEdit)
 {
@@ -73,7 +73,7 @@ TEST_F (Header, PanicActsOnTheNextBlockOnce)
     click (*header().panicButton);
     EXPECT_TRUE (manager().midiManager.panicRequested.load());
 
-    EXPECT_EQ (panicMessagesInNextBlock(), 4);   // one per riff, all routed to the host
+    EXPECT_EQ (panicMessagesInNextBlock(), 4); // one per riff, all routed to the host
     EXPECT_FALSE (manager().midiManager.panicRequested.load());
     EXPECT_EQ (panicMessagesInNextBlock(), 0);
 }
@@ -109,7 +109,7 @@ TEST_F (Header, CollapseGivesTheSmallWindow)
 {
     open();
 
-    for (int i = 0; i < 2; ++i)   // the second time at that size already
+    for (int i = 0; i < 2; ++i) // the second time at that size already
     {
         click (*header().collapseButton);
         drainMessages();
@@ -128,7 +128,12 @@ TEST_F (Header, TempoDisplayFollowsTheTransport)
     auto& label = *header().tempoLabel;
     EXPECT_EQ (label.getButtonText(), "120");
 
-    struct Case { double bpm; const char* text; double slider; };
+    struct Case
+    {
+        double bpm;
+        const char* text;
+        double slider;
+    };
 
     for (auto c : { Case { 120.5, "120.50", 120.5 }, Case { 119.995, "120", 119.995 }, Case { 133.3333, "133.33", 133.3333 },
                     Case { 1200.0, "999", 999.0 }, Case { 60.0, "60", 60.0 } })

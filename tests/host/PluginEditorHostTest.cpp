@@ -9,62 +9,63 @@ using zh::Format;
 
 namespace
 {
-    constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 512;
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
 
-    void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
-    /** The editor size the plug-in keeps in its state. */
-    juce::Point<int> storedEditorSize (Format f, juce::AudioPluginInstance& plugin)
+/** The editor size the plug-in keeps in its state. */
+juce::Point<int> storedEditorSize (Format f, juce::AudioPluginInstance& plugin)
+{
+    const auto xml = zh::readPluginXml (f, plugin);
+    return xml == nullptr ? juce::Point<int>() : juce::Point<int> (xml->getIntAttribute ("editor-width"), xml->getIntAttribute ("editor-height"));
+}
+
+/** Plays blocks on a thread of its own, as a host's audio thread does, until it is destroyed. */
+struct AudioThread
+{
+    explicit AudioThread (juce::AudioPluginInstance& p)
+        : plugin (p),
+          thread ([this] { run(); })
+    {}
+
+    ~AudioThread()
     {
-        const auto xml = zh::readPluginXml (f, plugin);
-        return xml == nullptr ? juce::Point<int>() : juce::Point<int> (xml->getIntAttribute ("editor-width"), xml->getIntAttribute ("editor-height"));
+        stop = true;
+        thread.join();
     }
 
-    /** Plays blocks on a thread of its own, as a host's audio thread does, until it is destroyed. */
-    struct AudioThread
+    void run ()
     {
-        explicit AudioThread (juce::AudioPluginInstance& p)
-            : plugin (p),
-              thread ([this] { run(); })
-        {}
+        zt::TestPlayHead head;
+        plugin.setPlayHead (&head);
+        juce::AudioBuffer<float> audio (2, blockSize);
+        juce::MidiBuffer midi;
 
-        ~AudioThread()
+        while (! stop)
         {
-            stop = true;
-            thread.join();
+            midi.clear();
+            plugin.processBlock (audio, midi);
+            head.time += blockSize;
+            blocks += 1;
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
 
-        void run()
-        {
-            zt::TestPlayHead head;
-            plugin.setPlayHead (&head);
-            juce::AudioBuffer<float> audio (2, blockSize);
-            juce::MidiBuffer midi;
+        plugin.setPlayHead (nullptr);
+    }
 
-            while (! stop)
-            {
-                midi.clear();
-                plugin.processBlock (audio, midi);
-                head.time += blockSize;
-                blocks += 1;
+    juce::AudioPluginInstance& plugin;
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread thread;
+};
 
-                std::this_thread::sleep_for (std::chrono::milliseconds (2));
-            }
+class HostedEditor : public ::testing::TestWithParam<Format>
+{};
 
-            plugin.setPlayHead (nullptr);
-        }
-
-        juce::AudioPluginInstance& plugin;
-        std::atomic<bool> stop { false };
-        std::atomic<int> blocks { 0 };
-        std::thread thread;
-    };
-
-    class HostedEditor : public ::testing::TestWithParam<Format> {};
-
-    std::string nameOf (const ::testing::TestParamInfo<Format>& info) { return zh::formatName (info.param); }
-}
+std::string nameOf (const ::testing::TestParamInfo<Format>& info) { return zh::formatName (info.param); }
+} // namespace
 
 TEST_P (HostedEditor, OpensWhilePlayingResizesClosesAndReopens)
 {
@@ -97,7 +98,7 @@ TEST_P (HostedEditor, OpensWhilePlayingResizesClosesAndReopens)
             pump (200);
             EXPECT_EQ (storedEditorSize (GetParam(), *plugin), juce::Point<int> (820, 615));
 
-            EXPECT_GT (audio.blocks.load(), blocksBefore);   // it played while the editor was open
+            EXPECT_GT (audio.blocks.load(), blocksBefore); // it played while the editor was open
 
             editor.reset();
             pump (50);
@@ -105,7 +106,7 @@ TEST_P (HostedEditor, OpensWhilePlayingResizesClosesAndReopens)
 
         const int before = audio.blocks;
         pump (100);
-        EXPECT_GT (audio.blocks.load(), before);   // and plays on without it
+        EXPECT_GT (audio.blocks.load(), before); // and plays on without it
     }
 
     plugin->releaseResources();

@@ -19,15 +19,14 @@ namespace
     };
 
     constexpr int octaveRadioGroup = 19;
-}
+} // namespace
 
 BottomPanel::BottomPanel (Manager& m)
     : manager (m)
 {
     setInterceptsMouseClicks (false, true);
 
-    const auto repeating = [this] (std::function<void()> click)
-    {
+    const auto repeating = [this] (std::function<void()> click) {
         auto b = std::make_shared<juce::TextButton>();
         b->setLookAndFeel (&bottomButtonLAF);
         b->setTriggeredOnMouseDown (true);
@@ -81,8 +80,7 @@ BottomPanel::BottomPanel (Manager& m)
 
     // Drawables take no clicks: a click on an icon reaches its button.
     const auto& images = Images::images();
-    const auto icon = [this] (const std::unique_ptr<juce::Drawable>& image)
-    {
+    const auto icon = [this] (const std::unique_ptr<juce::Drawable>& image) {
         auto copy = image != nullptr ? image->createCopy() : std::make_unique<juce::DrawableComposite>();
         addAndMakeVisible (*copy);
         return copy;
@@ -162,8 +160,7 @@ void BottomPanel::resized()
     for (size_t i = 0; i < octaveRadioButtons.size(); ++i)
         octaveRadioButtons[i]->setBounds (layout.octaves[i]);
 
-    const auto fit = [] (juce::Drawable& icon, juce::Rectangle<float> area)
-    {
+    const auto fit = [] (juce::Drawable& icon, juce::Rectangle<float> area) {
         if (! area.isEmpty())
             icon.setTransformToFit (area, juce::RectanglePlacement::centred);
     };

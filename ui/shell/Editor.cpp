@@ -256,7 +256,7 @@ void Editor::buttonClicked (juce::Button* b)
     else if (b == header.presetsButton.get() && currentExtraPanel != presets)
     {
         hideCurrentExtraPanel();
-        presetsPanel->nameEditor.setText (manager.loadedPreset, juce::dontSendNotification);   // written on this thread only
+        presetsPanel->nameEditor.setText (manager.loadedPreset, juce::dontSendNotification); // written on this thread only
         presetsPanel->nameEditor.toFront (true);
         slide (*presetsPanel, layout.sidePanel, false);
         presetsPanel->grabKeyboardFocus();

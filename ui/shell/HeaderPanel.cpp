@@ -15,7 +15,7 @@ namespace
         b->setImages (normal, nullptr, down);
         return b;
     }
-}
+} // namespace
 
 HeaderPanel::HeaderPanel (Processor& p)
     : processor (p),
@@ -149,7 +149,7 @@ void HeaderPanel::buttonClicked (juce::Button* b)
     if (b == undoButton.get())
         manager.undoManager.undo();
     else if (b == panicButton.get())
-        manager.midiManager.panicRequested = true;   // the next audio block sends the note-offs
+        manager.midiManager.panicRequested = true; // the next audio block sends the note-offs
     else if (b == midiKeyboardModeButton.get())
         manager.midiManager.setMidiKeyboardMode (midiKeyboardModeButton->getToggleState());
     else if (b == collapseButton.get())

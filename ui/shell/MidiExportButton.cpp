@@ -16,8 +16,7 @@ MidiExportButton::MidiExportButton (Manager& m)
     : juce::Button ({}),
       manager (m)
 {
-    startExternalDrag = [] (const juce::File& file)
-    {
+    startExternalDrag = [] (const juce::File& file) {
         juce::DragAndDropContainer::performExternalDragDropOfFiles ({ file.getFullPathName() }, false, nullptr, nullptr);
     };
 }
@@ -29,11 +28,11 @@ juce::File MidiExportButton::exportFolder()
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
     // A shared temporary folder: the folder must be ours, a real folder and closed to others, or
     // someone else could read the riffs or put a link where the file goes.
-    const auto folder = temp.getChildFile ("zarvel-" + juce::String ((juce::int64) ::getuid()));
+    const auto folder = temp.getChildFile ("zarvel-" + juce::String ((juce::int64)::getuid()));
     const auto* path = folder.getFullPathName().toRawUTF8();
 
     if (::mkdir (path, 0700) == 0)
-        ::chmod (path, 0700);   // whatever the umask
+        ::chmod (path, 0700); // whatever the umask
     else if (errno != EEXIST)
         return {};
 

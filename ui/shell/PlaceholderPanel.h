@@ -34,7 +34,7 @@ public:
     ~PlaceholderPanel() override;
 
     void paint (juce::Graphics&) override;
-    void resized() override;
+    void resized () override;
 
     const Role role;
 
@@ -45,7 +45,9 @@ public:
     /** Information: covers the whole panel and paints nothing, so a click anywhere closes it. */
     struct TransparentButton : juce::Button
     {
-        TransparentButton() : juce::Button ({}) {}
+        TransparentButton()
+            : juce::Button ({})
+        {}
         void paintButton (juce::Graphics&, bool, bool) override {}
     };
 
