@@ -156,20 +156,22 @@ TEST_F (Bottom, HeldButtonsRepeatAfter300MsThenEvery100Ms)
     auto steps = [&] { return riff (0).steps[0].pitch - first; };
     Mouse mouse (button);
 
-    const auto pressed = juce::Time::getMillisecondCounterHiRes();
+    // Each step is timed when the loop sees it; a busy machine only makes the times later.
+    const auto now = [] { return juce::Time::getMillisecondCounterHiRes(); };
+    const auto pressed = now();
     mouse.move (centre);
     mouse.press (centre);
     EXPECT_EQ (steps(), 1); // at the press
 
-    pump (200);
+    pump (150);
     EXPECT_EQ (steps(), 1);
-    EXPECT_TRUE (pumpUntil ([&] { return steps() >= 2; }, 1000));
-    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - pressed, 280.0);
-    EXPECT_TRUE (pumpUntil ([&] { return steps() >= 4; }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return steps() >= 2; }, 2000));
+    const auto atTwo = now();
+    EXPECT_GE (atTwo - pressed, 290.0);
+    ASSERT_TRUE (pumpUntil ([&] { return steps() >= 4; }, 2000));
 
-    // The repeats come faster than the first: three in well under three first delays.
-    const auto atFour = juce::Time::getMillisecondCounterHiRes() - pressed;
-    EXPECT_LT (atFour, 800.0);
+    // The next two come faster than the first did: every 100 ms, not every 300.
+    EXPECT_LT (now() - atTwo, 450.0);
 
     mouse.release (centre);
     const int released = steps();

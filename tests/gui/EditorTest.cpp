@@ -260,9 +260,10 @@ TEST_F (EditorWindow, ClicksDuringSlidesLeaveNoPanelHiddenOrHalfWay)
     auto& header = *editor->headerPanel;
     auto& animator = editor->getAnimator();
 
+    // A click right after another comes while the first one's slides run (the loop has not run
+    // since, and a proxy slide has already hidden the real panel).
     // Presets while settings is still sliding in: settings goes back out, presets comes in.
     click (*header.settingsButton);
-    pump (40);
     ASSERT_TRUE (animator.isAnimating());
     click (*header.presetsButton);
     settle();
@@ -271,7 +272,6 @@ TEST_F (EditorWindow, ClicksDuringSlidesLeaveNoPanelHiddenOrHalfWay)
 
     // The same button during its own slide: the slide ends where it was going, no new one starts.
     click (*header.logoButton);
-    pump (40);
     ASSERT_TRUE (animator.isAnimating());
     click (*header.logoButton);
     EXPECT_FALSE (animator.isAnimating());
@@ -280,7 +280,6 @@ TEST_F (EditorWindow, ClicksDuringSlidesLeaveNoPanelHiddenOrHalfWay)
 
     // The mask while the information panel slides out and settings slides in.
     click (*header.settingsButton);
-    pump (40);
     click (*editor->maskButton);
     settle();
     EXPECT_EQ (editor->getCurrentExtraPanel(), Editor::none);
@@ -288,7 +287,6 @@ TEST_F (EditorWindow, ClicksDuringSlidesLeaveNoPanelHiddenOrHalfWay)
 
     // The bar toggled back during its slide, and a resize during a slide.
     click (*editor->fastPresetsToggle);
-    pump (40);
     click (*editor->fastPresetsToggle);
     settle();
     EXPECT_FALSE (editor->fastPresetsToggle->getToggleState());
@@ -296,7 +294,6 @@ TEST_F (EditorWindow, ClicksDuringSlidesLeaveNoPanelHiddenOrHalfWay)
 
     click (*editor->fastPresetsToggle);
     click (*header.settingsButton); // the mask now covers the toggle
-    pump (40);
     editor->setSize (820, 615);
     EXPECT_FALSE (animator.isAnimating());
     EXPECT_EQ (editor->settingsPanel->getBounds(), juce::Rectangle<int> (492, 61, 322, 548));
@@ -333,10 +330,9 @@ TEST_F (EditorWindow, TwoEditorsSlideIndependently)
     click (*editor->headerPanel->settingsButton);
     ASSERT_EQ (other->getCurrentExtraPanel(), Editor::settings);
     ASSERT_EQ (editor->getCurrentExtraPanel(), Editor::settings);
-    pump (30);
-    ASSERT_TRUE (other->getAnimator().isAnimating());
 
-    // A click in one window cancels its own slides only.
+    // A click in one window cancels its own slides only (the loop has not run: both still slide).
+    ASSERT_TRUE (other->getAnimator().isAnimating());
     click (*editor->headerPanel->presetsButton);
     EXPECT_TRUE (other->getAnimator().isAnimating());
     EXPECT_TRUE (pumpUntil ([&] { return ! other->getAnimator().isAnimating(); }));
