@@ -147,6 +147,10 @@ public:
     {
         struct Dice
         {
+            // Declared so that std::optional sees it default-constructible inside the enclosing
+            // class (clang decides that before the member initialisers are parsed).
+            Dice() noexcept {}
+
             bool lockPitch = false, lockDuration = false, lockVolume = false, lockDensity = false;
             juce::Range<int> pitch, duration, volume, density;
             u8 activeNotes = 16, rootNotes = 4, densitySteps = 2;
