@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds everything and runs every test: the Release build, the
-# unit and host tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the unit tests
-# (with the thread stress test) under ThreadSanitizer, and a short run of the state-blob fuzzer.
+# unit, host and editor tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# unit tests (with the thread stress test) under ThreadSanitizer, and a short run of the state-blob
+# fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,7 +36,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The tests and the two plug-in formats the host tests load; the Standalone is left out.
-configure_and_build build-asan "ZarvelTests ZarvelHostTests" "${sanitizer_build[@]}" \
+configure_and_build build-asan "ZarvelTests ZarvelHostTests ZarvelGuiTests" "${sanitizer_build[@]}" \
     -DZARVEL_SANITIZE=address,undefined
 ctest --test-dir build-asan --output-on-failure
 
