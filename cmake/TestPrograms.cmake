@@ -5,6 +5,7 @@
 #     [THREADED <patterns...>]    gtest filter patterns of the cases that start threads: they are
 #                                 labelled "threaded" too, and the ThreadSanitizer run takes those
 #     [TIMEOUT <seconds>]         per case (default 300)
+#     [MAIN <file>]               a main of the program's own in place of tests/TestMain.cpp
 #     [LAUNCHER <command...>])    runs the program through a command: for an editor test program
 #                                 ${PROJECT_SOURCE_DIR}/tests/scripts/with_display.sh gives each
 #                                 case a virtual display of its own (Xvfb) when none is set
@@ -16,19 +17,21 @@
 
 include(GoogleTest)
 
-set(zarvel_test_helpers
-    ${CMAKE_CURRENT_LIST_DIR}/../tests/TestMain.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../tests/AllocationCounter.cpp)
+set(zarvel_test_main ${CMAKE_CURRENT_LIST_DIR}/../tests/TestMain.cpp)
+set(zarvel_test_helpers ${CMAKE_CURRENT_LIST_DIR}/../tests/AllocationCounter.cpp)
 
 function(zarvel_add_test_program target)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT" "SOURCES;LINK;LABELS;THREADED;LAUNCHER")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT;MAIN" "SOURCES;LINK;LABELS;THREADED;LAUNCHER")
     if(NOT arg_TIMEOUT)
         set(arg_TIMEOUT 300)
     endif()
+    if(NOT arg_MAIN)
+        set(arg_MAIN ${zarvel_test_main})
+    endif()
 
     # Each object file replaces operator new itself: from a static library it would not be linked.
-    add_executable(${target} ${arg_SOURCES} ${zarvel_test_helpers})
-    zarvel_own_sources(${arg_SOURCES} ${zarvel_test_helpers})
+    add_executable(${target} ${arg_SOURCES} ${arg_MAIN} ${zarvel_test_helpers})
+    zarvel_own_sources(${arg_SOURCES} ${arg_MAIN} ${zarvel_test_helpers})
     target_link_libraries(${target} PRIVATE ${arg_LINK} GTest::gtest)
     if(arg_LAUNCHER)
         set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${arg_LAUNCHER})

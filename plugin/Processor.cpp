@@ -1,4 +1,5 @@
 #include "Processor.h"
+#include "Editor.h"
 #include "Storage.h"
 #include "MidiAppend.h"
 #include <cmath>
@@ -300,7 +301,7 @@ void Processor::sendPanic (juce::MidiBuffer& midi, int lastSample)
 //==============================================================================
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new Editor (*this);
 }
 
 void Processor::getStateInformation (juce::MemoryBlock& destData)

@@ -126,10 +126,14 @@ def polyline(points, p, sw):
 
 
 def document(w, h, body, p=None):
+    # JUCE fits a drawing by the box its shapes cover, not by its view box: an invisible frame
+    # over the whole view box keeps each icon's margins, so the states and sizes of one family
+    # line up wherever a panel draws them.
     defs = p.defs() if p else ""
+    frame = '<rect width="%s" height="%s" fill="none"/>' % (n(w), n(h))
     return ('<?xml version="1.0" encoding="UTF-8"?>\n'
             '<svg xmlns="http://www.w3.org/2000/svg" width="%s" height="%s" viewBox="0 0 %s %s">\n'
-            '%s%s\n</svg>\n' % (n(w), n(h), n(w), n(h), defs, body))
+            '%s%s%s\n</svg>\n' % (n(w), n(h), n(w), n(h), defs, frame, body))
 
 
 # ---------------------------------------------------------------- drawings

@@ -1,0 +1,224 @@
+// The editor's costs, in a window on an X display (run it as xvfb-run -a build/bench/EditorBench):
+// opening it with its first full paint, a full repaint with the software renderer at two sizes,
+// and the message thread's work per second while the transport plays with the editor open (and,
+// for comparison, with an empty window instead).
+#include "Editor.h"
+#include "Processor.h"
+#include <benchmark/benchmark.h>
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+// Xlib's error handler, declared here: Xlib's own header clashes with JUCE's names.
+extern "C"
+{
+    using XErrorHandlerFunction = int (*) (void* display, void* event);
+    XErrorHandlerFunction XSetErrorHandler (XErrorHandlerFunction);
+}
+
+using namespace zarvel;
+
+namespace
+{
+double secondsSince (std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+}
+
+double threadCpuSeconds ()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+
+void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+/** Paints the whole component with the software renderer, as a window's first paint does. */
+void paintWhole (juce::Component& c, juce::Image& image)
+{
+    juce::Graphics g (image);
+    c.paintEntireComponent (g, true);
+}
+
+juce::Image imageFor (juce::Component& c)
+{
+    return juce::Image (juce::Image::RGB, c.getWidth(), c.getHeight(), false, juce::SoftwareImageType());
+}
+
+void EditorOpenAndFirstPaint (benchmark::State& state)
+{
+    Processor processor;
+
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        auto image = imageFor (*editor);
+        paintWhole (*editor, image);
+        state.SetIterationTime (secondsSince (start));
+
+        editor.reset();
+        pump (1);
+    }
+}
+
+void EditorFullRepaint (benchmark::State& state)
+{
+    Processor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    editor->setSize ((int) state.range (0), (int) state.range (0) * 3 / 4);
+    auto image = imageFor (*editor);
+    paintWhole (*editor, image);
+
+    for (auto _ : state)
+        paintWhole (*editor, image);
+
+    state.SetLabel ((juce::String (editor->getWidth()) + " x " + juce::String (editor->getHeight())).toStdString());
+}
+
+/** The window's top component: counts the area and time of every paint the window does. */
+struct PaintMeter : juce::Component
+{
+    explicit PaintMeter (juce::Component& content)
+    {
+        setSize (content.getWidth(), content.getHeight());
+        addAndMakeVisible (content);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        start = std::chrono::steady_clock::now();
+        area += (double) g.getClipBounds().getWidth() * (double) g.getClipBounds().getHeight();
+    }
+
+    void paintOverChildren (juce::Graphics&) override { seconds += secondsSince (start); }
+
+    std::chrono::steady_clock::time_point start;
+    double area = 0.0, seconds = 0.0;
+};
+
+/** A host playing the processor on a thread of its own at a tempo that holds or moves. */
+struct PlayingHost : juce::AudioPlayHead
+{
+    PlayingHost (Processor& p, bool rampIn)
+        : processor (p),
+          ramp (rampIn)
+    {
+        processor.setPlayHead (this);
+        processor.prepareToPlay (48000.0, 512);
+        thread = std::thread ([this] { run(); });
+    }
+
+    ~PlayingHost() override
+    {
+        stop = true;
+        thread.join();
+        processor.setPlayHead (nullptr);
+    }
+
+    juce::Optional<PositionInfo> getPosition () const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (true);
+        info.setBpm (bpm);
+        info.setTimeInSamples (time);
+        return info;
+    }
+
+    void run ()
+    {
+        juce::AudioBuffer<float> audio (2, 512);
+        juce::MidiBuffer midi;
+
+        while (! stop)
+        {
+            midi.clear();
+            processor.processBlock (audio, midi);
+            time += 512;
+
+            if (ramp)
+                bpm = 100.0 + (double) (time / 512 % 400) * 0.25;
+
+            // Blocks at the pace of 48 kHz.
+            std::this_thread::sleep_for (std::chrono::microseconds (10667));
+        }
+    }
+
+    Processor& processor;
+    const bool ramp;
+    double bpm = 120.0;
+    juce::int64 time = 0;
+    std::atomic<bool> stop { false };
+    std::thread thread;
+};
+
+void EditorWhilePlaying (benchmark::State& state)
+{
+    Processor processor;
+    std::unique_ptr<juce::Component> editor (state.range (0) == 2 ? new juce::Component() : processor.createEditor());
+    editor->setSize (1024, 768);
+    PaintMeter meter (*editor);
+    meter.addToDesktop (0);
+    meter.setVisible (true);
+    PlayingHost host (processor, state.range (0) != 0); // 2: the same without the editor, for comparison
+    pump (500); // the first paint and the window's settling are not counted
+
+    double area = 0.0, paintSeconds = 0.0, cpuSeconds = 0.0, wallSeconds = 0.0;
+
+    for (auto _ : state)
+    {
+        meter.area = meter.seconds = 0.0;
+        const auto start = std::chrono::steady_clock::now();
+        const auto cpu = threadCpuSeconds();
+        pump (1000);
+        cpuSeconds += threadCpuSeconds() - cpu;
+        wallSeconds += secondsSince (start);
+        area += meter.area;
+        paintSeconds += meter.seconds;
+        state.SetIterationTime (secondsSince (start));
+    }
+
+    meter.removeFromDesktop();
+    meter.removeChildComponent (editor.get());
+
+    const char* labels[] = { "editor, tempo steady", "editor, tempo moving", "no editor, tempo moving" };
+    state.SetLabel (labels[state.range (0)]);
+    state.counters["repainted_px_per_s"] = area / wallSeconds;
+    state.counters["paint_ms_per_s"] = 1000.0 * paintSeconds / wallSeconds;
+    state.counters["message_thread_cpu_percent"] = 100.0 * cpuSeconds / wallSeconds;
+}
+} // namespace
+
+BENCHMARK (EditorOpenAndFirstPaint)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1)->Name ("EditorOpenAndFirstPaint/first_in_process");
+BENCHMARK (EditorOpenAndFirstPaint)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (EditorFullRepaint)->Arg (1024)->Arg (2048)->Unit (benchmark::kMillisecond);
+BENCHMARK (EditorWhilePlaying)->Arg (2)->Arg (0)->Arg (1)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (3);
+
+int main (int argc, char** argv)
+{
+    // Without a JUCE application no X error handler is installed, and Xlib's own ends the process
+    // on the first harmless error of a bare X server.
+    XSetErrorHandler ([] (void*, void*) { return 0; });
+
+    // Never the user's own presets: a fresh data folder for this run.
+    auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getChildFile ("zarvel-bench-" + juce::String (juce::Time::currentTimeMillis()));
+    home.createDirectory();
+    setenv ("XDG_CONFIG_HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        benchmark::Initialize (&argc, argv);
+
+        if (benchmark::ReportUnrecognizedArguments (argc, argv))
+            return 1;
+
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+
+    home.deleteRecursively();
+    return 0;
+}

@@ -1,0 +1,150 @@
+// The header's own actions through a real window: Undo and Ctrl+Z, Panic on the next block, the
+// keyboard-mode toggle both ways, collapse, and the tempo display.
+#include "EditorFixture.h"
+
+using namespace zt;
+
+namespace
+{
+struct Header : EditorFixture
+{
+    HeaderPanel& header () { return *editor->headerPanel; }
+
+    /** One undoable edit: riff 0 drops to 8 steps. */
+    void edit ()
+    {
+        auto& undo = manager().undoManager;
+        undo.startUndoableAction();
+        riff (0).setStepsCount (8);
+        undo.endUndoableAction();
+        drainMessages();
+    }
+
+    /** The note-offs and all-notes-off one block sends to the host. */
+    int panicMessagesInNextBlock ()
+    {
+        juce::AudioBuffer<float> audio (2, 256);
+        juce::MidiBuffer midi;
+        processor->processBlock (audio, midi);
+        int n = 0;
+
+        for (const auto m : midi)
+            n += m.getMessage().isAllNotesOff() ? 1 : 0;
+
+        return n;
+    }
+};
+} // namespace
+
+TEST_F (Header, UndoButtonAndCtrlZRestoreAnEdit)
+{
+    open();
+
+    for (bool byKey : { false, true })
+    {
+        SCOPED_TRACE (byKey ? "Ctrl+Z" : "Undo button");
+        edit();
+        ASSERT_EQ (riff (0).getStepsCount(), 8);
+        ASSERT_EQ (undoSteps(), 1);
+
+        if (byKey)
+            ASSERT_TRUE (pressRealKey (*editor, juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+        else
+            click (*header().undoButton);
+
+        drainMessages();
+        EXPECT_EQ (riff (0).getStepsCount(), 16);
+        EXPECT_EQ (undoSteps(), 0);
+    }
+
+    // Nothing left to undo: nothing changes.
+    riff (0).setStepsCount (12);
+    click (*header().undoButton);
+    drainMessages();
+    EXPECT_EQ (riff (0).getStepsCount(), 12);
+}
+
+TEST_F (Header, PanicActsOnTheNextBlockOnce)
+{
+    processor->prepareToPlay (48000.0, 256);
+    open();
+
+    click (*header().panicButton);
+    click (*header().panicButton);
+    EXPECT_TRUE (manager().midiManager.panicRequested.load());
+
+    EXPECT_EQ (panicMessagesInNextBlock(), 4); // one per riff, all routed to the host
+    EXPECT_FALSE (manager().midiManager.panicRequested.load());
+    EXPECT_EQ (panicMessagesInNextBlock(), 0);
+}
+
+TEST_F (Header, KeyboardModeToggleBothWaysAndFromAStateLoad)
+{
+    open();
+    auto& button = *header().midiKeyboardModeButton;
+    auto& mode = manager().midiManager.midiKeyboardMode;
+
+    for (bool on : { true, false })
+    {
+        click (button);
+        drainMessages();
+        EXPECT_EQ (mode.load(), on);
+        EXPECT_EQ (button.getToggleState(), on);
+    }
+
+    // A state load that switches it on turns the toggle on, and the toggle does not answer back.
+    juce::MemoryBlock blob;
+    processor->getStateInformation (blob);
+    auto xml = Processor::readStateBlob (blob.getData(), (int) blob.getSize());
+    ASSERT_NE (xml, nullptr);
+    xml->setAttribute ("midiInMode", 1);
+    juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+    processor->setStateInformation (blob.getData(), (int) blob.getSize());
+    drainMessages();
+    EXPECT_TRUE (button.getToggleState());
+    EXPECT_TRUE (mode.load());
+}
+
+TEST_F (Header, CollapseGivesTheSmallWindow)
+{
+    open();
+
+    for (int i = 0; i < 2; ++i) // the second time at that size already
+    {
+        click (*header().collapseButton);
+        drainMessages();
+        EXPECT_EQ (editor->getBounds().getWidth(), 820);
+        EXPECT_EQ (editor->getHeight(), 615);
+        EXPECT_EQ (manager().editorWidth.load(), 820);
+        EXPECT_EQ (manager().editorHeight.load(), 615);
+        EXPECT_EQ (editor->headerPanel->getBounds(), juce::Rectangle<int> (0, 6, 820, 54));
+        EXPECT_EQ (editor->bottomPanel->getBounds(), juce::Rectangle<int> (0, 552, 820, 63));
+    }
+}
+
+TEST_F (Header, TempoDisplayFollowsTheTransport)
+{
+    open();
+    auto& label = *header().tempoLabel;
+    EXPECT_EQ (label.getButtonText(), "120");
+
+    struct Case
+    {
+        double bpm;
+        const char* text;
+        double slider;
+    };
+
+    for (auto c : { Case { 120.5, "120.50", 120.5 }, Case { 119.995, "120", 119.995 }, Case { 133.3333, "133.33", 133.3333 },
+                    Case { 1200.0, "999", 999.0 }, Case { 60.0, "60", 60.0 } })
+    {
+        processor->playhead.bpm = c.bpm;
+        EXPECT_TRUE (pumpUntil ([&] { return label.getButtonText() == c.text; }, 1000)) << c.bpm << " shows " << label.getButtonText();
+        EXPECT_DOUBLE_EQ (header().tempoSlider->getValue(), c.slider);
+    }
+
+    // The display only shows: clicks on it do nothing.
+    click (label);
+    settle();
+    EXPECT_EQ (editor->getCurrentExtraPanel(), Editor::none);
+}

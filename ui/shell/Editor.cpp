@@ -1,0 +1,399 @@
+#include "Editor.h"
+#include "Colours.h"
+#include "Percent.h"
+#include "Processor.h"
+
+namespace zarvel
+{
+
+Editor::Editor (Processor& p)
+    : juce::AudioProcessorEditor (p),
+      processor (p),
+      manager (p.manager)
+{
+    // Before any panel: every control without a look of its own draws with it.
+    defaultLAF.install();
+
+    // Built first, so the learnable controls of every later panel find it.
+    midiMappingPanel = std::make_unique<LearnOverlay> (PlaceholderPanel::Role::midiLearn, "MIDI learn");
+
+    controlPanel = std::make_unique<ControlPanel> (PlaceholderPanel::Role::controlPanel, "Control panel");
+    controlPanel->setWantsKeyboardFocus (false);
+    addAndMakeVisible (*controlPanel);
+
+    for (size_t i = 0; i < sequencerPanels.size(); ++i)
+    {
+        sequencerPanels[i] = std::make_unique<SequencerPanel> (PlaceholderPanel::Role::riffPage, "Riff " + juce::String ((int) i + 1) + " page");
+        addAndMakeVisible (*sequencerPanels[i]);
+    }
+
+    bottomPanel = std::make_unique<BottomPanel> (manager);
+    addAndMakeVisible (*bottomPanel);
+
+    selectedRiffChanged (manager.selectedRiff.load());
+
+    fastPresetsPanel = std::make_unique<FastPresetsPanel> (PlaceholderPanel::Role::fastPresets, "Fast presets");
+    addAndMakeVisible (*fastPresetsPanel);
+
+    addChildComponent (*midiMappingPanel);
+
+    fastPresetsToggle = std::make_unique<juce::TextButton> ("Presets");
+    fastPresetsToggle->setClickingTogglesState (true);
+    fastPresetsToggle->setToggleState (false, juce::dontSendNotification);
+    fastPresetsToggle->setLookAndFeel (&fastPresetsToggleLAF);
+    fastPresetsToggle->setWantsKeyboardFocus (false);
+    fastPresetsToggle->onClick = [this] { toggleFastPresetsBar(); };
+    addAndMakeVisible (*fastPresetsToggle);
+
+    maskButton = std::make_unique<MaskButton>();
+    maskButton->setWantsKeyboardFocus (false);
+    maskButton->addListener (this);
+    addChildComponent (*maskButton);
+
+    tempoPanel = std::make_unique<TempoPanel> (PlaceholderPanel::Role::tempo, "Tempo");
+    tempoPanel->closeButton.addListener (this);
+    addAndMakeVisible (*tempoPanel);
+
+    userScalePanel = std::make_unique<UserScalePanel> (PlaceholderPanel::Role::userScale, "User scale");
+    userScalePanel->closeButton.addListener (this);
+    addAndMakeVisible (*userScalePanel);
+
+    infoPanel = std::make_unique<InfoPanel> (PlaceholderPanel::Role::information, "Information");
+    infoPanel->transparentButton.addListener (this);
+    infoPanel->setWantsKeyboardFocus (false);
+    addAndMakeVisible (*infoPanel);
+
+    headerPanel = std::make_unique<HeaderPanel> (processor);
+    headerPanel->setWantsKeyboardFocus (false);
+    headerPanel->logoButton->addListener (this);
+    headerPanel->presetsButton->addListener (this);
+    headerPanel->settingsButton->addListener (this);
+    addAndMakeVisible (*headerPanel);
+
+    // The Standalone's tempo label opens the tempo panel, once that panel is built; in the
+    // plug-in the host owns the tempo and nothing opens it.
+    if (processor.isStandalone() && ! isPlaceholder<TempoPanel>)
+        headerPanel->tempoLabel->addListener (this);
+
+    tempoPanel->onTempoSet = [this] (double t) { applyTempo (t); };
+    userScalePanel->onScaleSave = [this] (juce::String name) { saveScaleFromPanel (name); };
+    controlPanel->onSaveNewScale = [this] { openUserScalePanel(); };
+
+    presetsPanel = std::make_unique<PresetsPanel> (PlaceholderPanel::Role::presets, "Presets");
+    presetsPanel->closeButton.addListener (this);
+    addAndMakeVisible (*presetsPanel);
+
+    settingsPanel = std::make_unique<SettingsPanel> (PlaceholderPanel::Role::settings, "Settings");
+    settingsPanel->closeButton.addListener (this);
+    addAndMakeVisible (*settingsPanel);
+
+    headerPanel->learnButton->addListener (this);
+
+    topMaskArea = std::make_unique<TopMaskArea>();
+    addAndMakeVisible (*topMaskArea);
+
+    setSize (manager.editorWidth.load(), manager.editorHeight.load());
+    setResizable (true, true);
+    setResizeLimits (Manager::minEditorWidth, Manager::minEditorHeight, Manager::maxEditorWidth, Manager::maxEditorHeight);
+
+    // After the limits, without applying it: a stored size that is not 4:3 stays until the next resize.
+    getConstrainer()->setFixedAspectRatio (4.0 / 3.0);
+
+    manager.addListener (this);
+}
+
+Editor::~Editor()
+{
+    // Proxies of running slides are children of this window: they go first.
+    animator.cancelAllAnimations (false);
+
+    midiMappingPanel.reset();
+    manager.removeListener (this);
+
+    maskButton->removeListener (this);
+    settingsPanel->closeButton.removeListener (this);
+    headerPanel->settingsButton->removeListener (this);
+    headerPanel->logoButton->removeListener (this);
+    headerPanel->presetsButton->removeListener (this);
+    headerPanel->learnButton->removeListener (this);
+    headerPanel->tempoLabel->removeListener (this);
+    presetsPanel->closeButton.removeListener (this);
+
+    presetsPanel.reset();
+    headerPanel.reset();
+    controlPanel.reset();
+
+    for (auto& page : sequencerPanels)
+        page.reset();
+
+    bottomPanel.reset();
+    maskButton.reset();
+    settingsPanel.reset();
+    tempoPanel->closeButton.removeListener (this);
+    tempoPanel.reset();
+    userScalePanel->closeButton.removeListener (this);
+    userScalePanel.reset();
+    fastPresetsPanel.reset();
+    fastPresetsToggle.reset();
+    infoPanel->transparentButton.removeListener (this);
+    infoPanel.reset();
+}
+
+//==============================================================================
+void Editor::resized()
+{
+    // A slide still running would end at a place of the old size.
+    finishSlides();
+
+    layout = EditorLayout::forSize (getWidth(), getHeight());
+
+    maskButton->setBounds (layout.mask);
+    topMaskArea->setBounds (layout.topMask);
+    headerPanel->setBounds (layout.header);
+    controlPanel->setBounds (layout.controlPanel);
+    bottomPanel->setBounds (layout.bottom);
+
+    for (auto& page : sequencerPanels)
+        page->setBounds (layout.pages);
+
+    settingsPanel->setBounds (currentExtraPanel == settings ? layout.sidePanel : layout.sidePanelHidden());
+    presetsPanel->setBounds (currentExtraPanel == presets ? layout.sidePanel : layout.sidePanelHidden());
+    tempoPanel->setBounds (currentExtraPanel == tempo ? layout.smallPanel : layout.smallPanelBehindHeader());
+    userScalePanel->setBounds (currentExtraPanel == userScale ? layout.smallPanel : layout.smallPanelBehindHeader());
+    infoPanel->setBounds (currentExtraPanel == information ? layout.infoPanel : layout.infoPanelHidden());
+
+    fastPresetsToggle->setBounds (layout.fastPresetsToggle);
+    fastPresetsPanel->setBounds (fastPresetsToggle->getToggleState() ? layout.fastPresets : layout.fastPresetsHidden());
+    midiMappingPanel->setBounds (layout.mask);
+
+    manager.editorWidth = getWidth();
+    manager.editorHeight = getHeight();
+}
+
+void Editor::paint (juce::Graphics& g)
+{
+    using Percent::truncated;
+    const int w = getWidth(), h = getHeight();
+    const auto wf = (float) w, hf = (float) h;
+
+    g.fillAll (Colours::editorBackground);
+
+    const auto& r = layout.card;
+    // The control panel spans the window from x = 0: its x values are the window's.
+    const auto fit = controlPanel->fitToScaleButton->getBounds();
+    const auto combo = controlPanel->scaleCombo->getBounds();
+    const auto box = controlPanel->activeNotesBox->getBounds();
+
+    // The tab band above the card: filled, then given back to the window colour except for two
+    // tabs, one under fit to scale and the scale menu, one under the active-notes box.
+    const int e = combo.getHeight() + 2 * truncated (h, 0.2f);
+    const int top = r.getY() - e, bottom = r.getY();
+    const int x1 = juce::jmin (combo.getX() - truncated (w, 30.0f), w);
+
+    g.setColour (Colours::controlBackground);
+    g.fillRect (x1 + truncated (w, 15.0f) + truncated (w, 6.0f), top, Percent::size (w - x1 - 2 * truncated (w, 15.0f)), e);
+
+    const auto pw = [wf] (float p) { return Percent::of (wf, p); };
+    const auto yt = (float) top, yb = (float) bottom;
+    juce::Path band;
+    band.startNewSubPath (0.0f, yb);
+    band.lineTo ((float) fit.getX() - pw (2.0f), yb);
+    band.lineTo ((float) fit.getX() - pw (1.0f), yt);
+    band.lineTo ((float) combo.getRight(), yt);
+    band.lineTo ((float) combo.getRight() + pw (1.0f), yb);
+    band.lineTo ((float) box.getX() - pw (8.0f), yb);
+    band.lineTo ((float) box.getX() - pw (7.0f), yt);
+    band.lineTo ((float) box.getRight() + pw (2.0f), yt);
+    band.lineTo ((float) box.getRight() + pw (3.0f), yb);
+    band.lineTo ((float) r.getRight(), yb);
+    band.lineTo ((float) r.getRight(), yt);
+    band.lineTo (0.0f, yt);
+    band.closeSubPath();
+
+    g.setColour (Colours::editorBackground);
+    g.fillPath (band.createPathWithRoundedCorners (Percent::of (hf, 3.0f)));
+
+    g.setColour (Colours::controlBackground);
+    g.fillRoundedRectangle (r.toFloat(), Percent::of (hf, 1.0f));
+}
+
+//==============================================================================
+void Editor::slide (juce::Component& panel, juce::Rectangle<int> to, bool useProxy)
+{
+    animator.animateComponent (&panel, to, 1.0f, slideMs, useProxy, 0.0, 0.0);
+}
+
+void Editor::finishSlides()
+{
+    animator.cancelAllAnimations (true);
+}
+
+void Editor::clearLearnTarget()
+{
+    manager.midiManager.mapping.learnCommandId.exchange (MidiMapping::notLearning);
+}
+
+bool Editor::isClosingButton (juce::Button* b) const
+{
+    return b == maskButton.get() || b == &presetsPanel->closeButton || b == &settingsPanel->closeButton
+        || b == &tempoPanel->closeButton || b == &userScalePanel->closeButton || b == &infoPanel->transparentButton
+        || (b == headerPanel->learnButton.get() && ! b->getToggleState());
+}
+
+void Editor::buttonClicked (juce::Button* b)
+{
+    // A click during a slide ends it where it was going: a panel is never left hidden or half-way.
+    finishSlides();
+
+    const auto& header = *headerPanel;
+
+    if (b == header.settingsButton.get() && currentExtraPanel != settings)
+    {
+        hideCurrentExtraPanel();
+        slide (*settingsPanel, layout.sidePanel, true);
+        currentExtraPanel = settings;
+    }
+    else if (b == header.presetsButton.get() && currentExtraPanel != presets)
+    {
+        hideCurrentExtraPanel();
+        presetsPanel->nameEditor.setText (manager.loadedPreset, juce::dontSendNotification); // written on this thread only
+        presetsPanel->nameEditor.toFront (true);
+        slide (*presetsPanel, layout.sidePanel, false);
+        presetsPanel->grabKeyboardFocus();
+        currentExtraPanel = presets;
+    }
+    else if (b == header.tempoLabel.get() && currentExtraPanel != tempo)
+    {
+        hideCurrentExtraPanel();
+        tempoPanel->tempoEditor.setText (juce::String (processor.playhead.bpm.load (std::memory_order_relaxed), 2), juce::sendNotification);
+        tempoPanel->tempoEditor.toFront (true);
+        tempoPanel->tempoEditor.selectAll();
+        slide (*tempoPanel, layout.smallPanel, false);
+        currentExtraPanel = tempo;
+    }
+    else if (b == header.logoButton.get() && currentExtraPanel != information)
+    {
+        hideCurrentExtraPanel();
+        slide (*infoPanel, layout.infoPanel, true);
+        currentExtraPanel = information;
+    }
+    else if (b == header.learnButton.get() && b->getToggleState() && currentExtraPanel != midiLearn)
+    {
+        hideCurrentExtraPanel();
+        currentExtraPanel = midiLearn;
+        midiMappingPanel->setVisible (true);
+    }
+
+    if (isClosingButton (b))
+    {
+        hideCurrentExtraPanel();
+        maskButton->setVisible (false);
+        currentExtraPanel = none;
+    }
+    else
+    {
+        // The learn overlay shows without the mask.
+        maskButton->setVisible (currentExtraPanel != none && currentExtraPanel != midiLearn);
+    }
+}
+
+void Editor::hideCurrentExtraPanel()
+{
+    switch (currentExtraPanel)
+    {
+        case settings: slide (*settingsPanel, layout.sidePanelHidden(), true); break;
+        case presets: slide (*presetsPanel, layout.sidePanelHidden(), true); break;
+        case tempo: slide (*tempoPanel, layout.smallPanelAbove(), true); break;
+        case userScale: slide (*userScalePanel, layout.smallPanelBehindHeader(), true); break;
+        case information: slide (*infoPanel, layout.infoPanelHidden(), true); break;
+
+        case midiLearn:
+            midiMappingPanel->setVisible (false);
+            clearLearnTarget();
+            headerPanel->learnButton->setToggleState (false, juce::dontSendNotification);
+            break;
+
+        default: break;
+    }
+}
+
+void Editor::toggleFastPresetsBar()
+{
+    animator.cancelAnimation (fastPresetsPanel.get(), true);
+
+    const bool shown = fastPresetsToggle->getToggleState();
+    slide (*fastPresetsPanel, shown ? layout.fastPresets : layout.fastPresetsHidden(), true);
+
+    // The overlay's learn boxes follow what the bottom band shows: the bar's sixteen slots, or the
+    // bottom bar's shift, transpose and octave controls. No overlay, no boxes yet.
+    clearLearnTarget();
+}
+
+void Editor::applyTempo (double t)
+{
+    t = juce::jlimit (20.0, 999.0, t);
+
+    if (t == processor.playhead.bpm.load())
+        return;
+
+    manager.undoManager.startUndoableAction();
+
+    if (auto* head = processor.standalonePlayhead.get(); head != nullptr && processor.getPlayHead() == head)
+    {
+        {
+            const juce::ScopedLock sl (processor.getCallbackLock());
+            head->setBPM (t, false);
+        }
+
+        headerPanel->tempoSlider->setValue (t, juce::dontSendNotification);
+        headerPanel->tempoSlider->repaint();
+        headerPanel->updateTempoLabel();
+    }
+
+    manager.undoManager.endUndoableAction();
+}
+
+void Editor::saveScaleFromPanel (juce::String name)
+{
+    if (name.isNotEmpty())
+        manager.saveUserScale (name);
+}
+
+void Editor::openUserScalePanel()
+{
+    hideCurrentExtraPanel();
+    userScalePanel->nameEditor.setText ({}, juce::sendNotification);
+    userScalePanel->nameEditor.toFront (true);
+    slide (*userScalePanel, layout.smallPanel, false);
+    currentExtraPanel = userScale;
+    maskButton->setVisible (true);
+}
+
+//==============================================================================
+void Editor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (currentExtraPanel != none)
+        return;
+
+    // A slider takes the wheel itself.
+    if (dynamic_cast<juce::Slider*> (e.originalComponent) != nullptr)
+        return;
+
+    auto& bar = sequencerPanels[juce::jmin<size_t> (manager.selectedRiff.load(), 3)]->pitchScrollBar;
+    const auto range = bar.getCurrentRange();
+    const double s = 0.5 * (double) wheel.deltaY;
+    bar.setCurrentRange (range.getStart() - s, range.getLength(), juce::sendNotificationSync);
+}
+
+void Editor::editorSizeChanged (int width, int height)
+{
+    setSize (width, height);
+}
+
+void Editor::selectedRiffChanged (u8 riff)
+{
+    for (size_t i = 0; i < sequencerPanels.size(); ++i)
+        sequencerPanels[i]->setVisible (i == riff);
+}
+
+} // namespace zarvel

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "BottomPanel.h"
+#include "DefaultLAF.h"
+#include "EditorLayout.h"
+#include "FastPresetsToggleLAF.h"
+#include "HeaderPanel.h"
+#include "Manager.h"
+#include "MaskButton.h"
+#include "PlaceholderPanel.h"
+#include "TopMaskArea.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <array>
+
+namespace zarvel
+{
+class Processor;
+
+// The panels still to be built stand in as placeholders, each at its place and in its z-order.
+using ControlPanel = PlaceholderPanel;
+using SequencerPanel = PlaceholderPanel;
+using FastPresetsPanel = PlaceholderPanel;
+using SettingsPanel = PlaceholderPanel;
+using PresetsPanel = PlaceholderPanel;
+using InfoPanel = PlaceholderPanel;
+using TempoPanel = PlaceholderPanel;
+using UserScalePanel = PlaceholderPanel;
+using LearnOverlay = PlaceholderPanel;
+
+/**
+    The plug-in's window. It builds and owns every panel, lays them out in shares of its size
+    (EditorLayout), paints the background behind them, and slides the extra panels in and out: at
+    most one of settings, presets, tempo, user scale, information and the MIDI-learn overlay is
+    open at a time. It also slides the fast-preset bar, shows only the selected riff's page, keeps
+    its size in the manager and scrolls the selected page's pitch window with the mouse wheel.
+
+    Message thread only; it takes no lock.
+*/
+class Editor : public juce::AudioProcessorEditor,
+               public juce::Button::Listener,
+               private Manager::Listener
+{
+public:
+    explicit Editor (Processor&);
+    ~Editor() override;
+
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void paint (juce::Graphics&) override;
+    void resized () override;
+    void buttonClicked (juce::Button*) override;
+
+    /** The open extra panel. */
+    enum ExtraPanel
+    {
+        none = 0,
+        settings = 1,
+        presets = 2,
+        tempo = 3,
+        userScale = 4,
+        information = 5,
+        midiLearn = 6
+    };
+
+    int getCurrentExtraPanel () const noexcept { return currentExtraPanel; }
+
+    /** Slides the open extra panel back to its hidden place; the state and the mask stay. */
+    void hideCurrentExtraPanel ();
+
+    /** The "Presets" toggle: slides the fast-preset bar in or out and ends learning. */
+    void toggleFastPresetsBar ();
+
+    /** The tempo panel's "Set": a tempo of 20 to 999 for the Standalone's own transport. */
+    void applyTempo (double tempo);
+
+    /** The user-scale panel's "Save". */
+    void saveScaleFromPanel (juce::String name);
+
+    /** The scale menu's "Save new scale..": opens the user-scale panel. */
+    void openUserScalePanel ();
+
+    /** This editor's slides; no other editor's cancel reaches them. */
+    juce::ComponentAnimator& getAnimator () noexcept { return animator; }
+
+    const EditorLayout& getLayout () const noexcept { return layout; }
+
+    /** The time every slide takes. */
+    static constexpr int slideMs = 150;
+
+private:
+    void editorSizeChanged (int width, int height) override;
+    void selectedRiffChanged (u8 riff) override;
+
+    void slide (juce::Component& panel, juce::Rectangle<int> to, bool useProxy);
+
+    /** Stops every slide, with each panel shown at its slide's end, so none is left hidden or
+        half-way (a proxy slide hides the real panel until it ends). */
+    void finishSlides ();
+
+    /** Ends learning: the overlay's own click does this once the overlay is built. */
+    void clearLearnTarget ();
+
+    bool isClosingButton (juce::Button*) const;
+
+    DefaultLAF defaultLAF;
+    FastPresetsToggleLAF fastPresetsToggleLAF;
+
+public:
+    Processor& processor;
+    Manager& manager;
+
+private:
+    juce::ComponentAnimator animator;
+
+public:
+    std::unique_ptr<HeaderPanel> headerPanel;
+    std::unique_ptr<ControlPanel> controlPanel;
+    std::array<std::unique_ptr<SequencerPanel>, 4> sequencerPanels;
+    std::unique_ptr<BottomPanel> bottomPanel;
+    std::unique_ptr<FastPresetsPanel> fastPresetsPanel;
+    std::unique_ptr<juce::TextButton> fastPresetsToggle;
+    std::unique_ptr<SettingsPanel> settingsPanel;
+    std::unique_ptr<PresetsPanel> presetsPanel;
+    std::unique_ptr<InfoPanel> infoPanel;
+    std::unique_ptr<TempoPanel> tempoPanel;
+    std::unique_ptr<UserScalePanel> userScalePanel;
+    std::unique_ptr<MaskButton> maskButton;
+    std::unique_ptr<TopMaskArea> topMaskArea;
+    std::unique_ptr<LearnOverlay> midiMappingPanel;
+
+private:
+    int currentExtraPanel = none;
+    EditorLayout layout;
+    juce::TooltipWindow tooltipWindow { this, 800 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
+};
+
+} // namespace zarvel

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "HeaderButtonLAF.h"
+#include "HeaderLayout.h"
+#include "MidiManager.h"
+#include "TempoLabelLAF.h"
+#include "TempoSliderLAF.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace zarvel
+{
+class Manager;
+class Processor;
+
+/**
+    The strip along the top of the window: logo, keyboard-mode toggle, tempo display, Undo, Panic,
+    Learn, and the presets, settings and collapse buttons. It carries out Undo (also Ctrl+Z, Cmd+Z
+    on the Mac), Panic, the keyboard mode and collapse itself; the editor listens to the logo,
+    presets, settings and Learn buttons.
+*/
+class HeaderPanel : public juce::Component,
+                    public juce::Button::Listener,
+                    private juce::Timer,
+                    private MidiManager::Listener
+{
+public:
+    explicit HeaderPanel (Processor&);
+    ~HeaderPanel() override;
+
+    void paint (juce::Graphics&) override;
+    void resized () override;
+    void buttonClicked (juce::Button*) override;
+
+    /** Writes the tempo text from the slider's value; repaints only when the text changes. */
+    void updateTempoLabel ();
+
+    /** The size of the window after collapse. */
+    static constexpr int collapsedWidth = 820, collapsedHeight = 615;
+
+    Processor& processor;
+    Manager& manager;
+
+private:
+    // The looks outlive the controls that wear them.
+    TempoSliderLAF tempoSliderLAF;
+    HeaderButtonLAF headerButtonLAF;
+    TempoLabelLAF tempoLabelLAF;
+
+public:
+    std::unique_ptr<juce::DrawableButton> logoButton;
+    std::unique_ptr<juce::DrawableButton> midiKeyboardModeButton;
+    std::unique_ptr<juce::Slider> tempoSlider;
+    std::unique_ptr<juce::TextButton> tempoLabel;
+    std::unique_ptr<juce::TextButton> undoButton;
+    std::unique_ptr<juce::TextButton> panicButton;
+    std::unique_ptr<juce::TextButton> learnButton;
+    std::unique_ptr<juce::DrawableButton> presetsButton;
+    std::unique_ptr<juce::DrawableButton> settingsButton;
+    std::unique_ptr<juce::DrawableButton> collapseButton;
+
+private:
+    void midiKeyboardModeChanged (bool on) override;
+
+    /** The tempo follower: a comparison of two doubles while the tempo holds still. */
+    void timerCallback () override;
+
+    HeaderLayout layout;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeaderPanel)
+};
+
+} // namespace zarvel
