@@ -26,7 +26,7 @@ double secondsSince (std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
 }
 
-double threadCpuSeconds ()
+double threadCpuSeconds()
 {
     timespec t {};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
@@ -118,7 +118,7 @@ struct PlayingHost : juce::AudioPlayHead
         processor.setPlayHead (nullptr);
     }
 
-    juce::Optional<PositionInfo> getPosition () const override
+    juce::Optional<PositionInfo> getPosition() const override
     {
         PositionInfo info;
         info.setIsPlaying (true);
@@ -127,7 +127,7 @@ struct PlayingHost : juce::AudioPlayHead
         return info;
     }
 
-    void run ()
+    void run()
     {
         juce::AudioBuffer<float> audio (2, 512);
         juce::MidiBuffer midi;

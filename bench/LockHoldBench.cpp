@@ -23,38 +23,45 @@ using namespace zarvel;
 // microseconds; "riff" and "dice" stand for any riff's and any dice's lock.
 namespace
 {
-    enum LockKind { callbackLock, riffLock, diceLock, outputLock, numLockKinds };
-    constexpr const char* kindNames[numLockKinds] { "callback", "riff", "dice", "output" };
+enum LockKind
+{
+    callbackLock,
+    riffLock,
+    diceLock,
+    outputLock,
+    numLockKinds
+};
+constexpr const char* kindNames[numLockKinds] { "callback", "riff", "dice", "output" };
 
-    using Clock = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;
 
-    struct Watched
-    {
-        const void* mutex = nullptr;
-        LockKind kind = callbackLock;
-        int depth = 0;
-        Clock::time_point start;
-    };
+struct Watched
+{
+    const void* mutex = nullptr;
+    LockKind kind = callbackLock;
+    int depth = 0;
+    Clock::time_point start;
+};
 
-    std::array<Watched, 16> watched;
-    int numWatched = 0;
-    std::array<double, numLockKinds> longestHoldUs {};   // of the operation being measured
-    thread_local bool measuring = false;
+std::array<Watched, 16> watched;
+int numWatched = 0;
+std::array<double, numLockKinds> longestHoldUs {}; // of the operation being measured
+thread_local bool measuring = false;
 
-    Watched* find (const void* mutex) noexcept
-    {
-        for (int i = 0; i < numWatched; ++i)
-            if (watched[(size_t) i].mutex == mutex)
-                return &watched[(size_t) i];
+Watched* find (const void* mutex) noexcept
+{
+    for (int i = 0; i < numWatched; ++i)
+        if (watched[(size_t) i].mutex == mutex)
+            return &watched[(size_t) i];
 
-        return nullptr;
-    }
+    return nullptr;
+}
 
-    void watch (const juce::CriticalSection& lock, LockKind kind)
-    {
-        // A CriticalSection is its pthread mutex.
-        watched[(size_t) numWatched++] = { &lock, kind, 0, {} };
-    }
+void watch (const juce::CriticalSection& lock, LockKind kind)
+{
+    // A CriticalSection is its pthread mutex.
+    watched[(size_t) numWatched++] = { &lock, kind, 0, {} };
+}
 }
 
 extern "C"
@@ -90,149 +97,150 @@ extern "C"
 
 namespace
 {
-    constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 256;
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
 
-    void drainMessages()
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-    }
+void drainMessages()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+}
 
-    /** One plug-in instance over quiet devices, with four busy riffs, every output connected and
+/** One plug-in instance over quiet devices, with four busy riffs, every output connected and
         every lock the audio thread takes watched. */
-    struct Instance
+struct Instance
+{
+    Instance()
+        : processor (std::make_unique<zt::QuietMidiDevices>())
     {
-        Instance() : processor (std::make_unique<zt::QuietMidiDevices>())
+        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+
+        numWatched = 0;
+        watch (processor.getCallbackLock(), callbackLock);
+        watch (manager().midiManager.outputLock, outputLock);
+
+        for (auto& riff : manager().sequencers)
         {
-            processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-            processor.prepareToPlay (sampleRate, blockSize);
-
-            numWatched = 0;
-            watch (processor.getCallbackLock(), callbackLock);
-            watch (manager().midiManager.outputLock, outputLock);
-
-            for (auto& riff : manager().sequencers)
-            {
-                watch (riff->getLock(), riffLock);
-                watch (riff->getDice().getLock(), diceLock);
-            }
-
-            for (int r = 0; r < 4; ++r)
-            {
-                zt::varyEverything (riff (r), r, 0);
-                manager().midiManager.setOutputConnectionDevice ((u8) r, (u8) (r + 1));
-            }
-
-            // A state load looks up the loaded preset: let the presets file finish loading first.
-            benchmark::DoNotOptimize (manager().getNumPresets());
-            settle();
+            watch (riff->getLock(), riffLock);
+            watch (riff->getDice().getLock(), diceLock);
         }
 
-        ~Instance()
+        for (int r = 0; r < 4; ++r)
         {
-            settle();
-            numWatched = 0;
+            zt::varyEverything (riff (r), r, 0);
+            manager().midiManager.setOutputConnectionDevice ((u8) r, (u8) (r + 1));
         }
 
-        Manager& manager() { return processor.manager; }
-        Riff& riff (int r) { return *manager().sequencers[(size_t) r]; }
-
-        void varyAll (int variant)
-        {
-            for (int r = 0; r < 4; ++r)
-                zt::varyEverything (riff (r), r, variant + r);
-        }
-
-        /** What the audio thread and the message loop would do between two operations. */
-        void settle()
-        {
-            juce::MidiBuffer midi;
-            manager().midiManager.takePendingHostMidi (midi);
-            drainMessages();
-        }
-
-        Processor processor;
-    };
-
-    long involuntarySwitches()
-    {
-        rusage usage {};
-        getrusage (RUSAGE_THREAD, &usage);
-        return usage.ru_nivcsw;
+        // A state load looks up the loaded preset: let the presets file finish loading first.
+        benchmark::DoNotOptimize (manager().getNumPresets());
+        settle();
     }
 
-    /** The longest hold of each kind of lock in each run of an operation. A hold stretched by the
+    ~Instance()
+    {
+        settle();
+        numWatched = 0;
+    }
+
+    Manager& manager() { return processor.manager; }
+    Riff& riff (int r) { return *manager().sequencers[(size_t) r]; }
+
+    void varyAll (int variant)
+    {
+        for (int r = 0; r < 4; ++r)
+            zt::varyEverything (riff (r), r, variant + r);
+    }
+
+    /** What the audio thread and the message loop would do between two operations. */
+    void settle()
+    {
+        juce::MidiBuffer midi;
+        manager().midiManager.takePendingHostMidi (midi);
+        drainMessages();
+    }
+
+    Processor processor;
+};
+
+long involuntarySwitches()
+{
+    rusage usage {};
+    getrusage (RUSAGE_THREAD, &usage);
+    return usage.ru_nivcsw;
+}
+
+/** The longest hold of each kind of lock in each run of an operation. A hold stretched by the
         scheduler taking the core away says nothing about the code, and a busy machine does that
         often: runs preempted while they ran are counted apart, and their holds are left out
         unless every run was preempted. The report gives the median, the 99th percentile and the
         longest of the runs' holds, for each kind of lock the operation takes. */
-    struct Holds
+struct Holds
+{
+    std::array<std::vector<double>, numLockKinds> quiet, preempted;
+
+    template <typename Operation>
+    double measure (Operation&& operation)
     {
-        std::array<std::vector<double>, numLockKinds> quiet, preempted;
+        longestHoldUs = {};
+        const auto switches = involuntarySwitches();
+        const auto start = Clock::now();
+        measuring = true;
+        operation();
+        measuring = false;
+        const double seconds = std::chrono::duration<double> (Clock::now() - start).count();
+        auto& into = involuntarySwitches() == switches ? quiet : preempted;
 
-        template <typename Operation>
-        double measure (Operation&& operation)
-        {
-            longestHoldUs = {};
-            const auto switches = involuntarySwitches();
-            const auto start = Clock::now();
-            measuring = true;
-            operation();
-            measuring = false;
-            const double seconds = std::chrono::duration<double> (Clock::now() - start).count();
-            auto& into = involuntarySwitches() == switches ? quiet : preempted;
+        for (size_t k = 0; k < numLockKinds; ++k)
+            into[k].push_back (longestHoldUs[k]);
 
-            for (size_t k = 0; k < numLockKinds; ++k)
-                into[k].push_back (longestHoldUs[k]);
-
-            return seconds;
-        }
-
-        void report (benchmark::State& state)
-        {
-            auto& runs = quiet[0].empty() ? preempted : quiet;
-
-            for (size_t k = 0; k < numLockKinds; ++k)
-            {
-                auto& holds = runs[k];
-                std::sort (holds.begin(), holds.end());
-
-                if (holds.empty() || holds.back() == 0.0)
-                    continue;
-
-                const auto at = [&holds] (double q) { return holds[(size_t) (q * (double) (holds.size() - 1))]; };
-                const std::string name = kindNames[k];
-                state.counters[name + "_p50_us"] = at (0.5);
-                state.counters[name + "_p99_us"] = at (0.99);
-                state.counters[name + "_max_us"] = holds.back();
-            }
-
-            state.counters["preempted"] = (double) preempted[0].size();
-        }
-    };
-
-    template <typename Setup, typename Operation>
-    void run (benchmark::State& state, Instance& instance, Setup&& setup, Operation&& operation)
-    {
-        Holds holds;
-        int i = 0;
-
-        for (auto _ : state)
-        {
-            setup (i);
-            instance.settle();
-            state.SetIterationTime (holds.measure ([&] { operation (i); }));
-            instance.settle();
-            ++i;
-        }
-
-        holds.report (state);
+        return seconds;
     }
 
-    juce::File scratchFile (const char* name)
+    void report (benchmark::State& state)
     {
-        return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
+        auto& runs = quiet[0].empty() ? preempted : quiet;
+
+        for (size_t k = 0; k < numLockKinds; ++k)
+        {
+            auto& holds = runs[k];
+            std::sort (holds.begin(), holds.end());
+
+            if (holds.empty() || holds.back() == 0.0)
+                continue;
+
+            const auto at = [&holds] (double q) { return holds[(size_t) (q * (double) (holds.size() - 1))]; };
+            const std::string name = kindNames[k];
+            state.counters[name + "_p50_us"] = at (0.5);
+            state.counters[name + "_p99_us"] = at (0.99);
+            state.counters[name + "_max_us"] = holds.back();
+        }
+
+        state.counters["preempted"] = (double) preempted[0].size();
     }
+};
+
+template <typename Setup, typename Operation>
+void run (benchmark::State& state, Instance& instance, Setup&& setup, Operation&& operation)
+{
+    Holds holds;
+    int i = 0;
+
+    for (auto _ : state)
+    {
+        setup (i);
+        instance.settle();
+        state.SetIterationTime (holds.measure ([&] { operation (i); }));
+        instance.settle();
+        ++i;
+    }
+
+    holds.report (state);
+}
+
+juce::File scratchFile (const char* name)
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
+}
 }
 
 static void Undo (benchmark::State& state)
@@ -240,14 +248,14 @@ static void Undo (benchmark::State& state)
     Instance instance;
     auto& history = instance.manager().undoManager;
 
-    run (state, instance,
-         [&] (int i)
-         {
-             history.startUndoableAction();
-             instance.varyAll (i + 1);
-             history.endUndoableAction();
-         },
-         [&] (int) { history.undo(); });
+    run (
+        state, instance,
+        [&] (int i) {
+            history.startUndoableAction();
+            instance.varyAll (i + 1);
+            history.endUndoableAction();
+        },
+        [&] (int) { history.undo(); });
 }
 
 static void PresetLoad (benchmark::State& state)
@@ -258,8 +266,9 @@ static void PresetLoad (benchmark::State& state)
     instance.varyAll (1);
     instance.manager().savePreset ("Bench B");
 
-    run (state, instance, [] (int) {},
-         [&] (int i) { instance.manager().loadPreset (i % 2 == 0 ? "Bench A" : "Bench B"); });
+    run (
+        state, instance, [] (int) {},
+        [&] (int i) { instance.manager().loadPreset (i % 2 == 0 ? "Bench A" : "Bench B"); });
 }
 
 static void StateLoad (benchmark::State& state)
@@ -285,12 +294,12 @@ static void StateLoad (benchmark::State& state)
         instance.processor.getStateInformation (blobs[(size_t) b]);
     }
 
-    run (state, instance, [] (int) {},
-         [&] (int i)
-         {
-             const auto& blob = blobs[(size_t) (i % 2)];
-             instance.processor.setStateInformation (blob.getData(), (int) blob.getSize());
-         });
+    run (
+        state, instance, [] (int) {},
+        [&] (int i) {
+            const auto& blob = blobs[(size_t) (i % 2)];
+            instance.processor.setStateInformation (blob.getData(), (int) blob.getSize());
+        });
 }
 
 static void MidiExport (benchmark::State& state)
@@ -300,7 +309,8 @@ static void MidiExport (benchmark::State& state)
     instance.manager().setAllMode (allRiffs);
     const auto file = scratchFile ("zarvel-lock-hold.mid");
 
-    run (state, instance, [] (int) {}, [&] (int) { instance.manager().exportToMidiFile (file); });
+    run (
+        state, instance, [] (int) {}, [&] (int) { instance.manager().exportToMidiFile (file); });
     file.deleteFile();
 }
 
@@ -312,8 +322,9 @@ static void UserScaleSave (benchmark::State& state)
     for (int i = 0; i < 50; ++i)
         manager.saveUserScale ("Scale " + juce::String (i));
 
-    run (state, instance, [] (int) {},
-         [&] (int) { manager.saveUserScale ("Bench"); });
+    run (
+        state, instance, [] (int) {},
+        [&] (int) { manager.saveUserScale ("Bench"); });
 
     for (auto& scale : UserScales::getInstance().getScales())
         manager.removeUserScale (scale.id);
@@ -329,17 +340,17 @@ static void UserScaleDelete (benchmark::State& state)
 
     u16 id = 0;
 
-    run (state, instance,
-         [&] (int)
-         {
-             manager.saveUserScale ("Bench");
-             id = UserScales::getInstance().getScales().back().id;
+    run (
+        state, instance,
+        [&] (int) {
+            manager.saveUserScale ("Bench");
+            id = UserScales::getInstance().getScales().back().id;
 
-             // Every riff uses the scale that goes.
-             for (auto& riff : manager.sequencers)
-                 riff->getScale().setType (id);
-         },
-         [&] (int) { manager.removeUserScale (id); });
+            // Every riff uses the scale that goes.
+            for (auto& riff : manager.sequencers)
+                riff->getScale().setType (id);
+        },
+        [&] (int) { manager.removeUserScale (id); });
 
     for (auto& scale : UserScales::getInstance().getScales())
         manager.removeUserScale (scale.id);
@@ -348,7 +359,8 @@ static void UserScaleDelete (benchmark::State& state)
 static void UserScalesStore (benchmark::State& state)
 {
     Instance instance;
-    run (state, instance, [] (int) {}, [&] (int) { instance.manager().saveUserScalesToStorage(); });
+    run (
+        state, instance, [] (int) {}, [&] (int) { instance.manager().saveUserScalesToStorage(); });
 }
 
 static void MappingChanges (benchmark::State& state)
@@ -361,15 +373,15 @@ static void MappingChanges (benchmark::State& state)
     for (int cc = 0; cc < 128; ++cc)
         element.createNewChildElement ("CC" + juce::String (cc))->setAttribute ("cId", cc % 82);
 
-    run (state, instance, [] (int) {},
-         [&] (int i)
-         {
-             mapping.loadFromXml (&element);
-             mapping.setCCForCommandId ((u8) (i % 80), (u8) (i % 120));
-             mapping.removeMappingForCommandId ((u8) ((i + 7) % 80));
-             mapping.removeMappingForCC ((u8) ((i + 11) % 120));
-             mapping.clear();
-         });
+    run (
+        state, instance, [] (int) {},
+        [&] (int i) {
+            mapping.loadFromXml (&element);
+            mapping.setCCForCommandId ((u8) (i % 80), (u8) (i % 120));
+            mapping.removeMappingForCommandId ((u8) ((i + 7) % 80));
+            mapping.removeMappingForCC ((u8) ((i + 11) % 120));
+            mapping.clear();
+        });
 }
 
 static void RoutingAndChannels (benchmark::State& state)
@@ -377,20 +389,19 @@ static void RoutingAndChannels (benchmark::State& state)
     Instance instance;
     auto& midi = instance.manager().midiManager;
 
-    run (state, instance,
-         [&] (int)
-         {
-             for (auto& riff : instance.manager().sequencers)
-                 zt::play (*riff).noteOn = true;
-         },
-         [&] (int i)
-         {
-             midi.setPluginMidiOutputRiff ((u8) (i % 5));
-             midi.setPluginMidiOutputRiff (MidiManager::allRiffs);
+    run (
+        state, instance,
+        [&] (int) {
+            for (auto& riff : instance.manager().sequencers)
+                zt::play (*riff).noteOn = true;
+        },
+        [&] (int i) {
+            midi.setPluginMidiOutputRiff ((u8) (i % 5));
+            midi.setPluginMidiOutputRiff (MidiManager::allRiffs);
 
-             for (u8 r = 0; r < 4; ++r)
-                 midi.setOutputConnectionChannel (r, (u8) ((i + r) % 16 + 1));
-         });
+            for (u8 r = 0; r < 4; ++r)
+                midi.setOutputConnectionChannel (r, (u8) ((i + r) % 16 + 1));
+        });
 }
 
 static void DeviceChanges (benchmark::State& state)
@@ -398,17 +409,16 @@ static void DeviceChanges (benchmark::State& state)
     Instance instance;
     auto& midi = instance.manager().midiManager;
 
-    run (state, instance,
-         [&] (int)
-         {
-             for (auto& riff : instance.manager().sequencers)
-                 zt::play (*riff).noteOn = true;
-         },
-         [&] (int i)
-         {
-             for (u8 r = 0; r < 4; ++r)
-                 midi.setOutputConnectionDevice (r, (u8) ((i + r) % 5));
-         });
+    run (
+        state, instance,
+        [&] (int) {
+            for (auto& riff : instance.manager().sequencers)
+                zt::play (*riff).noteOn = true;
+        },
+        [&] (int i) {
+            for (u8 r = 0; r < 4; ++r)
+                midi.setOutputConnectionDevice (r, (u8) ((i + r) % 5));
+        });
 }
 
 static void DiceRoll (benchmark::State& state)
@@ -425,9 +435,10 @@ static void DiceRoll (benchmark::State& state)
     riff.getDice().setDensitySteps (20);
     riff.getDice().setPitch ({ 0, 127 });
 
-    run (state, instance,
-         [&] (int i) { riff.getDice().setRootNotesOn (i % 2 == 0); },
-         [&] (int) { riff.randomizeAll(); });
+    run (
+        state, instance,
+        [&] (int i) { riff.getDice().setRootNotesOn (i % 2 == 0); },
+        [&] (int) { riff.randomizeAll(); });
 }
 
 static void RiffEdits (benchmark::State& state)
@@ -435,24 +446,24 @@ static void RiffEdits (benchmark::State& state)
     Instance instance;
     auto& manager = instance.manager();
 
-    run (state, instance, [] (int) {},
-         [&] (int i)
-         {
-             auto& riff = instance.riff (i % 4);
-             const bool odd = (i & 1) != 0;
-             riff.setStep ((u8) (i % 48), zt::note (60 + i % 12));
-             riff.setStepsCount ((u8) (odd ? 40 : 64));
-             riff.setRange ({ 0, (u8) (odd ? 30 : 63) });
-             riff.setKey ((u8) (i % 12));
-             riff.setOctaveState ((u8) (odd ? 1 : 3), true);
-             riff.setPitchForAllSteps ((u8) (50 + i % 20));
-             riff.fitToScale();
-             riff.transpose (odd ? 1 : -1);
-             riff.getDice().setActiveNotes ((u8) (10 + i % 20));
-             riff.copyFromOther (&instance.riff ((i + 1) % 4));
-             manager.setSelectedRiff ((u8) (i % 4));
-             manager.setAllMode (odd);
-         });
+    run (
+        state, instance, [] (int) {},
+        [&] (int i) {
+            auto& riff = instance.riff (i % 4);
+            const bool odd = (i & 1) != 0;
+            riff.setStep ((u8) (i % 48), zt::note (60 + i % 12));
+            riff.setStepsCount ((u8) (odd ? 40 : 64));
+            riff.setRange ({ 0, (u8) (odd ? 30 : 63) });
+            riff.setKey ((u8) (i % 12));
+            riff.setOctaveState ((u8) (odd ? 1 : 3), true);
+            riff.setPitchForAllSteps ((u8) (50 + i % 20));
+            riff.fitToScale();
+            riff.transpose (odd ? 1 : -1);
+            riff.getDice().setActiveNotes ((u8) (10 + i % 20));
+            riff.copyFromOther (&instance.riff ((i + 1) % 4));
+            manager.setSelectedRiff ((u8) (i % 4));
+            manager.setAllMode (odd);
+        });
 }
 
 BENCHMARK (Undo)->UseManualTime()->Unit (benchmark::kMicrosecond)->Iterations (300);

@@ -12,125 +12,126 @@ using namespace zarvel;
 // one output event, building an instance against a full user folder, and a host's state save plus load.
 namespace
 {
-    constexpr double sampleRate = 48000.0;
+constexpr double sampleRate = 48000.0;
 
-    void makeAllBusy (Processor& processor)
+void makeAllBusy (Processor& processor)
+{
+    for (int r = 0; r < 4; ++r)
+        zt::makeBusy (*processor.manager.sequencers[(size_t) r], r, Motion::pingPong);
+}
+
+void drainMessages()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+}
+
+double secondsSince (std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+}
+
+/** A user data folder with 500 presets (16 of them on fast-preset slots) and 50 user scales. */
+void fillUserFolder()
+{
+    const auto folder = Storage::storage();
+    folder.createDirectory();
+
+    juce::XmlElement presets ("KestravaZarvel_Presets");
+
+    for (int s = 0; s < 16; ++s)
+        presets.setAttribute ("f-" + juce::String (s), "Preset " + juce::String (s * 31 + 1).paddedLeft ('0', 3));
+
     {
-        for (int r = 0; r < 4; ++r)
-            zt::makeBusy (*processor.manager.sequencers[(size_t) r], r, Motion::pingPong);
-    }
+        Processor source;
+        makeAllBusy (source);
 
-    void drainMessages()
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-    }
-
-    double secondsSince (std::chrono::steady_clock::time_point start)
-    {
-        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-    }
-
-    /** A user data folder with 500 presets (16 of them on fast-preset slots) and 50 user scales. */
-    void fillUserFolder()
-    {
-        const auto folder = Storage::storage();
-        folder.createDirectory();
-
-        juce::XmlElement presets ("KestravaZarvel_Presets");
-
-        for (int s = 0; s < 16; ++s)
-            presets.setAttribute ("f-" + juce::String (s), "Preset " + juce::String (s * 31 + 1).paddedLeft ('0', 3));
-
+        for (int p = 1; p <= 500; ++p)
         {
-            Processor source;
-            makeAllBusy (source);
-
-            for (int p = 1; p <= 500; ++p)
-            {
-                auto* preset = presets.createNewChildElement ("Preset");
-                preset->setAttribute ("name", "Preset " + juce::String (p).paddedLeft ('0', 3));
-                source.manager.saveStateToXml (preset, true);
-            }
-
-            drainMessages();
+            auto* preset = presets.createNewChildElement ("Preset");
+            preset->setAttribute ("name", "Preset " + juce::String (p).paddedLeft ('0', 3));
+            source.manager.saveStateToXml (preset, true);
         }
 
-        juce::XmlElement scales ("KestravaZarvel_Scales");
-
-        for (int i = 0; i < 50; ++i)
-        {
-            auto* scale = scales.createNewChildElement ("Scale");
-            scale->setAttribute ("id", 58 + i);
-            scale->setAttribute ("name", "Scale " + juce::String (i));
-
-            for (int c = 0; c < 12; c += 1 + i % 3)
-                scale->createNewChildElement ("I")->addTextElement (juce::String (c));
-        }
-
-        Storage::writeXml (presets, folder.getChildFile ("presets.xml"));
-        Storage::writeXml (scales, folder.getChildFile ("scales.xml"));
+        drainMessages();
     }
+
+    juce::XmlElement scales ("KestravaZarvel_Scales");
+
+    for (int i = 0; i < 50; ++i)
+    {
+        auto* scale = scales.createNewChildElement ("Scale");
+        scale->setAttribute ("id", 58 + i);
+        scale->setAttribute ("name", "Scale " + juce::String (i));
+
+        for (int c = 0; c < 12; c += 1 + i % 3)
+            scale->createNewChildElement ("I")->addTextElement (juce::String (c));
+    }
+
+    Storage::writeXml (presets, folder.getChildFile ("presets.xml"));
+    Storage::writeXml (scales, folder.getChildFile ("scales.xml"));
+}
 }
 
 namespace
 {
-    /** A processor on a playing host transport at 120 BPM, ready for blocks of blockSize. */
-    struct Playing
+/** A processor on a playing host transport at 120 BPM, ready for blocks of blockSize. */
+struct Playing
+{
+    explicit Playing (int blockSize)
+        : audio (2, blockSize)
     {
-        explicit Playing (int blockSize) : audio (2, blockSize)
-        {
-            processor.setPlayHead (&host);
-            processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-            processor.prepareToPlay (sampleRate, blockSize);
-            midi.ensureSize (16384);
-        }
-
-        ~Playing()
-        {
-            processor.setPlayHead (nullptr);
-            drainMessages();
-        }
-
-        /** One block; returns the events it gave the host. */
-        int block()
-        {
-            midi.clear();
-            processor.processBlock (audio, midi);
-            host.time += audio.getNumSamples();
-            return midi.getNumEvents();
-        }
-
-        Processor processor;
-        zt::TestPlayHead host;
-        juce::AudioBuffer<float> audio;
-        juce::MidiBuffer midi;
-    };
-
-    /** Busy riffs whose steps are all muted: the same clock work, no notes. */
-    void muteAll (Processor& processor)
-    {
-        for (auto& riff : processor.manager.sequencers)
-            for (u8 i = 0; i < 64; ++i)
-            {
-                auto s = riff->getStep (i);
-                s.active = 0;
-                riff->setStep (i, s);
-            }
+        processor.setPlayHead (&host);
+        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+        midi.ensureSize (16384);
     }
 
-    void runBlocks (benchmark::State& state, Playing& playing)
+    ~Playing()
     {
-        const int blockSize = playing.audio.getNumSamples();
-        i64 events = 0;
-
-        for (auto _ : state)
-            events += playing.block();
-
-        // Audio seconds rendered per second of work: the factor faster than real time.
-        state.counters["xRealtime"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate,
-                                                          benchmark::Counter::kIsRate);
-        state.counters["eventsPerBlock"] = (double) events / (double) state.iterations();
+        processor.setPlayHead (nullptr);
+        drainMessages();
     }
+
+    /** One block; returns the events it gave the host. */
+    int block()
+    {
+        midi.clear();
+        processor.processBlock (audio, midi);
+        host.time += audio.getNumSamples();
+        return midi.getNumEvents();
+    }
+
+    Processor processor;
+    zt::TestPlayHead host;
+    juce::AudioBuffer<float> audio;
+    juce::MidiBuffer midi;
+};
+
+/** Busy riffs whose steps are all muted: the same clock work, no notes. */
+void muteAll (Processor& processor)
+{
+    for (auto& riff : processor.manager.sequencers)
+        for (u8 i = 0; i < 64; ++i)
+        {
+            auto s = riff->getStep (i);
+            s.active = 0;
+            riff->setStep (i, s);
+        }
+}
+
+void runBlocks (benchmark::State& state, Playing& playing)
+{
+    const int blockSize = playing.audio.getNumSamples();
+    i64 events = 0;
+
+    for (auto _ : state)
+        events += playing.block();
+
+    // Audio seconds rendered per second of work: the factor faster than real time.
+    state.counters["xRealtime"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate,
+                                                      benchmark::Counter::kIsRate);
+    state.counters["eventsPerBlock"] = (double) events / (double) state.iterations();
+}
 }
 
 static void ProcessBlockFourEmptyRiffs (benchmark::State& state)

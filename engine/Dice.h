@@ -43,23 +43,23 @@ public:
 
     //==============================================================================
     // Reads: without the dice lock, exact under it.
-    juce::Range<int> getPitch () const noexcept { return values.pitch; }
-    juce::Range<int> getDuration () const noexcept { return values.duration; }
-    juce::Range<int> getVolume () const noexcept { return values.volume; }
-    juce::Range<int> getDensity () const noexcept { return values.density; }
-    bool isLockPitchOn () const noexcept { return values.lockPitch; }
-    bool isLockDurationOn () const noexcept { return values.lockDuration; }
-    bool isLockVolumeOn () const noexcept { return values.lockVolume; }
-    bool isLockDensityOn () const noexcept { return values.lockDensity; }
-    u8 getActiveNotes () const noexcept { return values.activeNotes; }
-    u8 getRootNotes () const noexcept { return values.rootNotes; }
-    bool isRootNotesOn () const noexcept { return values.rootNotesOn; }
-    u8 getDensitySteps () const noexcept { return values.densitySteps; }
+    juce::Range<int> getPitch() const noexcept { return values.pitch; }
+    juce::Range<int> getDuration() const noexcept { return values.duration; }
+    juce::Range<int> getVolume() const noexcept { return values.volume; }
+    juce::Range<int> getDensity() const noexcept { return values.density; }
+    bool isLockPitchOn() const noexcept { return values.lockPitch; }
+    bool isLockDurationOn() const noexcept { return values.lockDuration; }
+    bool isLockVolumeOn() const noexcept { return values.lockVolume; }
+    bool isLockDensityOn() const noexcept { return values.lockDensity; }
+    u8 getActiveNotes() const noexcept { return values.activeNotes; }
+    u8 getRootNotes() const noexcept { return values.rootNotes; }
+    bool isRootNotesOn() const noexcept { return values.rootNotesOn; }
+    u8 getDensitySteps() const noexcept { return values.densitySteps; }
 
     /** All of them at once, under the dice lock. */
-    DiceSettings getSettings () const;
+    DiceSettings getSettings() const;
 
-    const juce::CriticalSection& getLock () const noexcept { return lock; }
+    const juce::CriticalSection& getLock() const noexcept { return lock; }
 
     //==============================================================================
     void setLockPitch (bool on);

@@ -73,7 +73,7 @@ namespace MidiAppend
                 continue;
 
             const int first = sources[i]->getFirstEventTime();
-            negative = negative || first < 0;     // addEvents from sample 0 leaves those out
+            negative = negative || first < 0; // addEvents from sample 0 leaves those out
             ordered = ordered && first >= last;
             last = sources[i]->getLastEventTime();
         }
@@ -103,12 +103,16 @@ namespace MidiAppend
         const auto timeOf = [] (const juce::uint8* event) { return (juce::int64) juce::readUnaligned<juce::int32> (event); };
         const auto sizeOf = [] (const juce::uint8* event) { return headerSize + (int) juce::readUnaligned<juce::uint16> (event + sizeof (juce::int32)); };
 
-        struct Cursor { const juce::uint8* at; const juce::uint8* end; juce::int64 time; };
+        struct Cursor
+        {
+            const juce::uint8* at;
+            const juce::uint8* end;
+            juce::int64 time;
+        };
         Cursor cursors[maxSources + 1];
         int numCursors = 0;
 
-        const auto add = [&] (const juce::MidiBuffer& buffer)
-        {
+        const auto add = [&] (const juce::MidiBuffer& buffer) {
             auto& c = cursors[numCursors++];
             c = { buffer.data.begin(), buffer.data.end(), 0 };
             c.time = c.at < c.end ? timeOf (c.at) : done;

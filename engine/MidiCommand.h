@@ -190,7 +190,7 @@ namespace Global
 
     namespace detail
     {
-        constexpr bool commandIdsAscend ()
+        constexpr bool commandIdsAscend()
         {
             for (size_t i = 1; i < midiCommands.size(); ++i)
                 if (midiCommands[i - 1].id >= midiCommands[i].id)
@@ -200,7 +200,7 @@ namespace Global
         }
 
         /** Row of each byte value in midiCommands, or -1. */
-        constexpr std::array<i8, 256> makeCommandRows ()
+        constexpr std::array<i8, 256> makeCommandRows()
         {
             std::array<i8, 256> rows {};
 

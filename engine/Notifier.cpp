@@ -88,8 +88,7 @@ void Notifications::flag (const std::shared_ptr<Shared>& shared, int id) noexcep
     do
     {
         s.nextQueued = head;
-    }
-    while (! queueHead.compare_exchange_weak (head, &s, std::memory_order_release, std::memory_order_relaxed));
+    } while (! queueHead.compare_exchange_weak (head, &s, std::memory_order_release, std::memory_order_relaxed));
 }
 
 void Notifications::deliverFlagged()

@@ -34,7 +34,7 @@ namespace Notifications
     struct Shared
     {
         std::recursive_mutex mutex;
-        bool open = true;                    // under mutex
+        bool open = true; // under mutex
         NotifierBase* owner = nullptr;
 
         std::array<std::atomic<u64>, maxIds / 64> flagged {};
@@ -98,8 +98,7 @@ protected:
     template <typename Run>
     void postClosure (Run run) const
     {
-        juce::MessageManager::callAsync ([state = shared, run]() mutable
-        {
+        juce::MessageManager::callAsync ([state = shared, run]() mutable {
             const std::lock_guard<std::recursive_mutex> delivering (state->mutex);
 
             if (state->open)
@@ -137,10 +136,11 @@ class Notifier : public NotifierBase
 {
 public:
     explicit Notifier (const juce::CriticalSection* lockForReads = nullptr)
-        : NotifierBase (lockForReads) {}
+        : NotifierBase (lockForReads)
+    {}
 
     /** Message thread only. A listener is held at most once. */
-    void addListener (ListenerType* listener)    { listeners.add (listener); }
+    void addListener (ListenerType* listener) { listeners.add (listener); }
     void removeListener (ListenerType* listener) { listeners.remove (listener); }
 
     juce::ListenerList<ListenerType> listeners;
@@ -151,7 +151,9 @@ protected:
     {
     public:
         Delivery (Notifier& ownerIn, const Notifications::Shared& sharedIn) noexcept
-            : owner (ownerIn), state (sharedIn) {}
+            : owner (ownerIn),
+              state (sharedIn)
+        {}
 
         /** Calls call (listener) for every listener; stops when a listener destroyed the object. */
         template <typename Call>
@@ -177,7 +179,7 @@ protected:
 
         /** Reads field at delivery and calls method (value) on every listener. */
         template <typename T, typename... Args>
-        void tell (const T& field, void (ListenerType::* method) (Args...))
+        void tell (const T& field, void (ListenerType::*method) (Args...))
         {
             const auto value = read ([&field] { return field; });
             call ([&] (ListenerType& l) { (l.*method) (value); });
@@ -211,8 +213,7 @@ protected:
     template <typename Read, typename Call>
     void postRead (Read read, Call call) const
     {
-        postTo ([read, call] (Delivery& d)
-        {
+        postTo ([read, call] (Delivery& d) {
             auto value = d.read (read);
             d.call ([&] (ListenerType& l) { call (l, value); });
         });
@@ -225,8 +226,7 @@ protected:
     {
         auto* self = const_cast<Notifier*> (this);
 
-        postClosure ([self, deliverNow]() mutable
-        {
+        postClosure ([self, deliverNow]() mutable {
             Delivery d (*self, *self->shared);
             deliverNow (d);
         });

@@ -16,7 +16,7 @@ struct Playhead
     std::atomic<double> bpm { 120.0 };
     i64 timeInSamples = 0;
     double samplesPerBar = 0.0;
-    double noteLengths[24] {};   // steps of each note length, then pairs of them
+    double noteLengths[24] {}; // steps of each note length, then pairs of them
 
     /** Sets samplesPerBar and every step and pair length from a bar length in samples. */
     void setSamplesPerBar (double bar) noexcept

@@ -14,7 +14,7 @@ public:
     virtual ~RiffListener() = default;
     virtual void activeStateChanged (bool) {}
     virtual void modeChanged (u8 /*riffIndex*/, Mode) {}
-    virtual void patternUpdated () {}
+    virtual void patternUpdated() {}
     virtual void stepChanged (u8 /*step*/) {}
     virtual void stepsCountChanged (u8) {}
     virtual void rangeChanged (const SequencerRange&) {}
@@ -57,57 +57,57 @@ public:
     //==============================================================================
     // Reads: without the riff lock, exact under it (the audio thread edits through mapped
     // controllers and the clock).
-    u8 getRiffIndex () const noexcept { return riffIndex; }
-    Mode getMode () const noexcept { return values.mode; }
+    u8 getRiffIndex() const noexcept { return riffIndex; }
+    Mode getMode() const noexcept { return values.mode; }
     const Step& getStep (int index) const noexcept { return values.steps[(size_t) index]; }
-    const std::array<Step, Limits::maxSteps>& getSteps () const noexcept { return values.steps; }
-    u8 getPitchForAllSteps () const noexcept { return values.pitchForAllSteps; }
-    u8 getDurationForAllSteps () const noexcept { return values.durationForAllSteps; }
-    u8 getVolumeForAllSteps () const noexcept { return values.volumeForAllSteps; }
-    u8 getStepsCount () const noexcept { return values.stepsCount; }
-    SequencerRange getRange () const noexcept { return values.range; }
-    NoteLength getQuantization () const noexcept { return values.quantization; }
-    double getShuffle () const noexcept { return values.shuffle; }
-    Motion getMotion () const noexcept { return values.motion; }
-    bool isTieOn () const noexcept { return values.tie; }
-    bool isSustainOn () const noexcept { return values.sustain; }
-    bool isInfinityOn () const noexcept { return values.infinity; }
-    u8 getInfinityTimes () const noexcept { return values.infinityTimes; }
-    u8 getOctaveState () const noexcept { return values.octaveState; }
-    bool isActive () const noexcept { return values.active; }
+    const std::array<Step, Limits::maxSteps>& getSteps() const noexcept { return values.steps; }
+    u8 getPitchForAllSteps() const noexcept { return values.pitchForAllSteps; }
+    u8 getDurationForAllSteps() const noexcept { return values.durationForAllSteps; }
+    u8 getVolumeForAllSteps() const noexcept { return values.volumeForAllSteps; }
+    u8 getStepsCount() const noexcept { return values.stepsCount; }
+    SequencerRange getRange() const noexcept { return values.range; }
+    NoteLength getQuantization() const noexcept { return values.quantization; }
+    double getShuffle() const noexcept { return values.shuffle; }
+    Motion getMotion() const noexcept { return values.motion; }
+    bool isTieOn() const noexcept { return values.tie; }
+    bool isSustainOn() const noexcept { return values.sustain; }
+    bool isInfinityOn() const noexcept { return values.infinity; }
+    u8 getInfinityTimes() const noexcept { return values.infinityTimes; }
+    u8 getOctaveState() const noexcept { return values.octaveState; }
+    bool isActive() const noexcept { return values.active; }
 
     /** The editor's edits and the keyboard reach this riff (selected, or all mode). Any thread. */
-    bool isEditTarget () const noexcept { return editTarget.load(); }
+    bool isEditTarget() const noexcept { return editTarget.load(); }
 
     /** The step shown as playing. Any thread. */
-    u8 getUiStep () const noexcept { return clock.getUiStep(); }
+    u8 getUiStep() const noexcept { return clock.getUiStep(); }
 
-    Scale& getScale () noexcept { return scale; }
-    const Scale& getScale () const noexcept { return scale; }
-    Dice& getDice () noexcept { return dice; }
-    const Dice& getDice () const noexcept { return dice; }
+    Scale& getScale() noexcept { return scale; }
+    const Scale& getScale() const noexcept { return scale; }
+    Dice& getDice() noexcept { return dice; }
+    const Dice& getDice() const noexcept { return dice; }
 
     /** Everything the riff stores, as one consistent value: taken under the riff and dice locks. */
-    RiffSettings getSettings () const;
+    RiffSettings getSettings() const;
 
-    const juce::CriticalSection& getLock () const noexcept { return lock; }
+    const juce::CriticalSection& getLock() const noexcept { return lock; }
 
     /** The sounding note. These three want the riff lock or the callback lock held, so that no
         block renders meanwhile. */
-    bool isSounding () const noexcept { return clock.getState().noteOn; }
+    bool isSounding() const noexcept { return clock.getState().noteOn; }
     std::optional<juce::MidiMessage> getSoundingNoteOff (int fallbackChannel) const { return clock.getSoundingNoteOff (fallbackChannel); }
 
     /** An output change ended the sounding note elsewhere: the clock sends no note-off for it. */
-    void forgetSoundingNote () noexcept { clock.forgetSoundingNote(); }
+    void forgetSoundingNote() noexcept { clock.forgetSoundingNote(); }
 
     //==============================================================================
     // Edits
     void setMode (Mode mode);
-    void erase ();
-    void reverse ();
+    void erase();
+    void reverse();
     void shift (i8 direction);
     void transpose (i8 semitones);
-    void fitToScale ();
+    void fitToScale();
     void setKey (u8 key);
     void setStep (u8 index, const Step& step);
     void setPitchForAllSteps (u8 pitch, bool notify = true);
@@ -116,8 +116,8 @@ public:
     void setDurationForOneStep (u8 step, u8 percent);
     void setVolumeForOneStep (u8 step, u8 percent);
     void setDensityForOneStep (u8 step, u8 density);
-    void resetAllDensitySteps ();
-    void resetLocks ();
+    void resetAllDensitySteps();
+    void resetLocks();
     void setStepsCount (u8 count);
     void setRange (const SequencerRange& range);
     void setRangeStart (u8 start);
@@ -176,7 +176,7 @@ public:
     /** Redraws steps 0 to stepsCount - 1 inside the dice's ranges, locks and counts, then sends
         patternUpdated once the locks are let go. Runs on the audio thread too (infinity, mapped
         controllers): it allocates nothing, and every loop in it is bounded. */
-    void randomizeAll ();
+    void randomizeAll();
 
     /** Writes the riff element's attributes and children into an element the caller has created,
         from a copy taken under the locks. */
@@ -224,8 +224,8 @@ private:
     void tellForAllValues (Delivery& d);
 
     // RiffClock::Owner
-    void redraw () override { randomizeAll(); }
-    void turned () override { notify (motionNote); }
+    void redraw() override { randomizeAll(); }
+    void turned() override { notify (motionNote); }
 
     //==============================================================================
     // The setters' stores: the caller holds the riff lock (and the dice lock where one reaches

@@ -33,10 +33,10 @@ public:
         virtual ~Owner() = default;
 
         /** Infinity: the riff has played its loops; it redraws its steps now, in the block. */
-        virtual void redraw () = 0;
+        virtual void redraw() = 0;
 
         /** Ping-pong turned at an end of the range. */
-        virtual void turned () = 0;
+        virtual void turned() = 0;
     };
 
     /** Where the riff is in its steps, and the note it sounds. */
@@ -68,14 +68,14 @@ public:
     void render (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, const RiffInput& input, bool editTarget);
 
     /** The step the editor shows as playing: the one due two blocks on, for the host's buffering. */
-    u8 getUiStep () const noexcept { return uiStep.load (std::memory_order_relaxed); }
+    u8 getUiStep() const noexcept { return uiStep.load (std::memory_order_relaxed); }
 
     /** The note-off of the sounding note, on fallbackChannel when its note-on has none; nothing
         when no note sounds. */
     std::optional<juce::MidiMessage> getSoundingNoteOff (int fallbackChannel) const;
 
     /** The sounding note was ended by the caller: no note-off follows for it. */
-    void forgetSoundingNote () noexcept { state.noteOn = false; }
+    void forgetSoundingNote() noexcept { state.noteOn = false; }
 
     void setSamplesPerBlock (int samples) noexcept { samplesPerBlock = samples; }
 
@@ -88,18 +88,18 @@ public:
     // the new value, but rangeChanging, which compares with the range still in place.
 
     /** Backwards turns the riff downwards, forward upwards; ping-pong too while the transport stands. */
-    void motionChanged () noexcept;
+    void motionChanged() noexcept;
 
     /** The ping-pong fix-up: a riff held at an end of its range goes on into the steps added there. */
     void rangeChanging (const SequencerRange& newRange, bool fixStart, bool fixEnd) noexcept;
-    void shuffleChanged () noexcept { state.split = RiffOwnSettings::splitFor (riff.shuffle); }
-    void sustainSwitchedOn () noexcept { state.noteLength = -1; } // the sounding note is held
-    void stepsErased () noexcept { state.noteLength = 0; } // it ends at the next sample
-    void infinitySwitchedOn () noexcept { state.loopCounter = 0; }
+    void shuffleChanged() noexcept { state.split = RiffOwnSettings::splitFor (riff.shuffle); }
+    void sustainSwitchedOn() noexcept { state.noteLength = -1; } // the sounding note is held
+    void stepsErased() noexcept { state.noteLength = 0; } // it ends at the next sample
+    void infinitySwitchedOn() noexcept { state.loopCounter = 0; }
 
     /** The play state: the riff reads it, and tests set up a moment of playback through it. */
-    State& getState () noexcept { return state; }
-    const State& getState () const noexcept { return state; }
+    State& getState() noexcept { return state; }
+    const State& getState() const noexcept { return state; }
 
     /** std::fmod (x, r) for x from 0 to 1 and r = 1 / n, n from 2 to 8, bit for bit, at a fraction
         of its cost: where a ratchet falls inside a step. */
@@ -173,13 +173,13 @@ private:
     void renderSample (juce::MidiBuffer& midi, int sample, i64 t, double pairLength, bool playing, bool silence);
 
     void placeAt (u64 stepIndex);
-    bool advanceStep ();
-    int soundingPitch () const noexcept;
+    bool advanceStep();
+    int soundingPitch() const noexcept;
     void loadStep (const Step& step, double stepLength);
     void startNote (juce::MidiBuffer& midi, int sample, int channel);
     void endNote (juce::MidiBuffer& midi, int sample);
     void addNote (juce::MidiBuffer& midi, const juce::uint8* bytes, int sample);
-    int lastChannel () const noexcept;
+    int lastChannel() const noexcept;
 
     const RiffOwnSettings& riff;
     const Scale& scale;

@@ -78,6 +78,6 @@ struct RiffSettings : RiffOwnSettings
         percentages, octave state, key and shuffle clamped (a shuffle that is not a number becomes
         0), a range or a dice lane whose end lies below its start closed at its start. The scale
         type id stays: an id no scale has is refused where it is stored. */
-    RiffSettings sanitised () const noexcept;
+    RiffSettings sanitised() const noexcept;
 };
 } // namespace zarvel

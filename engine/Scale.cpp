@@ -54,7 +54,8 @@ bool Scale::exchangeType (u16 id)
         return false;
 
     auto old = state.load();
-    while (! state.compare_exchange_weak (old, pack (unpackKey (old), id, mask))) {}
+    while (! state.compare_exchange_weak (old, pack (unpackKey (old), id, mask)))
+    {}
     return true;
 }
 
@@ -69,8 +70,7 @@ bool Scale::exchangeKey (u8 key) noexcept
     {
         if (unpackKey (old) == key)
             return false;
-    }
-    while (! state.compare_exchange_weak (old, pack (key, unpackType (old), unpackMask (old))));
+    } while (! state.compare_exchange_weak (old, pack (key, unpackType (old), unpackMask (old))));
 
     return true;
 }
@@ -146,7 +146,7 @@ int Scale::fitPitch (int pitch, int low, int high, bool upFirst) const noexcept
 
     for (long long d = 1; d <= reach; ++d)
     {
-        const int first  = clamp ((int) juce::jlimit<long long> (INT_MIN, INT_MAX, pitch + (upFirst ? d : -d)));
+        const int first = clamp ((int) juce::jlimit<long long> (INT_MIN, INT_MAX, pitch + (upFirst ? d : -d)));
         if (inScale (first))
             return first;
 

@@ -32,8 +32,8 @@ public:
     Scale();
     ~Scale() override;
 
-    u8 getKey() const noexcept        { return unpackKey (state.load()); }
-    u16 getTypeId() const noexcept    { return unpackType (state.load()); }
+    u8 getKey() const noexcept { return unpackKey (state.load()); }
+    u16 getTypeId() const noexcept { return unpackType (state.load()); }
     u16 getNotesMask() const noexcept { return unpackMask (state.load()); }
     std::set<u8> getNotes() const;
 
@@ -61,7 +61,11 @@ public:
     static bool findMask (u16 id, u16& mask);
 
 private:
-    enum Notification : int { keyNote, typeNote };
+    enum Notification : int
+    {
+        keyNote,
+        typeNote
+    };
     void deliver (int id, Delivery& d) override;
 
     // The atomic stores of the setters: true when the state changed.
@@ -69,7 +73,7 @@ private:
     bool exchangeKey (u8 key) noexcept;
 
     static u64 pack (u8 key, u16 typeId, u16 mask) noexcept { return (u64) key | ((u64) typeId << 8) | ((u64) mask << 24); }
-    static u8 unpackKey (u64 s) noexcept   { return (u8) (s & 0xff); }
+    static u8 unpackKey (u64 s) noexcept { return (u8) (s & 0xff); }
     static u16 unpackType (u64 s) noexcept { return (u16) ((s >> 8) & 0xffff); }
     static u16 unpackMask (u64 s) noexcept { return (u16) ((s >> 24) & 0xfff); }
 

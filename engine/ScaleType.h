@@ -10,7 +10,10 @@ namespace zarvel
 struct ScaleType
 {
     ScaleType (const juce::String& nameIn, const std::set<u8>& notesIn, u16 idIn)
-        : name (nameIn), notes (notesIn), id (idIn) {}
+        : name (nameIn),
+          notes (notesIn),
+          id (idIn)
+    {}
 
     juce::String name;
     std::set<u8> notes;

@@ -5,7 +5,10 @@ namespace zarvel
 namespace
 {
     template <typename T>
-    T limit (int low, int high, int value) noexcept { return (T) (value < low ? low : (value > high ? high : value)); }
+    T limit (int low, int high, int value) noexcept
+    {
+        return (T) (value < low ? low : (value > high ? high : value));
+    }
 }
 
 Step Step::sanitised() const noexcept

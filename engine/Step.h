@@ -7,12 +7,12 @@ namespace zarvel
 /** One step of a riff, copied whole by value. */
 struct Step
 {
-    u8 initialized = 0;   // the step holds a note
-    u8 active = 1;        // the note sounds
+    u8 initialized = 0; // the step holds a note
+    u8 active = 1; // the note sounds
     i32 pitch = 60;
-    u8 duration = 100;    // percent of the step
-    u8 volume = 80;       // velocity percent
-    u8 density = 1;       // notes fired inside the step
+    u8 duration = 100; // percent of the step
+    u8 volume = 80; // velocity percent
+    u8 density = 1; // notes fired inside the step
     u8 lockPitch = 0;
     u8 lockDuration = 0;
     u8 lockVolume = 0;

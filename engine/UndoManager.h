@@ -28,13 +28,13 @@ public:
         virtual ~ExtraState() = default;
 
         /** What a new snapshot keeps. Message thread, without the callback lock. */
-        virtual double take () = 0;
+        virtual double take() = 0;
 
         /** Brings a kept value back, under the callback lock: it neither allocates nor posts. */
         virtual void restore (double value) = 0;
 
         /** Once the callback lock is let go: tells what restore changed. */
-        virtual void restored () = 0;
+        virtual void restored() = 0;
     };
 
     struct HistoryEntry
@@ -51,16 +51,16 @@ public:
     void setExtraState (ExtraState* extra) noexcept { extraState = extra; }
 
     /** Snapshots the riffs into the next entry, unless an action is already open. */
-    void startUndoableAction ();
+    void startUndoableAction();
 
     /** Closes the open action, making its snapshot the one the next undo restores. */
-    void endUndoableAction ();
+    void endUndoableAction();
 
     /** Restores the last snapshot (ending an open action first); does nothing when none is left. */
-    void undo ();
+    void undo();
 
     /** Forgets every snapshot and any open action (a full state load). */
-    void clear ();
+    void clear();
 
     std::array<Riff*, numRiffs> sequencers;
     std::array<HistoryEntry, historySize> history;

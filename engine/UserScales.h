@@ -19,7 +19,7 @@ namespace zarvel
 class UserScales
 {
 public:
-    static UserScales& getInstance ();
+    static UserScales& getInstance();
 
     /** Appends a scale and returns its id. Id 0 takes the last entry's id + 1 (58 for an empty list).
         Ids stay unique and at least 58: an id below that, or one already taken, gets a fresh id
@@ -29,7 +29,7 @@ public:
     static u16 addUserScale (const juce::String& name, const std::set<u8>& notes, u16 id);
 
     /** A copy of the list, in the order the scales were added. */
-    std::vector<ScaleType> getScales () const;
+    std::vector<ScaleType> getScales() const;
 
     /** Replaces the whole list. */
     void setScales (std::vector<ScaleType> newScales);

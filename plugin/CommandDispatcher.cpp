@@ -223,7 +223,7 @@ namespace
         { CommandId::fastPreset16, nullptr, loadFastPreset },
     } };
 
-    constexpr bool oneActionPerCommand ()
+    constexpr bool oneActionPerCommand()
     {
         for (size_t i = 0; i < actions.size(); ++i)
             if (actions[i].id != Global::midiCommands[i].id || (actions[i].eachTarget == nullptr) == (actions[i].once == nullptr))

@@ -115,8 +115,7 @@ void Manager::setLoadedPreset (const juce::String& name)
 
 void Manager::postLoadedPreset()
 {
-    postTo ([this] (Delivery& d)
-    {
+    postTo ([this] (Delivery& d) {
         const auto name = d.read ([this] { return getLoadedPreset(); });
         d.call ([&] (Listener& l) { l.loadedPresetChanged (name); });
         const int slot = d.read ([this] { return loadedFastPreset.load(); });
@@ -412,8 +411,7 @@ void Manager::setAssignedFastPresetForPreset (int presetIndex, int slot)
     if (old == slot)
         return;
 
-    const auto postLoadedSlot = [this]
-    {
+    const auto postLoadedSlot = [this] {
         postRead ([this] { return loadedFastPreset.load(); }, [] (Listener& l, int s) { l.loadedFastPresetChanged (s); });
     };
 
@@ -526,7 +524,8 @@ void Manager::loadUserScales()
 
         const auto idText = scale->getStringAttribute ("id").trim();
         const auto id = idText.containsOnly ("0123456789") && idText.isNotEmpty() && idText.length() <= 5
-                          ? juce::jmin (idText.getIntValue(), 0xffff) : 0;
+            ? juce::jmin (idText.getIntValue(), 0xffff)
+            : 0;
 
         stored.emplace_back (scale->getStringAttribute ("name"), notes, (u16) id);
     }
@@ -577,7 +576,7 @@ void Manager::saveUserScale (juce::String name)
         return;
 
     Riff* riff = nullptr;
-    u16 classes = 1;   // class 0 (the key) is always in
+    u16 classes = 1; // class 0 (the key) is always in
 
     {
         // The riff selected now, and its sounding classes in its range, copied in one hold.

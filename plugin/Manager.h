@@ -120,7 +120,13 @@ public:
 
 private:
     // The notifications the audio thread may send (mapped controllers), by id.
-    enum Notification : int { selectedRiffNote, allModeNote, lockModeNote, fastPresetRequestNote };
+    enum Notification : int
+    {
+        selectedRiffNote,
+        allModeNote,
+        lockModeNote,
+        fastPresetRequestNote
+    };
     void deliver (int id, Delivery& d) override;
 
     // The fast-preset slot last asked for and not yet loaded; -1 for none.

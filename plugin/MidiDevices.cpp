@@ -22,7 +22,7 @@ namespace
         }
 
         void startBackgroundThread() override { sender.start(); }
-        void stopBackgroundThread() override  { sender.stop(); }
+        void stopBackgroundThread() override { sender.stop(); }
 
         void sendMessageNow (const juce::MidiMessage& message) override
         {
@@ -42,7 +42,7 @@ namespace
     class SystemDevices final : public MidiDevices
     {
     public:
-        juce::Array<juce::MidiDeviceInfo> getAvailableInputs() override  { return juce::MidiInput::getAvailableDevices(); }
+        juce::Array<juce::MidiDeviceInfo> getAvailableInputs() override { return juce::MidiInput::getAvailableDevices(); }
         juce::Array<juce::MidiDeviceInfo> getAvailableOutputs() override { return juce::MidiOutput::getAvailableDevices(); }
 
         std::unique_ptr<Output> openOutput (const juce::String& identifier) override

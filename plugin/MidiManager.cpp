@@ -5,7 +5,7 @@
 namespace zarvel
 {
 MidiManager::MidiManager (RiffArray* sequencersIn, const juce::CriticalSection& callbackLockIn,
-                              std::unique_ptr<MidiDevices> devicesIn)
+                          std::unique_ptr<MidiDevices> devicesIn)
     : sequencers (sequencersIn),
       mapping (callbackLockIn),
       callbackLock (callbackLockIn),

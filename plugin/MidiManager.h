@@ -36,7 +36,7 @@ public:
     settings are atomics read without a lock.
 */
 class MidiManager : public Notifier<MidiManagerListener>,
-                      private juce::Timer
+                    private juce::Timer
 {
 public:
     using Listener = MidiManagerListener;
@@ -61,7 +61,7 @@ public:
 
     /** devices null means the computer's own MIDI devices. */
     MidiManager (RiffArray* sequencers, const juce::CriticalSection& callbackLock,
-                   std::unique_ptr<MidiDevices> devices = nullptr);
+                 std::unique_ptr<MidiDevices> devices = nullptr);
     ~MidiManager() override;
 
     //==============================================================================

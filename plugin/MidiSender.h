@@ -66,7 +66,7 @@ private:
     Sink sink;
     std::vector<Event> ring;
     juce::AbstractFifo fifo;
-    std::atomic<u16> channelsWithLostNoteOffs { 0 };   // bit c: channel c + 1
+    std::atomic<u16> channelsWithLostNoteOffs { 0 }; // bit c: channel c + 1
 
     JUCE_DECLARE_NON_COPYABLE (MidiSender)
 };

@@ -33,8 +33,7 @@ PresetStore::PresetStore (const juce::File& presetsFile)
     // The loader takes the lock before this constructor returns, so nobody sees the document unread.
     juce::WaitableEvent locked;
 
-    loader = std::thread ([this, &locked]
-    {
+    loader = std::thread ([this, &locked] {
         const juce::ScopedLock sl (lock);
         locked.signal();
         load();

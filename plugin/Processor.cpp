@@ -18,7 +18,9 @@ namespace
     constexpr double minSampleRate = 1000.0, maxSampleRate = 1.0e7;
 }
 
-Processor::Processor() : Processor (nullptr) {}
+Processor::Processor()
+    : Processor (nullptr)
+{}
 
 Processor::Processor (std::unique_ptr<MidiDevices> devices)
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
@@ -95,7 +97,7 @@ int Processor::readHostPosition (int n)
     const auto position = head != nullptr ? head->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
 
     const bool hasTime = position.hasValue()
-                      && (position->getTimeInSamples().hasValue() || position->getPpqPosition().hasValue());
+        && (position->getTimeInSamples().hasValue() || position->getPpqPosition().hasValue());
 
     i64 t = 0;
     double q = 0.0;

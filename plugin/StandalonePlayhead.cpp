@@ -44,8 +44,7 @@ void StandalonePlayhead::postBPMChanged()
         return;
 
     std::weak_ptr<char> weak = alive;
-    juce::MessageManager::callAsync ([this, weak]
-    {
+    juce::MessageManager::callAsync ([this, weak] {
         if (weak.expired() || ! onBPMChanged)
             return;
 

@@ -32,7 +32,7 @@ public:
     void advance (int numSamples) noexcept;
 
     void setPlaying (bool shouldPlay) noexcept { playing = shouldPlay; }
-    bool isPlaying() const noexcept            { return playing; }
+    bool isPlaying() const noexcept { return playing; }
 
     /** Back to the first sample. */
     void rewind() noexcept { position = 0; }

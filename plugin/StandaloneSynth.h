@@ -22,7 +22,7 @@ public:
     {
     public:
         ~SynthSound() override;
-        bool appliesToNote (int) override    { return true; }
+        bool appliesToNote (int) override { return true; }
         bool appliesToChannel (int) override { return true; }
     };
 

@@ -17,12 +17,12 @@ class StandaloneTempoUndo : public UndoManager::ExtraState
 public:
     explicit StandaloneTempoUndo (juce::AudioProcessor& processor);
 
-    double take () override;
+    double take() override;
     void restore (double tempo) override;
-    void restored () override;
+    void restored() override;
 
 private:
-    StandalonePlayhead* playhead () const;
+    StandalonePlayhead* playhead() const;
 
     juce::AudioProcessor& processor;
     StandalonePlayhead* changed = nullptr; // the play head the last restore set, told after

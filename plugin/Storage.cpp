@@ -4,23 +4,24 @@ namespace zarvel
 {
 juce::File Storage::storage()
 {
-   #if JUCE_MAC
+#if JUCE_MAC
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-               .getChildFile ("Application Support/Kestrava").getChildFile ("Zarvel");
-   #else
+        .getChildFile ("Application Support/Kestrava")
+        .getChildFile ("Zarvel");
+#else
     // JUCE's application data folder on Linux is always ~/.config: it never looks at
     // XDG_CONFIG_HOME, so the variable is honoured here (the XDG rule: only an absolute path counts).
     const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
     const auto base = juce::File::isAbsolutePath (xdg) ? juce::File (xdg)
                                                        : juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
     return base.getChildFile ("Kestrava").getChildFile ("Zarvel");
-   #endif
+#endif
 }
 
 bool Storage::writeXml (const juce::XmlElement& xml, const juce::File& file)
 {
     juce::MemoryOutputStream text;
-    xml.writeTo (text);   // default format: UTF-8 declaration, wrap at 60, CR LF
+    xml.writeTo (text); // default format: UTF-8 declaration, wrap at 60, CR LF
     return replaceWhole (file, text.getData(), text.getDataSize());
 }
 
@@ -59,7 +60,9 @@ std::unique_ptr<juce::XmlElement> Storage::parseXml (const void* utf8, size_t si
     for (size_t i = 0; i < size;)
     {
         const auto lead = bytes[i];
-        const size_t extra = lead < 0xc0 ? 0 : lead < 0xe0 ? 1 : lead < 0xf0 ? 2 : 3;
+        const size_t extra = lead < 0xc0 ? 0 : lead < 0xe0 ? 1
+            : lead < 0xf0                                  ? 2
+                                                           : 3;
         bool whole = i + extra < size;
 
         for (size_t k = 1; whole && k <= extra; ++k)
@@ -91,8 +94,7 @@ std::unique_ptr<juce::XmlElement> Storage::readXml (const juce::File& file)
     auto size = data.getSize();
 
     // UTF-16 is converted whole by JUCE, which leaves no broken sequence behind.
-    if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
-                       || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)))
+    if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes) || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)))
         return juce::parseXML (juce::String::createStringFromData (bytes, (int) size));
 
     if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes))

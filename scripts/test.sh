@@ -69,8 +69,7 @@ sanitizer_build=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEB
                  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" -DZARVEL_BENCHMARKS=OFF)
 
 stage "Formatting"
-# Reports only until the whole tree has been formatted once; then drop --report-only.
-scripts/check-format.sh --report-only
+scripts/check-format.sh
 
 stage "Release build"
 configure_and_build build "" -DCMAKE_BUILD_TYPE=Release

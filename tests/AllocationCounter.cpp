@@ -7,46 +7,46 @@
 
 namespace
 {
-    thread_local bool counting = false;
-    thread_local int allocations = 0;
-    thread_local int waits = 0;
-    thread_local int others = 0;
+thread_local bool counting = false;
+thread_local int allocations = 0;
+thread_local int waits = 0;
+thread_local int others = 0;
 
-    // A juce::CriticalSection holds nothing but its pthread mutex, so both have one address.
-    std::array<const void*, 32> allowedLocks {};
-    size_t numAllowedLocks = 0;
+// A juce::CriticalSection holds nothing but its pthread mutex, so both have one address.
+std::array<const void*, 32> allowedLocks {};
+size_t numAllowedLocks = 0;
 
-    [[maybe_unused]] bool isAllowed (const void* mutex) noexcept
-    {
-        if (numAllowedLocks == 0)
+[[maybe_unused]] bool isAllowed (const void* mutex) noexcept
+{
+    if (numAllowedLocks == 0)
+        return true;
+
+    for (size_t i = 0; i < numAllowedLocks; ++i)
+        if (allowedLocks[i] == mutex)
             return true;
 
-        for (size_t i = 0; i < numAllowedLocks; ++i)
-            if (allowedLocks[i] == mutex)
-                return true;
+    return false;
+}
 
-        return false;
-    }
+// A CriticalSection is its pthread mutex; glibc keeps the owning thread's id in it.
+thread_local const void* watchedLocks[16] {};
+thread_local int numWatchedLocks = 0;
+thread_local int ownThreadId = 0;
+thread_local int allocationsUnderLocks = 0;
 
-    // A CriticalSection is its pthread mutex; glibc keeps the owning thread's id in it.
-    thread_local const void* watchedLocks[16] {};
-    thread_local int numWatchedLocks = 0;
-    thread_local int ownThreadId = 0;
-    thread_local int allocationsUnderLocks = 0;
-
-    void countIfUnderWatchedLock() noexcept
+void countIfUnderWatchedLock() noexcept
+{
+#if defined(__GLIBC__)
+    for (int i = 0; i < numWatchedLocks; ++i)
     {
-       #if defined (__GLIBC__)
-        for (int i = 0; i < numWatchedLocks; ++i)
+        if (static_cast<const pthread_mutex_t*> (watchedLocks[i])->__data.__owner == ownThreadId)
         {
-            if (static_cast<const pthread_mutex_t*> (watchedLocks[i])->__data.__owner == ownThreadId)
-            {
-                ++allocationsUnderLocks;
-                return;
-            }
+            ++allocationsUnderLocks;
+            return;
         }
-       #endif
     }
+#endif
+}
 }
 
 zt::CountAllocationsUnderLocks::CountAllocationsUnderLocks (std::initializer_list<const juce::CriticalSection*> locks)
@@ -65,16 +65,20 @@ int zt::CountAllocationsUnderLocks::count() const { return allocationsUnderLocks
 
 bool zt::CountAllocationsUnderLocks::available()
 {
-   #if defined (__GLIBC__)
+#if defined(__GLIBC__)
     return true;
-   #else
+#else
     return false;
-   #endif
+#endif
 }
 
-zt::CountAllocations::CountAllocations()  { allocations = waits = others = 0; counting = true; }
+zt::CountAllocations::CountAllocations()
+{
+    allocations = waits = others = 0;
+    counting = true;
+}
 zt::CountAllocations::~CountAllocations() { counting = false; }
-int zt::CountAllocations::count() const   { return allocations; }
+int zt::CountAllocations::count() const { return allocations; }
 int zt::CountAllocations::lockWaits() const { return waits; }
 int zt::CountAllocations::otherLocks() const { return others; }
 
@@ -90,8 +94,8 @@ void zt::CountAllocations::allowLocks (std::initializer_list<const void*> locks)
 // JUCE's containers (MidiBuffer, Array, HeapBlock) take their memory from malloc, not operator
 // new, so with glibc the C allocator itself is counted. Sanitizers bring their own allocator: there
 // only operator new is counted.
-#if defined (__GLIBC__) && ! defined (__SANITIZE_ADDRESS__) && ! defined (__SANITIZE_THREAD__)
- #define ZT_COUNTS_MALLOC 1
+#if defined(__GLIBC__) && ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+    #define ZT_COUNTS_MALLOC 1
 
 extern "C"
 {
@@ -133,14 +137,14 @@ extern "C"
     }
 }
 #else
- #define ZT_COUNTS_MALLOC 0
+    #define ZT_COUNTS_MALLOC 0
 #endif
 
 // A lock taken while counting is tried first: when another thread holds it, that is a wait. A lock
 // outside the allowed ones is counted apart.
 #if ZT_COUNTS_MALLOC
- #include <dlfcn.h>
- #include <pthread.h>
+    #include <dlfcn.h>
+    #include <pthread.h>
 
 extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
 {
@@ -162,42 +166,45 @@ extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
 }
 #endif
 
-bool zt::CountAllocations::countsLockWaits() { return ZT_COUNTS_MALLOC != 0; }
+bool zt::CountAllocations::countsLockWaits()
+{
+    return ZT_COUNTS_MALLOC != 0;
+}
 
 // Every form of operator new and delete is replaced, all on malloc and free, so no form meets a
 // partner from another allocator.
 namespace
 {
-    void* allocate (std::size_t size) noexcept
+void* allocate (std::size_t size) noexcept
+{
+    if (! ZT_COUNTS_MALLOC)
     {
-        if (! ZT_COUNTS_MALLOC)
-        {
-            if (counting)
-                ++allocations;
+        if (counting)
+            ++allocations;
 
-            if (numWatchedLocks > 0)
-                countIfUnderWatchedLock();
-        }
-
-        return std::malloc (size != 0 ? size : 1);
+        if (numWatchedLocks > 0)
+            countIfUnderWatchedLock();
     }
 
-    void* allocateOrThrow (std::size_t size)
-    {
-        if (auto* p = allocate (size))
-            return p;
-
-        throw std::bad_alloc();
-    }
+    return std::malloc (size != 0 ? size : 1);
 }
 
-void* operator new (std::size_t size)                              { return allocateOrThrow (size); }
-void* operator new[] (std::size_t size)                            { return allocateOrThrow (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept   { return allocate (size); }
+void* allocateOrThrow (std::size_t size)
+{
+    if (auto* p = allocate (size))
+        return p;
+
+    throw std::bad_alloc();
+}
+}
+
+void* operator new (std::size_t size) { return allocateOrThrow (size); }
+void* operator new[] (std::size_t size) { return allocateOrThrow (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return allocate (size); }
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return allocate (size); }
-void operator delete (void* p) noexcept                            { std::free (p); }
-void operator delete[] (void* p) noexcept                          { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept               { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept             { std::free (p); }
-void operator delete (void* p, const std::nothrow_t&) noexcept     { std::free (p); }
-void operator delete[] (void* p, const std::nothrow_t&) noexcept   { std::free (p); }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }

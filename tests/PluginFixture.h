@@ -8,46 +8,48 @@ namespace zt
 {
 using namespace zarvel;
 
-    /** A plug-in instance built when a test asks (after it wrote its user files), in a user folder
+/** A plug-in instance built when a test asks (after it wrote its user files), in a user folder
         of its own, with a recorder of its manager's notifications. */
-    struct PluginFixture : ::testing::Test
+struct PluginFixture : ::testing::Test
+{
+    /** fileName: the user file the tests look at when they name none. */
+    explicit PluginFixture (const char* fileNameIn)
+        : fileName (fileNameIn)
+    {}
+    ~PluginFixture() override { release(); }
+
+    void build()
     {
-        /** fileName: the user file the tests look at when they name none. */
-        explicit PluginFixture (const char* fileNameIn) : fileName (fileNameIn) {}
-        ~PluginFixture() override { release(); }
+        processor = std::make_unique<Processor>();
+        rec = std::make_unique<ManagerRecorder> (processor->manager);
+        rec->take();
+    }
 
-        void build()
-        {
-            processor = std::make_unique<Processor>();
-            rec = std::make_unique<ManagerRecorder> (processor->manager);
-            rec->take();
-        }
+    /** Removes the instance and delivers what it posted. */
+    void release()
+    {
+        rec.reset();
+        processor.reset();
+        drainMessages();
+    }
 
-        /** Removes the instance and delivers what it posted. */
-        void release()
-        {
-            rec.reset();
-            processor.reset();
-            drainMessages();
-        }
+    Manager& manager() { return processor->manager; }
+    Riff& riff (int i) { return *manager().sequencers[(size_t) i]; }
 
-        Manager& manager() { return processor->manager; }
-        Riff& riff (int i) { return *manager().sequencers[(size_t) i]; }
+    juce::File file (const char* name = nullptr) const
+    {
+        return user.folder().getChildFile (name != nullptr ? name : fileName);
+    }
 
-        juce::File file (const char* name = nullptr) const
-        {
-            return user.folder().getChildFile (name != nullptr ? name : fileName);
-        }
+    void writeFile (const juce::String& text, const char* name = nullptr) const
+    {
+        ASSERT_TRUE (file (name).getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE (file (name).replaceWithText (text));
+    }
 
-        void writeFile (const juce::String& text, const char* name = nullptr) const
-        {
-            ASSERT_TRUE (file (name).getParentDirectory().createDirectory().wasOk());
-            ASSERT_TRUE (file (name).replaceWithText (text));
-        }
-
-        const char* fileName;
-        ScopedUserFolder user;
-        std::unique_ptr<Processor> processor;
-        std::unique_ptr<ManagerRecorder> rec;
-    };
+    const char* fileName;
+    ScopedUserFolder user;
+    std::unique_ptr<Processor> processor;
+    std::unique_ptr<ManagerRecorder> rec;
+};
 }

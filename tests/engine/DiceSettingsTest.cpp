@@ -5,15 +5,15 @@ using namespace zarvel;
 
 namespace
 {
-    struct DiceSetters : ::testing::Test
-    {
-        Playhead playhead;
-        Riff riff { playhead, 0 };
-        Dice& dice = riff.getDice();
-        zt::RiffRecorder rec { riff };
-    };
+struct DiceSetters : ::testing::Test
+{
+    Playhead playhead;
+    Riff riff { playhead, 0 };
+    Dice& dice = riff.getDice();
+    zt::RiffRecorder rec { riff };
+};
 
-    using E = zt::Events;
+using E = zt::Events;
 }
 
 TEST_F (DiceSetters, ActiveNotesPullsTheRootCountDown)
@@ -50,9 +50,7 @@ TEST_F (DiceSetters, SettersPostOnlyOnChangeAndKeepLaneLimits)
     EXPECT_EQ (dice.getDuration(), juce::Range<int> (0, 100));
     EXPECT_EQ (dice.getDensity(), juce::Range<int> (1, 6));
     EXPECT_EQ (dice.getRootNotes(), 64);
-    EXPECT_EQ (rec.take(), (E { "dice.lockPitch:1", "dice.lockDuration:1", "dice.lockVolume:1", "dice.lockDensity:1",
-                                "dice.pitch:0-127", "dice.duration:0-100", "dice.volume:10-20", "dice.density:1-6",
-                                "dice.rootNotes:64", "dice.rootNotesOn:0", "dice.densitySteps:5" }));
+    EXPECT_EQ (rec.take(), (E { "dice.lockPitch:1", "dice.lockDuration:1", "dice.lockVolume:1", "dice.lockDensity:1", "dice.pitch:0-127", "dice.duration:0-100", "dice.volume:10-20", "dice.density:1-6", "dice.rootNotes:64", "dice.rootNotesOn:0", "dice.densitySteps:5" }));
 }
 
 TEST (Step, EqualityCoversEveryField)

@@ -22,9 +22,7 @@ TEST (GlobalTables, CommandIdsAreTheFixedSetWithItsGaps)
 TEST (GlobalTables, CommandNamesInOrder)
 {
     const std::vector<std::pair<int, const char*>> spots {
-        { 0, "Global Dice" }, { 9, "All Mode" }, { 20, "Motion Direction" }, { 26, "Key C#" },
-        { 42, "Loop" }, { 48, "Mode: Density" }, { 56, "Octave Transpose" }, { 70, "Lock Notes" },
-        { 75, "Infinity On/Off" }, { 82, "Dice Range End" }, { 100, "Fast Preset 1" }, { 115, "Fast Preset 16" }
+        { 0, "Global Dice" }, { 9, "All Mode" }, { 20, "Motion Direction" }, { 26, "Key C#" }, { 42, "Loop" }, { 48, "Mode: Density" }, { 56, "Octave Transpose" }, { 70, "Lock Notes" }, { 75, "Infinity On/Off" }, { 82, "Dice Range End" }, { 100, "Fast Preset 1" }, { 115, "Fast Preset 16" }
     };
 
     for (auto& [id, name] : spots)
@@ -46,7 +44,7 @@ TEST (GlobalTables, FactoryScales)
     {
         const auto& s = Global::factoryScales[i];
         EXPECT_EQ (s.id, i + 1);
-        EXPECT_EQ (s.notes.count (0), 1u) << s.name;   // every scale holds its key
+        EXPECT_EQ (s.notes.count (0), 1u) << s.name; // every scale holds its key
         EXPECT_LT (*s.notes.rbegin(), 12) << s.name;
     }
 

@@ -5,49 +5,52 @@ using namespace zarvel;
 
 namespace
 {
-    using Bytes = std::vector<juce::uint8>;
+using Bytes = std::vector<juce::uint8>;
 
-    Bytes rawOf (const juce::MidiBuffer& buffer)
-    {
-        return Bytes (buffer.data.begin(), buffer.data.end());
-    }
+Bytes rawOf (const juce::MidiBuffer& buffer)
+{
+    return Bytes (buffer.data.begin(), buffer.data.end());
+}
 
-    /** A buffer of count events from the random source: mostly notes, now and then a program
+/** A buffer of count events from the random source: mostly notes, now and then a program
         change, a system-exclusive message or a meta event, at times from 0 to span (a few before
         0 when negative). */
-    juce::MidiBuffer randomBuffer (juce::Random& random, int count, int span, bool negative = false)
+juce::MidiBuffer randomBuffer (juce::Random& random, int count, int span, bool negative = false)
+{
+    juce::MidiBuffer buffer;
+
+    for (int i = 0; i < count; ++i)
     {
-        juce::MidiBuffer buffer;
+        const int time = random.nextInt (span + 1) - (negative ? 3 : 0);
+        const int kind = random.nextInt (10);
 
-        for (int i = 0; i < count; ++i)
+        if (kind < 7)
+            buffer.addEvent (juce::MidiMessage::noteOn (1 + random.nextInt (16), random.nextInt (128), (juce::uint8) random.nextInt (128)), time);
+        else if (kind == 7)
+            buffer.addEvent (juce::MidiMessage::programChange (1 + random.nextInt (16), random.nextInt (128)), time);
+        else if (kind == 8)
         {
-            const int time = random.nextInt (span + 1) - (negative ? 3 : 0);
-            const int kind = random.nextInt (10);
-
-            if (kind < 7)
-                buffer.addEvent (juce::MidiMessage::noteOn (1 + random.nextInt (16), random.nextInt (128), (juce::uint8) random.nextInt (128)), time);
-            else if (kind == 7)
-                buffer.addEvent (juce::MidiMessage::programChange (1 + random.nextInt (16), random.nextInt (128)), time);
-            else if (kind == 8)
-            {
-                const Bytes body (1 + (size_t) random.nextInt (20), 0x11);
-                buffer.addEvent (juce::MidiMessage::createSysExMessage (body.data(), (int) body.size()), time);
-            }
-            else
-                buffer.addEvent (juce::MidiMessage::textMetaEvent (1, "marker"), time);
+            const Bytes body (1 + (size_t) random.nextInt (20), 0x11);
+            buffer.addEvent (juce::MidiMessage::createSysExMessage (body.data(), (int) body.size()), time);
         }
-
-        return buffer;
+        else
+            buffer.addEvent (juce::MidiMessage::textMetaEvent (1, "marker"), time);
     }
+
+    return buffer;
+}
 }
 
 TEST (MidiAppend, AppendWritesWhatAddEventWrites)
 {
     // Channel messages of every length, at times that only grow, equal times among them.
     const juce::MidiMessage messages[] = {
-        juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), juce::MidiMessage::noteOff (16, 127, (juce::uint8) 0),
-        juce::MidiMessage::programChange (3, 5), juce::MidiMessage::channelPressureChange (4, 77),
-        juce::MidiMessage::controllerEvent (2, 7, 1), juce::MidiMessage::pitchWheel (9, 16383),
+        juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100),
+        juce::MidiMessage::noteOff (16, 127, (juce::uint8) 0),
+        juce::MidiMessage::programChange (3, 5),
+        juce::MidiMessage::channelPressureChange (4, 77),
+        juce::MidiMessage::controllerEvent (2, 7, 1),
+        juce::MidiMessage::pitchWheel (9, 16383),
     };
 
     juce::MidiBuffer expected, appended;

@@ -6,29 +6,33 @@ using namespace zarvel;
 
 namespace
 {
-    struct Probe : Riff::Listener
+struct Probe : Riff::Listener
+{
+    Probe (std::vector<std::string>& log, std::string n)
+        : out (log),
+          name (std::move (n))
+    {}
+    void stepsCountChanged (u8 c) override { record (std::to_string (c)); }
+    void motionChanged (Motion m) override { record ("motion" + std::to_string ((int) m)); }
+    void patternUpdated() override { record ("pattern"); }
+    void pitchChanged (u8 p) override { record ("pitch" + std::to_string (p)); }
+
+    void record (const std::string& text)
     {
-        Probe (std::vector<std::string>& log, std::string n) : out (log), name (std::move (n)) {}
-        void stepsCountChanged (u8 c) override   { record (std::to_string (c)); }
-        void motionChanged (Motion m) override { record ("motion" + std::to_string ((int) m)); }
-        void patternUpdated() override           { record ("pattern"); }
-        void pitchChanged (u8 p) override        { record ("pitch" + std::to_string (p)); }
+        out.push_back (name + ":" + text);
+        if (onCall)
+            onCall();
+    }
 
-        void record (const std::string& text)
-        {
-            out.push_back (name + ":" + text);
-            if (onCall) onCall();
-        }
+    std::vector<std::string>& out;
+    std::string name;
+    std::function<void()> onCall;
+};
 
-        std::vector<std::string>& out;
-        std::string name;
-        std::function<void()> onCall;
-    };
-
-    struct Fixture : ::testing::Test
-    {
-        Playhead playhead;
-    };
+struct Fixture : ::testing::Test
+{
+    Playhead playhead;
+};
 }
 
 TEST_F (Fixture, DeliversLaterLastRegisteredFirstWithTheValueAtDelivery)
@@ -39,11 +43,11 @@ TEST_F (Fixture, DeliversLaterLastRegisteredFirstWithTheValueAtDelivery)
     riff.addListener (&a);
     riff.addListener (&b);
     riff.addListener (&c);
-    riff.addListener (&a);   // held once
+    riff.addListener (&a); // held once
 
     riff.setStepsCount (8);
     riff.setStepsCount (12);
-    EXPECT_TRUE (log.empty());   // nothing on the caller's thread
+    EXPECT_TRUE (log.empty()); // nothing on the caller's thread
 
     zt::drainMessages();
     EXPECT_EQ (log, (std::vector<std::string> { "c:12", "b:12", "a:12", "c:12", "b:12", "a:12" }));
@@ -84,7 +88,7 @@ TEST_F (Fixture, NotificationOfADestroyedObjectIsDropped)
         riff.getScale().setKey (4);
     }
 
-    zt::drainMessages();   // would read freed memory if delivered
+    zt::drainMessages(); // would read freed memory if delivered
     EXPECT_TRUE (log.empty());
 }
 
@@ -101,8 +105,7 @@ TEST_F (Fixture, DestructionOnAnotherThreadWaitsForTheDeliveryInProgress)
     bool destroyedDuringTheCall = true;
     int countReadInTheCall = 0;
 
-    a.onCall = [&]
-    {
+    a.onCall = [&] {
         inside = true;
         juce::Thread::sleep (50);
         destroyedDuringTheCall = destroyed.load();
@@ -111,8 +114,7 @@ TEST_F (Fixture, DestructionOnAnotherThreadWaitsForTheDeliveryInProgress)
 
     riff->setStepsCount (8);
 
-    std::thread host ([&]
-    {
+    std::thread host ([&] {
         while (! inside.load())
             std::this_thread::yield();
 
@@ -142,12 +144,12 @@ TEST_F (Fixture, AListenerThatDestroysTheObjectEndsItsDelivery)
     const Case cases[] = {
         { "posted", [] (Riff& r) { r.setStepsCount (9); }, { "c:9" } },
         { "posted, several walks", [this] (Riff& r) { Riff other (playhead, 1); r.copyFromOther (&other); }, { "c:pattern" } },
-        { "flagged", [] (Riff& r)
-            {
-                const Notifications::AudioCallback audioCallback;
-                r.setMotion (Motion::pingPong);
-                r.setStepsCount (9);
-            }, { "c:9" } },
+        { "flagged", [] (Riff& r) {
+             const Notifications::AudioCallback audioCallback;
+             r.setMotion (Motion::pingPong);
+             r.setStepsCount (9);
+         },
+          { "c:9" } },
     };
 
     for (const auto& c : cases)
@@ -211,8 +213,7 @@ TEST_F (Fixture, FlaggedNotificationOfADestroyedObjectIsDropped)
         riff->addListener (&a);
 
         // Flagged on another thread, destroyed on this one before the collection.
-        std::thread audio ([&]
-        {
+        std::thread audio ([&] {
             const Notifications::AudioCallback audioCallback;
             riff->setStepsCount (5);
             riff->getDice().setActiveNotes (3);
@@ -229,7 +230,8 @@ TEST_F (Fixture, FlaggedNotificationOfADestroyedObjectIsDropped)
 
 namespace
 {
-    struct Forgetful : Notifier<RiffListener> {};
+struct Forgetful : Notifier<RiffListener>
+{};
 }
 
 TEST (NotifierDeathTest, AClassThatDoesNotCloseItsNotifierFailsAtOnce)

@@ -6,75 +6,75 @@ using namespace zarvel;
 
 namespace
 {
-    int pitchClass (int p) { return ((p % 12) + 12) % 12; }
+int pitchClass (int p) { return ((p % 12) + 12) % 12; }
 
-    Step note (int pitch, bool sounding)
+Step note (int pitch, bool sounding)
+{
+    Step s;
+    s.initialized = 1;
+    s.active = sounding ? 1 : 0;
+    s.pitch = pitch;
+    return s;
+}
+
+struct Randomiser : ::testing::Test
+{
+    Playhead playhead;
+    Riff riff { playhead, 1 };
+
+    static constexpr int runs = 300;
+
+    void TearDown() override { zt::drainMessages(); }
+
+    /** Fills the steps beyond the count with a pattern the dice must not touch. */
+    void markStepsFrom (int n)
     {
-        Step s;
-        s.initialized = 1;
-        s.active = sounding ? 1 : 0;
-        s.pitch = pitch;
-        return s;
+        for (int i = n; i < 64; ++i)
+        {
+            zt::step (riff, i) = note (i, i % 2 == 0);
+            zt::step (riff, i).duration = 3;
+            zt::step (riff, i).volume = 4;
+            zt::step (riff, i).density = 5;
+        }
     }
 
-    struct Randomiser : ::testing::Test
+    void expectStepsFromUntouched (int n)
     {
-        Playhead playhead;
-        Riff riff { playhead, 1 };
-
-        static constexpr int runs = 300;
-
-        void TearDown() override { zt::drainMessages(); }
-
-        /** Fills the steps beyond the count with a pattern the dice must not touch. */
-        void markStepsFrom (int n)
+        for (int i = n; i < 64; ++i)
         {
-            for (int i = n; i < 64; ++i)
-            {
-                zt::step (riff, i) = note (i, i % 2 == 0);
-                zt::step (riff, i).duration = 3;
-                zt::step (riff, i).volume = 4;
-                zt::step (riff, i).density = 5;
-            }
+            auto expected = note (i, i % 2 == 0);
+            expected.duration = 3;
+            expected.volume = 4;
+            expected.density = 5;
+            ASSERT_EQ (riff.getStep (i), expected) << "step " << i;
         }
+    }
 
-        void expectStepsFromUntouched (int n)
-        {
-            for (int i = n; i < 64; ++i)
-            {
-                auto expected = note (i, i % 2 == 0);
-                expected.duration = 3;
-                expected.volume = 4;
-                expected.density = 5;
-                ASSERT_EQ (riff.getStep (i), expected) << "step " << i;
-            }
-        }
-
-        int countSounding (int n) const
-        {
-            int count = 0;
-            for (int i = 0; i < n; ++i)
-                count += riff.getStep (i).isPlayingNote() ? 1 : 0;
-            return count;
-        }
-
-        int countRoots (int n, bool sounding) const
-        {
-            int count = 0;
-            for (int i = 0; i < n; ++i)
-                if (riff.getStep (i).isPlayingNote() == sounding && pitchClass (riff.getStep (i).pitch) == riff.getScale().getKey())
-                    ++count;
-            return count;
-        }
-    };
-
-    struct UserScalesGuard
+    int countSounding (int n) const
     {
-        UserScalesGuard()  { UserScales::getInstance().setScales ({}); }
-        ~UserScalesGuard() { UserScales::getInstance().setScales ({}); }
-    };
+        int count = 0;
+        for (int i = 0; i < n; ++i)
+            count += riff.getStep (i).isPlayingNote() ? 1 : 0;
+        return count;
+    }
 
-    using E = zt::Events;
+    int countRoots (int n, bool sounding) const
+    {
+        int count = 0;
+        for (int i = 0; i < n; ++i)
+            if (riff.getStep (i).isPlayingNote() == sounding && pitchClass (riff.getStep (i).pitch) == riff.getScale().getKey())
+                ++count;
+        return count;
+    }
+};
+
+struct UserScalesGuard
+{
+    UserScalesGuard() { UserScales::getInstance().setScales ({}); }
+    ~UserScalesGuard() { UserScales::getInstance().setScales ({}); }
+};
+
+using E = zt::Events;
 }
 
 TEST_F (Randomiser, PlacesTheAskedNotesAndRootsInRangeAndScale)
@@ -87,17 +87,17 @@ TEST_F (Randomiser, PlacesTheAskedNotesAndRootsInRangeAndScale)
         int low, high;
         u16 type;
         int key;
-        int sounding, roots;   // roots -1: from 0 to (activeNotes / 2) - 1, drawn
+        int sounding, roots; // roots -1: from 0 to (activeNotes / 2) - 1, drawn
     };
 
     const Case cases[] {
-        { "every step sounds",   16, 16, 4, true,  60, 72, 4, 0, 16, 4 },
-        { "few notes, key D",    16,  4, 1, true,  48, 71, 3, 2,  4, 1 },
-        { "silent notes only",   16,  0, 0, true,  60, 72, 4, 0,  0, 0 },
-        { "half of 64",          64, 32, 8, true,  36, 96, 13, 9, 32, 8 },
-        { "one step",             1,  1, 1, true,  60, 72, 4, 0,  1, 1 },
-        { "no root in range",    16,  8, 4, true,  61, 70, 4, 0,  8, 0 },
-        { "roots off, 3 notes",  16,  3, 4, false, 60, 72, 4, 0,  3, 0 },
+        { "every step sounds", 16, 16, 4, true, 60, 72, 4, 0, 16, 4 },
+        { "few notes, key D", 16, 4, 1, true, 48, 71, 3, 2, 4, 1 },
+        { "silent notes only", 16, 0, 0, true, 60, 72, 4, 0, 0, 0 },
+        { "half of 64", 64, 32, 8, true, 36, 96, 13, 9, 32, 8 },
+        { "one step", 1, 1, 1, true, 60, 72, 4, 0, 1, 1 },
+        { "no root in range", 16, 8, 4, true, 61, 70, 4, 0, 8, 0 },
+        { "roots off, 3 notes", 16, 3, 4, false, 60, 72, 4, 0, 3, 0 },
         { "roots off, 16 notes", 16, 16, 4, false, 60, 84, 3, 0, 16, -1 },
     };
 
@@ -196,7 +196,7 @@ TEST_F (Randomiser, KeptNotesCountTowardsTheTotals)
         // Two kept sounding notes, four placed; one kept sounding root, one placed.
         ASSERT_EQ (countSounding (16), 6);
         ASSERT_EQ (countRoots (16, true), 2);
-        ASSERT_EQ (countRoots (16, false), 1);   // the kept silent root
+        ASSERT_EQ (countRoots (16, false), 1); // the kept silent root
     }
 
     // Kept notes beyond the asked count: nothing is added, nothing is taken away.
@@ -263,12 +263,16 @@ TEST_F (Randomiser, LaneLocksKeepTheirLanes)
 
 TEST_F (Randomiser, DensitiesFollowTheDensitySteps)
 {
-    struct Case { const char* name; int densitySteps, steps, start, end, lockedSteps, raised; };
+    struct Case
+    {
+        const char* name;
+        int densitySteps, steps, start, end, lockedSteps, raised;
+    };
     const Case cases[] {
-        { "none raised",        0, 16, 2, 6, 0,  0 },
-        { "some raised",        3, 16, 2, 6, 0,  3 },
-        { "more than steps",   20,  8, 1, 8, 0,  8 },
-        { "start equals end",   4, 16, 8, 8, 0,  0 },   // flagged steps keep 8, never 9
+        { "none raised", 0, 16, 2, 6, 0, 0 },
+        { "some raised", 3, 16, 2, 6, 0, 3 },
+        { "more than steps", 20, 8, 1, 8, 0, 8 },
+        { "start equals end", 4, 16, 8, 8, 0, 0 }, // flagged steps keep 8, never 9
         { "locked lose flags", 16, 16, 1, 4, 4, 12 },
     };
 
@@ -337,14 +341,20 @@ TEST_F (Randomiser, RangesWithoutNonRootChoicesStillEnd)
     const auto keyOnly = UserScales::addUserScale ("Key only", {}, 0);
 
     // low, high, type, key, and the one pitch every free step must get (-1: any in the range)
-    struct Case { int low, high; u16 type; int key; int only; };
+    struct Case
+    {
+        int low, high;
+        u16 type;
+        int key;
+        int only;
+    };
     const Case cases[] {
-        { 60, 60, 4, 0, 60 },            // the only pitch is a root
-        { 60, 61, 3, 0, 60 },            // C major: 61 fits back to 60
-        { 60, 63, 42, 0, 60 },           // major triad: 64 lies outside
-        { 62, 64, 43, 2, 62 },           // key D, minor triad: 62 is the root, 65 outside
-        { 61, 63, 42, 0, -1 },           // nothing in the scale at all: the clamped draw
-        { 60, 72, keyOnly, 0, -1 },      // a scale of the key alone: every fitted pitch is a root
+        { 60, 60, 4, 0, 60 }, // the only pitch is a root
+        { 60, 61, 3, 0, 60 }, // C major: 61 fits back to 60
+        { 60, 63, 42, 0, 60 }, // major triad: 64 lies outside
+        { 62, 64, 43, 2, 62 }, // key D, minor triad: 62 is the root, 65 outside
+        { 61, 63, 42, 0, -1 }, // nothing in the scale at all: the clamped draw
+        { 60, 72, keyOnly, 0, -1 }, // a scale of the key alone: every fitted pitch is a root
     };
 
     for (auto& c : cases)

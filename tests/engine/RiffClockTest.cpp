@@ -6,95 +6,95 @@ using namespace zarvel;
 
 namespace
 {
-    using E = zt::Events;
+using E = zt::Events;
 
-    /** One riff on a timeline of 800 samples a bar (120 BPM at 400 samples a second): a "1/16"
+/** One riff on a timeline of 800 samples a bar (120 BPM at 400 samples a second): a "1/16"
         pair lasts 100 samples. Events are written "time:on61" or "time:off61", time being the
         timeline position. */
-    struct Clock : ::testing::Test
+struct Clock : ::testing::Test
+{
+    Playhead playhead;
+    Riff riff { playhead, 0 };
+
+    Clock()
     {
-        Playhead playhead;
-        Riff riff { playhead, 0 };
+        playhead.setSamplesPerBar (800.0);
+        playhead.isPlaying = true;
+    }
 
-        Clock()
-        {
-            playhead.setSamplesPerBar (800.0);
-            playhead.isPlaying = true;
-        }
+    static Step note (int pitch, u8 density = 1, u8 duration = 100, u8 volume = 80)
+    {
+        Step s;
+        s.initialized = 1;
+        s.pitch = pitch;
+        s.density = density;
+        s.duration = duration;
+        s.volume = volume;
+        return s;
+    }
 
-        static Step note (int pitch, u8 density = 1, u8 duration = 100, u8 volume = 80)
-        {
-            Step s;
-            s.initialized = 1;
-            s.pitch = pitch;
-            s.density = density;
-            s.duration = duration;
-            s.volume = volume;
-            return s;
-        }
+    /** Gives every step of 0..63 a note whose pitch is 60 + its index. */
+    void numberedNotes()
+    {
+        for (int i = 0; i < 64; ++i)
+            zt::step (riff, i) = note (60 + i);
+    }
 
-        /** Gives every step of 0..63 a note whose pitch is 60 + its index. */
-        void numberedNotes()
-        {
-            for (int i = 0; i < 64; ++i)
-                zt::step (riff, i) = note (60 + i);
-        }
+    static std::string describe (const juce::MidiMessage& m, i64 at)
+    {
+        const bool on = (m.getRawData()[0] & 0xf0) == 0x90;
+        return std::to_string (at) + (on ? ":on" : ":off") + std::to_string (m.getNoteNumber());
+    }
 
-        static std::string describe (const juce::MidiMessage& m, i64 at)
-        {
-            const bool on = (m.getRawData()[0] & 0xf0) == 0x90;
-            return std::to_string (at) + (on ? ":on" : ":off") + std::to_string (m.getNoteNumber());
-        }
-
-        /** Renders the timeline from..to (exclusive) in host blocks of blockSize samples, the riff
+    /** Renders the timeline from..to (exclusive) in host blocks of blockSize samples, the riff
             rendering each block from sample offset on. */
-        E render (Riff& r, i64 from, i64 to, int blockSize = 64, int offset = 0)
+    E render (Riff& r, i64 from, i64 to, int blockSize = 64, int offset = 0)
+    {
+        E out;
+        juce::MidiBuffer midi;
+
+        for (i64 t = from; t < to; t += blockSize)
         {
-            E out;
-            juce::MidiBuffer midi;
+            const int n = (int) std::min<i64> (blockSize, to - t);
+            playhead.timeInSamples = t - offset;
+            midi.clear();
+            r.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, offset, n), midi);
 
-            for (i64 t = from; t < to; t += blockSize)
-            {
-                const int n = (int) std::min<i64> (blockSize, to - t);
-                playhead.timeInSamples = t - offset;
-                midi.clear();
-                r.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, offset, n), midi);
-
-                for (const auto meta : midi)
-                    out.push_back (describe (meta.getMessage(), t - offset + meta.samplePosition));
-            }
-
-            return out;
+            for (const auto meta : midi)
+                out.push_back (describe (meta.getMessage(), t - offset + meta.samplePosition));
         }
 
-        E render (i64 from, i64 to, int blockSize = 64, int offset = 0)
-        {
-            return render (riff, from, to, blockSize, offset);
-        }
+        return out;
+    }
 
-        /** The steps (pitch - 60) of the note-ons in events. */
-        static std::vector<int> stepsPlayed (const E& events)
-        {
-            std::vector<int> result;
+    E render (i64 from, i64 to, int blockSize = 64, int offset = 0)
+    {
+        return render (riff, from, to, blockSize, offset);
+    }
 
-            for (auto& e : events)
-                if (auto p = e.find (":on"); p != std::string::npos)
-                    result.push_back (std::stoi (e.substr (p + 3)) - 60);
+    /** The steps (pitch - 60) of the note-ons in events. */
+    static std::vector<int> stepsPlayed (const E& events)
+    {
+        std::vector<int> result;
 
-            return result;
-        }
+        for (auto& e : events)
+            if (auto p = e.find (":on"); p != std::string::npos)
+                result.push_back (std::stoi (e.substr (p + 3)) - 60);
 
-        static std::vector<i64> times (const E& events, const std::string& kind)
-        {
-            std::vector<i64> result;
+        return result;
+    }
 
-            for (auto& e : events)
-                if (e.find (":" + kind) != std::string::npos)
-                    result.push_back (std::stoll (e.substr (0, e.find (':'))));
+    static std::vector<i64> times (const E& events, const std::string& kind)
+    {
+        std::vector<i64> result;
 
-            return result;
-        }
-    };
+        for (auto& e : events)
+            if (e.find (":" + kind) != std::string::npos)
+                result.push_back (std::stoll (e.substr (0, e.find (':'))));
+
+        return result;
+    }
+};
 }
 
 TEST_F (Clock, StepsAndNotesFallOnTheSamplesTheTimelineGives)
@@ -319,8 +319,7 @@ TEST_F (Clock, RatchetsSplitTheStepEvenly)
     // on the step's last sample.
     zt::step (riff, 0) = note (60, 3);
     zt::step (riff, 2) = note (62, 2);
-    EXPECT_EQ (render (0, 160), (E { "0:on60", "17:off60", "17:on60", "34:off60", "34:on60", "51:off60",
-                                     "100:on62", "125:off62", "125:on62", "151:off62" }));
+    EXPECT_EQ (render (0, 160), (E { "0:on60", "17:off60", "17:on60", "34:off60", "34:on60", "51:off60", "100:on62", "125:off62", "125:on62", "151:off62" }));
 }
 
 TEST_F (Clock, SustainedRatchetsGoOnOverAnEmptyStep)
@@ -343,8 +342,7 @@ TEST_F (Clock, SustainedRatchetsGoOnOverAnEmptyStep)
             velocities.push_back (meta.getMessage().getVelocity());
     }
 
-    EXPECT_EQ (events, (E { "0:on60", "25:off60", "25:on60", "51:off60", "51:on60", "75:off60", "75:on60",
-                            "100:off60", "100:on62" }));
+    EXPECT_EQ (events, (E { "0:on60", "25:off60", "25:on60", "51:off60", "51:on60", "75:off60", "75:on60", "100:off60", "100:on62" }));
 
     // The carried-on notes keep the first step's volume (50 %).
     EXPECT_EQ (velocities, (std::vector<int> { 64, 64, 64, 64 }));
@@ -360,7 +358,11 @@ TEST_F (Clock, SustainedRatchetsGoOnOverAnEmptyStep)
 
 TEST_F (Clock, ATransportStartedInsideAStepWaitsForTheNextStep)
 {
-    struct Case { i64 start; i64 firstOn; };
+    struct Case
+    {
+        i64 start;
+        i64 firstOn;
+    };
 
     // 51 is the first sample of the second step: it plays.
     for (auto c : { Case { 0, 0 }, Case { 20, 51 }, Case { 51, 51 }, Case { 52, 100 }, Case { 100, 100 }, Case { 199, 200 } })
@@ -427,7 +429,11 @@ TEST_F (Clock, AJumpOfTheHostPositionTakesOneStep)
 
 TEST_F (Clock, VelocityAndChannelOfTheMessages)
 {
-    struct Case { u8 volume; int velocity; };
+    struct Case
+    {
+        u8 volume;
+        int velocity;
+    };
 
     riff.setRange ({ 0, 4 });
     const Case cases[] = { { 0, 0 }, { 10, 13 }, { 50, 64 }, { 80, 102 }, { 100, 127 } };
@@ -488,8 +494,7 @@ TEST_F (Clock, KeyboardModeTransposesAndSilencesTheEditTarget)
     keyboard.keyHeld = true;
     keyboard.key = 64;
 
-    auto play = [&] (Riff& r, i64 from, i64 to)
-    {
+    auto play = [&] (Riff& r, i64 from, i64 to) {
         E out;
         juce::MidiBuffer midi;
         for (i64 t = from; t < to; t += 10)
@@ -528,12 +533,14 @@ TEST_F (Clock, KeyboardModeTransposesAndSilencesTheEditTarget)
 
 TEST_F (Clock, BlockSizesAndOffsetsDoNotChangeTheEvents)
 {
-    struct Case { int blockSize, offset; };
+    struct Case
+    {
+        int blockSize, offset;
+    };
 
     for (bool sustain : { false, true })
     {
-        auto configured = [&]
-        {
+        auto configured = [&] {
             auto r = std::make_unique<Riff> (playhead, 0);
             r->setRange ({ 1, 6 });
             r->setMotion (Motion::pingPong);
@@ -584,8 +591,7 @@ TEST_F (Clock, JumpingOverQuietSamplesGivesTheEventsOfEverySample)
         everySample.setEditTarget (true);
 
         const auto both = [&] (auto edit) { edit (jumping); edit (everySample); };
-        const auto busySteps = [&]
-        {
+        const auto busySteps = [&] {
             for (u8 i = 0; i < 64; ++i)
             {
                 const auto s = random.nextInt (5) == 0 ? Step() : note (48 + random.nextInt (4), (u8) (1 + random.nextInt (8)), (u8) random.nextInt (101));
@@ -600,8 +606,7 @@ TEST_F (Clock, JumpingOverQuietSamplesGivesTheEventsOfEverySample)
         const auto motion = (Motion) random.nextInt (3);
         const bool tie = random.nextBool(), sustain = random.nextInt (3) == 0;
 
-        both ([&] (Riff& r)
-        {
+        both ([&] (Riff& r) {
             r.setStepsCount (64);
             r.setRange ({ 0, end });
             r.setQuantization (quantization);
@@ -636,8 +641,7 @@ TEST_F (Clock, JumpingOverQuietSamplesGivesTheEventsOfEverySample)
             jumping.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, offset, n - offset), a, input);
             everySample.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, offset, n - offset), b, input);
 
-            const auto describeAll = [] (const juce::MidiBuffer& midi)
-            {
+            const auto describeAll = [] (const juce::MidiBuffer& midi) {
                 E out;
                 for (const auto meta : midi)
                     out.push_back (describe (meta.getMessage(), meta.samplePosition));
@@ -691,8 +695,7 @@ TEST_F (Clock, SmallBlocksAndShortJumpsBackGiveTheEventsOfEverySample)
         const auto motion = (Motion) random.nextInt (3);
         const bool tie = random.nextBool(), sustain = random.nextInt (4) == 0;
 
-        both ([&] (Riff& r)
-        {
+        both ([&] (Riff& r) {
             r.setStepsCount (64);
             r.setRange ({ 0, end });
             r.setQuantization (quantization);
@@ -721,8 +724,10 @@ TEST_F (Clock, SmallBlocksAndShortJumpsBackGiveTheEventsOfEverySample)
             everySample.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, n), b);
 
             E ea, eb;
-            for (const auto meta : a) ea.push_back (describe (meta.getMessage(), meta.samplePosition));
-            for (const auto meta : b) eb.push_back (describe (meta.getMessage(), meta.samplePosition));
+            for (const auto meta : a)
+                ea.push_back (describe (meta.getMessage(), meta.samplePosition));
+            for (const auto meta : b)
+                eb.push_back (describe (meta.getMessage(), meta.samplePosition));
 
             ASSERT_EQ (ea, eb) << "block " << block << " at " << t;
             ASSERT_EQ (zt::play (jumping).prevPosInStep, zt::play (everySample).prevPosInStep) << "block " << block;
@@ -744,14 +749,17 @@ TEST_F (Clock, HostJumpsInsideARatchetGiveTheEventsOfEverySample)
     // A "1/4" step of 200 samples in four ratchets of 50. The host plays blocks of 16 into a
     // ratchet, then jumps: a jump back inside the same ratchet starts it again, and what the clock
     // measured before the jump must not hide that.
-    struct Case { i64 jumpFrom, jumpTo; };
+    struct Case
+    {
+        i64 jumpFrom, jumpTo;
+    };
 
     const Case cases[] = {
-        { 240, 215 },   // back inside the ratchet
-        { 240, 190 },   // back into the step before
-        { 240, 245 },   // on inside the ratchet
-        { 240, 262 },   // on into the next ratchet
-        { 256, 201 },   // back to the step's second sample
+        { 240, 215 }, // back inside the ratchet
+        { 240, 190 }, // back into the step before
+        { 240, 245 }, // on inside the ratchet
+        { 240, 262 }, // on into the next ratchet
+        { 256, 201 }, // back to the step's second sample
     };
 
     for (const auto& c : cases)
@@ -768,8 +776,7 @@ TEST_F (Clock, HostJumpsInsideARatchetGiveTheEventsOfEverySample)
                 zt::step (*r, i) = note (60 + i, 4);
         }
 
-        const auto play = [&] (Riff& r, i64 from, i64 to)
-        {
+        const auto play = [&] (Riff& r, i64 from, i64 to) {
             E out;
 
             for (i64 t = from; t < to; t += 16)
@@ -796,7 +803,14 @@ TEST_F (Clock, HostJumpsInsideARatchetGiveTheEventsOfEverySample)
 
 TEST_F (Clock, ThePlayPositionBandShowsTheStepDueTwoBlocksAhead)
 {
-    struct Case { Motion motion; SequencerRange range; i64 until; int blockSize; int uiStep; };
+    struct Case
+    {
+        Motion motion;
+        SequencerRange range;
+        i64 until;
+        int blockSize;
+        int uiStep;
+    };
 
     // After 0..39 the riff stands at 0.78 of timeline step 0; two blocks of 64 on, timeline step 2
     // is at 0.56: the next step shows. After 0..19 (0.38) it is not yet due.

@@ -5,29 +5,29 @@ using namespace zarvel;
 
 namespace
 {
-    struct RiffEdits : ::testing::Test
+struct RiffEdits : ::testing::Test
+{
+    Playhead playhead;
+    Riff riff { playhead, 2 };
+    zt::RiffRecorder rec { riff };
+
+    Step note (int pitch, u8 volume = 80)
     {
-        Playhead playhead;
-        Riff riff { playhead, 2 };
-        zt::RiffRecorder rec { riff };
+        Step s;
+        s.initialized = 1;
+        s.pitch = pitch;
+        s.volume = volume;
+        return s;
+    }
 
-        Step note (int pitch, u8 volume = 80)
-        {
-            Step s;
-            s.initialized = 1;
-            s.pitch = pitch;
-            s.volume = volume;
-            return s;
-        }
+    void place (std::initializer_list<std::pair<int, int>> notes)
+    {
+        for (auto [index, pitch] : notes)
+            zt::step (riff, index) = note (pitch);
+    }
+};
 
-        void place (std::initializer_list<std::pair<int, int>> notes)
-        {
-            for (auto [index, pitch] : notes)
-                zt::step (riff, index) = note (pitch);
-        }
-    };
-
-    using E = zt::Events;
+using E = zt::Events;
 }
 
 TEST_F (RiffEdits, Defaults)
@@ -73,7 +73,11 @@ TEST_F (RiffEdits, ReverseSwapsWholeStepsInsideTheRange)
 
 TEST_F (RiffEdits, ShiftRotatesTheRangeByOne)
 {
-    struct Case { int direction; std::vector<int> expected; };
+    struct Case
+    {
+        int direction;
+        std::vector<int> expected;
+    };
     for (auto& c : { Case { -1, { 2, 3, 4, 1 } }, Case { 1, { 4, 1, 2, 3 } }, Case { 0, { 2, 3, 4, 1 } } })
     {
         riff.erase();
@@ -92,17 +96,22 @@ TEST_F (RiffEdits, ShiftRotatesTheRangeByOne)
 
 TEST_F (RiffEdits, TransposeMovesNotesAndDropsThoseLeavingTheKeyboard)
 {
-    struct Case { int pitch; int semitones; bool keeps; int result; };
-    const Case cases[] { { 125, 5, false, 130 }, { 127, 1, false, 128 }, { 0, -1, false, -1 },
-                         { 122, 5, true, 127 }, { 60, -12, true, 48 } };
+    struct Case
+    {
+        int pitch;
+        int semitones;
+        bool keeps;
+        int result;
+    };
+    const Case cases[] { { 125, 5, false, 130 }, { 127, 1, false, 128 }, { 0, -1, false, -1 }, { 122, 5, true, 127 }, { 60, -12, true, 48 } };
 
     for (auto& c : cases)
     {
         zt::step (riff, 0) = note (c.pitch);
         zt::step (riff, 1) = note (c.pitch);
-        zt::step (riff, 1).active = 0;              // silent notes move too
-        zt::step (riff, 2) = Step();               // empty steps do not
-        zt::step (riff, 20) = note (c.pitch);        // outside the range
+        zt::step (riff, 1).active = 0; // silent notes move too
+        zt::step (riff, 2) = Step(); // empty steps do not
+        zt::step (riff, 20) = note (c.pitch); // outside the range
         riff.transpose ((i8) c.semitones);
 
         for (int i : { 0, 1 })
@@ -140,11 +149,18 @@ TEST_F (RiffEdits, FitToScaleInsideTheRange)
 
 TEST_F (RiffEdits, KeyChangeMovesAndRefitsNotes)
 {
-    struct Case { int from, to; int pitch; int expected; };
+    struct Case
+    {
+        int from, to;
+        int pitch;
+        int expected;
+    };
     const Case cases[] {
-        { 0, 2, 60, 62 }, { 0, 2, 64, 66 }, { 0, 2, 61, 64 },   // up: 63 is searched upwards to 64
-        { 2, 0, 64, 62 }, { 2, 0, 63, 60 },                      // down: 61 is searched downwards to 60
-        { 0, 11, 60, 71 }, { 0, 11, 120, 126 },                  // 131 clamps to 127, then fits
+        { 0, 2, 60, 62 }, { 0, 2, 64, 66 }, { 0, 2, 61, 64 }, // up: 63 is searched upwards to 64
+        { 2, 0, 64, 62 },
+        { 2, 0, 63, 60 }, // down: 61 is searched downwards to 60
+        { 0, 11, 60, 71 },
+        { 0, 11, 120, 126 }, // 131 clamps to 127, then fits
     };
 
     for (auto& c : cases)
@@ -167,7 +183,13 @@ TEST_F (RiffEdits, KeyChangeMovesAndRefitsNotes)
 
 TEST_F (RiffEdits, StepsCountKeepsRangeAndDiceInside)
 {
-    struct Case { SequencerRange before; int count; SequencerRange after; E events; };
+    struct Case
+    {
+        SequencerRange before;
+        int count;
+        SequencerRange after;
+        E events;
+    };
     const Case cases[] {
         { { 4, 15 }, 8, { 4, 7 }, { "stepsCount:8", "range:4-7", "dice.activeNotes:8" } },
         { { 10, 15 }, 8, { 7, 7 }, { "stepsCount:8", "range:7-7", "dice.activeNotes:8" } },
@@ -195,9 +217,9 @@ TEST_F (RiffEdits, StepsCountKeepsRangeAndDiceInside)
 
 TEST_F (RiffEdits, SetStep)
 {
-    riff.setStep (20, note (50));   // beyond the steps count
+    riff.setStep (20, note (50)); // beyond the steps count
     EXPECT_EQ (riff.getStep (20), Step());
-    riff.setStep (3, Step());     // equal to the stored one
+    riff.setStep (3, Step()); // equal to the stored one
     EXPECT_TRUE (rec.take().empty());
 
     auto odd = note (200);
@@ -227,7 +249,7 @@ TEST_F (RiffEdits, ForAllStepsSetters)
         EXPECT_EQ (s.initialized, 1);
         EXPECT_EQ (s.active, 1);
         EXPECT_EQ (s.pitch, 48);
-        EXPECT_EQ (s.duration, i == 9 ? 33 : 100);   // empty steps become default notes
+        EXPECT_EQ (s.duration, i == 9 ? 33 : 100); // empty steps become default notes
         EXPECT_EQ (s.volume, i == 9 ? 12 : 80);
         EXPECT_EQ (s.density, 1);
         EXPECT_EQ (s.lockVolume, 0);
@@ -267,7 +289,7 @@ TEST_F (RiffEdits, EraseAndResets)
     riff.resetAllDensitySteps();
     EXPECT_EQ (riff.getStep (2).density, 1);
     EXPECT_EQ (riff.getDice().getDensitySteps(), 0);
-    riff.resetAllDensitySteps();   // count already 0: only the pattern
+    riff.resetAllDensitySteps(); // count already 0: only the pattern
     EXPECT_EQ (rec.take(), (E { "pattern", "dice.densitySteps:0", "pattern", "pattern" }));
 
     riff.erase();
@@ -279,7 +301,12 @@ TEST_F (RiffEdits, EraseAndResets)
 
 TEST_F (RiffEdits, ShuffleSetsTheSplit)
 {
-    struct Case { double shuffle; double stored; double split; };
+    struct Case
+    {
+        double shuffle;
+        double stored;
+        double split;
+    };
     for (auto c : { Case { 100, 100, 0.75 }, Case { 0, 0, 0.5 }, Case { 40, 40, 0.6 }, Case { 150, 100, 0.75 }, Case { -3, 0, 0.5 } })
     {
         riff.setShuffle (c.shuffle);
@@ -296,7 +323,11 @@ TEST_F (RiffEdits, ShuffleSetsTheSplit)
 
 TEST_F (RiffEdits, OctaveStateMovesNotesAndDicePitchRange)
 {
-    struct Case { int from, to; juce::Range<int> dice, expected; };
+    struct Case
+    {
+        int from, to;
+        juce::Range<int> dice, expected;
+    };
     for (auto& c : { Case { 2, 4, { 60, 72 }, { 84, 96 } }, Case { 2, 4, { 100, 120 }, { 107, 127 } },
                      Case { 2, 0, { 10, 30 }, { 0, 20 } } })
     {
@@ -320,7 +351,7 @@ TEST_F (RiffEdits, OctaveStateMovesNotesAndDicePitchRange)
     EXPECT_EQ (rec.take(), (E { "pattern", "dice.pitch:72-84", "octave:3" }));
 
     riff.setOctaveState (1, false);
-    riff.setOctaveState (9, false);   // clamped to 4
+    riff.setOctaveState (9, false); // clamped to 4
     EXPECT_EQ (riff.getStep (0).pitch, 72);
     EXPECT_EQ (riff.getOctaveState(), 4);
     EXPECT_EQ (rec.take(), (E { "octave:4", "octave:4" }));
@@ -333,7 +364,7 @@ TEST_F (RiffEdits, MotionResetsTheStepping)
     EXPECT_EQ (zt::play (riff).pingPongPhase, 1);
 
     playhead.isPlaying = true;
-    riff.setMotion (Motion::pingPong);   // keeps its way while playing
+    riff.setMotion (Motion::pingPong); // keeps its way while playing
     EXPECT_EQ (zt::play (riff).direction, -1);
     riff.setMotion (Motion::forward);
     EXPECT_EQ (zt::play (riff).direction, 1);
@@ -348,24 +379,31 @@ TEST_F (RiffEdits, MotionResetsTheStepping)
 
     riff.setMotion ((Motion) 7);
     EXPECT_EQ (riff.getMotion(), Motion::pingPong);
-    EXPECT_EQ (rec.take(), (E { "motion:2", "motion:2", "motion:2", "motion:2" }));   // value read at delivery
+    EXPECT_EQ (rec.take(), (E { "motion:2", "motion:2", "motion:2", "motion:2" })); // value read at delivery
 }
 
 TEST_F (RiffEdits, RangeSettersAndPingPongFixUp)
 {
-    struct Case { int current; int op; int a, b; int direction, phase; SequencerRange after; };
+    struct Case
+    {
+        int current;
+        int op;
+        int a, b;
+        int direction, phase;
+        SequencerRange after;
+    };
     // op 0 setRangeStart(a), 1 setRangeEnd(a), 2 setRange(a, b); the clock holds at an end (direction 0).
     const Case cases[] {
-        { 5, 0, 3, 0, -1, 1, { 3, 9 } },    // start moved below the held start: go on downwards
-        { 5, 0, 6, 0, 0, 7, { 6, 9 } },     // start moved up: no fix-up
-        { 9, 1, 12, 0, 1, 0, { 5, 12 } },   // end moved above the held end: go on upwards
-        { 9, 0, 3, 0, 0, 7, { 3, 9 } },     // held at the end, start moved: no fix-up
+        { 5, 0, 3, 0, -1, 1, { 3, 9 } }, // start moved below the held start: go on downwards
+        { 5, 0, 6, 0, 0, 7, { 6, 9 } }, // start moved up: no fix-up
+        { 9, 1, 12, 0, 1, 0, { 5, 12 } }, // end moved above the held end: go on upwards
+        { 9, 0, 3, 0, 0, 7, { 3, 9 } }, // held at the end, start moved: no fix-up
         { 5, 2, 2, 12, -1, 1, { 2, 12 } },
         { 9, 2, 6, 12, 1, 0, { 6, 12 } },
-        { 5, 0, 10, 0, 0, 7, { 5, 9 } },    // start above end: ignored
-        { 5, 1, 4, 0, 0, 7, { 5, 9 } },     // end below start: ignored
-        { 5, 2, 8, 6, 0, 7, { 5, 9 } },     // start above end: ignored
-        { 9, 1, 90, 0, 1, 0, { 5, 63 } },   // end clamped to 63
+        { 5, 0, 10, 0, 0, 7, { 5, 9 } }, // start above end: ignored
+        { 5, 1, 4, 0, 0, 7, { 5, 9 } }, // end below start: ignored
+        { 5, 2, 8, 6, 0, 7, { 5, 9 } }, // start above end: ignored
+        { 9, 1, 90, 0, 1, 0, { 5, 63 } }, // end clamped to 63
     };
 
     for (auto& c : cases)
@@ -378,9 +416,12 @@ TEST_F (RiffEdits, RangeSettersAndPingPongFixUp)
         zt::play (r).direction = 0;
         zt::play (r).pingPongPhase = 7;
 
-        if (c.op == 0) r.setRangeStart ((u8) c.a);
-        if (c.op == 1) r.setRangeEnd ((u8) c.a);
-        if (c.op == 2) r.setRange ({ (u8) c.a, (u8) c.b });
+        if (c.op == 0)
+            r.setRangeStart ((u8) c.a);
+        if (c.op == 1)
+            r.setRangeEnd ((u8) c.a);
+        if (c.op == 2)
+            r.setRange ({ (u8) c.a, (u8) c.b });
 
         EXPECT_EQ (r.getRange(), c.after) << c.op << " " << c.a;
         EXPECT_EQ (zt::play (r).direction, c.direction) << c.op << " " << c.a;
@@ -404,7 +445,7 @@ TEST_F (RiffEdits, FlagSettersAndTheirNotifyFlags)
     riff.setInfinity (false);
     riff.setInfinityTimes (4);
     riff.setQuantization (noteLength1_8, false);
-    riff.setQuantization ((NoteLength) 40);  // clamped to "1/64"
+    riff.setQuantization ((NoteLength) 40); // clamped to "1/64"
     zt::play (riff).noteLength = 500;
     riff.setSustain (true);
     EXPECT_EQ (zt::play (riff).noteLength, -1);
@@ -426,7 +467,7 @@ TEST_F (RiffEdits, CopyFromOther)
     Riff other (playhead, 1);
     other.getScale().setType (3);
     other.setKey (2);
-    zt::step (other, 0) = note (61);      // off the D major scale: copied unmoved
+    zt::step (other, 0) = note (61); // off the D major scale: copied unmoved
     zt::step (other, 0).lockDuration = 1;
     zt::step (other, 50) = note (40);
     other.setPitchForAllSteps (0, false);
@@ -471,8 +512,5 @@ TEST_F (RiffEdits, CopyFromOther)
     EXPECT_EQ (riff.getMode(), Mode::pitch);
     EXPECT_TRUE (riff.isActive());
 
-    EXPECT_EQ (rec.take(), (E { "dice.lockVolume:1", "dice.density:2-5", "dice.rootNotesOn:0", "scaleType:3", "key:2",
-                                "stepsCount:32", "range:2-20", "infinity:1", "infinityTimes:7", "quantization:5",
-                                "shuffle:40", "motion:1", "octave:3", "sustain:1", "tie:1",
-                                "pattern", "pitchForAll:33", "volumeForAll:80", "durationForAll:100" }));
+    EXPECT_EQ (rec.take(), (E { "dice.lockVolume:1", "dice.density:2-5", "dice.rootNotesOn:0", "scaleType:3", "key:2", "stepsCount:32", "range:2-20", "infinity:1", "infinityTimes:7", "quantization:5", "shuffle:40", "motion:1", "octave:3", "sustain:1", "tie:1", "pattern", "pitchForAll:33", "volumeForAll:80", "durationForAll:100" }));
 }

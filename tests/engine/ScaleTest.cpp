@@ -9,42 +9,59 @@ using namespace zarvel;
 
 namespace
 {
-    struct ScaleRecorder : Scale::Listener
+struct ScaleRecorder : Scale::Listener
+{
+    explicit ScaleRecorder (Scale& s)
+        : scale (s)
     {
-        explicit ScaleRecorder (Scale& s) : scale (s) { scale.addListener (this); }
-        ~ScaleRecorder() override { scale.removeListener (this); }
-        void scaleKeyChanged (u8 k) override  { events.push_back ("key:" + std::to_string (k)); }
-        void scaleTypeChanged (u8 t) override { events.push_back ("type:" + std::to_string (t)); }
-        zt::Events take() { zt::drainMessages(); auto e = events; events.clear(); return e; }
-        Scale& scale;
-        zt::Events events;
-    };
+        scale.addListener (this);
+    }
+    ~ScaleRecorder() override { scale.removeListener (this); }
+    void scaleKeyChanged (u8 k) override { events.push_back ("key:" + std::to_string (k)); }
+    void scaleTypeChanged (u8 t) override { events.push_back ("type:" + std::to_string (t)); }
+    zt::Events take()
+    {
+        zt::drainMessages();
+        auto e = events;
+        events.clear();
+        return e;
+    }
+    Scale& scale;
+    zt::Events events;
+};
 
-    struct UserScalesGuard
-    {
-        UserScalesGuard()  { UserScales::getInstance().setScales ({}); }
-        ~UserScalesGuard() { UserScales::getInstance().setScales ({}); }
-    };
+struct UserScalesGuard
+{
+    UserScalesGuard() { UserScales::getInstance().setScales ({}); }
+    ~UserScalesGuard() { UserScales::getInstance().setScales ({}); }
+};
 }
 
-struct FitCase { int key; u16 type; int pitch, low, high; bool upFirst; int expected; };
+struct FitCase
+{
+    int key;
+    u16 type;
+    int pitch, low, high;
+    bool upFirst;
+    int expected;
+};
 
 TEST (Scale, FitPitch)
 {
     const FitCase cases[] {
-        { 0, 3, 61, 0, 127, true, 62 },      // nearest above first
-        { 0, 3, 61, 0, 127, false, 60 },     // nearest below first
-        { 0, 3, 60, 0, 127, true, 60 },      // already in the scale
-        { 0, 1, 61, 0, 127, true, 61 },      // chromatic keeps every pitch
-        { 2, 3, 0, 0, 127, true, 1 },        // key D: class 10 goes to 1 (class 11)
-        { 2, 3, 0, 0, 127, false, 1 },       // down clamps at 0 and comes back up
-        { 0, 56, 127, 0, 127, true, 124 },   // every upward candidate clamps to 127
-        { 0, 3, 200, 0, 127, true, 127 },    // start outside the bounds is clamped first
+        { 0, 3, 61, 0, 127, true, 62 }, // nearest above first
+        { 0, 3, 61, 0, 127, false, 60 }, // nearest below first
+        { 0, 3, 60, 0, 127, true, 60 }, // already in the scale
+        { 0, 1, 61, 0, 127, true, 61 }, // chromatic keeps every pitch
+        { 2, 3, 0, 0, 127, true, 1 }, // key D: class 10 goes to 1 (class 11)
+        { 2, 3, 0, 0, 127, false, 1 }, // down clamps at 0 and comes back up
+        { 0, 56, 127, 0, 127, true, 124 }, // every upward candidate clamps to 127
+        { 0, 3, 200, 0, 127, true, 127 }, // start outside the bounds is clamped first
         { 0, 3, -5, 0, 127, false, 0 },
-        { 0, 42, 61, 61, 63, true, 61 },     // no in-scale pitch within the bounds: clamped start
+        { 0, 42, 61, 61, 63, true, 61 }, // no in-scale pitch within the bounds: clamped start
         { 0, 42, 70, 61, 63, true, 63 },
-        { 0, 3, 66, 66, 66, true, 66 },      // one-pitch bounds off the scale
-        { 11, 3, 0, 0, 127, true, 1 },       // B major: 0 is class 1, 1 is class 2 (C#)
+        { 0, 3, 66, 66, 66, true, 66 }, // one-pitch bounds off the scale
+        { 11, 3, 0, 0, 127, true, 1 }, // B major: 0 is class 1, 1 is class 2 (C#)
     };
 
     for (auto& c : cases)
@@ -101,7 +118,7 @@ TEST (Scale, UserScaleIdsAndLowByte)
     UserScales::getInstance().setScales ({});
     UserScales::addUserScale ("a", { 0 }, 60);
     UserScales::addUserScale ("b", { 0 }, 58);
-    EXPECT_EQ (UserScales::addUserScale ("c", { 0 }, 0), 59);   // the last entry counts
+    EXPECT_EQ (UserScales::addUserScale ("c", { 0 }, 0), 59); // the last entry counts
 
     UserScales::addUserScale ("wide", { 0, 1, 11 }, 300);
     Scale scale;

@@ -10,49 +10,49 @@ using namespace zarvel;
 
 namespace
 {
-    using zt::note;
+using zt::note;
 
-    /** Every field an undo brings back, as one comparable string. */
-    std::string describe (const Riff& r)
+/** Every field an undo brings back, as one comparable string. */
+std::string describe (const Riff& r)
+{
+    std::ostringstream o;
+    for (auto& s : r.getSteps())
+        o << (int) s.initialized << (int) s.active << ',' << s.pitch << ',' << (int) s.duration << ',' << (int) s.volume << ','
+          << (int) s.density << (int) s.lockPitch << (int) s.lockDuration << (int) s.lockVolume << (int) s.lockDensity << ' ';
+    const auto& d = r.getDice();
+    o << "| count " << (int) r.getStepsCount() << " range " << (int) r.getRange().start << '-' << (int) r.getRange().end
+      << " q " << r.getQuantization() << " shuffle " << r.getShuffle() << " motion " << (int) r.getMotion()
+      << " tie " << r.isTieOn() << " sustain " << r.isSustainOn() << " inf " << r.isInfinityOn() << '/' << (int) r.getInfinityTimes()
+      << " active " << r.isActive()
+      << " | dice " << d.getPitch().getStart() << '-' << d.getPitch().getEnd() << ' ' << d.getDuration().getStart() << '-' << d.getDuration().getEnd()
+      << ' ' << d.getVolume().getStart() << '-' << d.getVolume().getEnd() << ' ' << d.getDensity().getStart() << '-' << d.getDensity().getEnd()
+      << " locks " << d.isLockPitchOn() << d.isLockDurationOn() << d.isLockVolumeOn() << d.isLockDensityOn()
+      << " notes " << (int) d.getActiveNotes() << '/' << (int) d.getRootNotes() << '/' << d.isRootNotesOn() << '/' << (int) d.getDensitySteps()
+      << " | scale " << r.getScale().getTypeId() << " key " << (int) r.getScale().getKey();
+    return o.str();
+}
+
+struct Undo : ::testing::Test
+{
+    juce::CriticalSection callbackLock;
+    Playhead playhead;
+    Riff r0 { playhead, 0 }, r1 { playhead, 1 }, r2 { playhead, 2 }, r3 { playhead, 3 };
+    UndoManager history { callbackLock, { &r0, &r1, &r2, &r3 } };
+
+    ~Undo() override { zt::drainMessages(); }
+
+    std::string all() const { return describe (r0) + "\n" + describe (r1) + "\n" + describe (r2) + "\n" + describe (r3); }
+
+    template <typename Change>
+    void edit (Change change)
     {
-        std::ostringstream o;
-        for (auto& s : r.getSteps())
-            o << (int) s.initialized << (int) s.active << ',' << s.pitch << ',' << (int) s.duration << ',' << (int) s.volume << ','
-              << (int) s.density << (int) s.lockPitch << (int) s.lockDuration << (int) s.lockVolume << (int) s.lockDensity << ' ';
-        const auto& d = r.getDice();
-        o << "| count " << (int) r.getStepsCount() << " range " << (int) r.getRange().start << '-' << (int) r.getRange().end
-          << " q " << r.getQuantization() << " shuffle " << r.getShuffle() << " motion " << (int) r.getMotion()
-          << " tie " << r.isTieOn() << " sustain " << r.isSustainOn() << " inf " << r.isInfinityOn() << '/' << (int) r.getInfinityTimes()
-          << " active " << r.isActive()
-          << " | dice " << d.getPitch().getStart() << '-' << d.getPitch().getEnd() << ' ' << d.getDuration().getStart() << '-' << d.getDuration().getEnd()
-          << ' ' << d.getVolume().getStart() << '-' << d.getVolume().getEnd() << ' ' << d.getDensity().getStart() << '-' << d.getDensity().getEnd()
-          << " locks " << d.isLockPitchOn() << d.isLockDurationOn() << d.isLockVolumeOn() << d.isLockDensityOn()
-          << " notes " << (int) d.getActiveNotes() << '/' << (int) d.getRootNotes() << '/' << d.isRootNotesOn() << '/' << (int) d.getDensitySteps()
-          << " | scale " << r.getScale().getTypeId() << " key " << (int) r.getScale().getKey();
-        return o.str();
+        history.startUndoableAction();
+        change();
+        history.endUndoableAction();
     }
+};
 
-    struct Undo : ::testing::Test
-    {
-        juce::CriticalSection callbackLock;
-        Playhead playhead;
-        Riff r0 { playhead, 0 }, r1 { playhead, 1 }, r2 { playhead, 2 }, r3 { playhead, 3 };
-        UndoManager history { callbackLock, { &r0, &r1, &r2, &r3 } };
-
-        ~Undo() override { zt::drainMessages(); }
-
-        std::string all() const { return describe (r0) + "\n" + describe (r1) + "\n" + describe (r2) + "\n" + describe (r3); }
-
-        template <typename Change>
-        void edit (Change change)
-        {
-            history.startUndoableAction();
-            change();
-            history.endUndoableAction();
-        }
-    };
-
-    using E = zt::Events;
+using E = zt::Events;
 }
 
 TEST_F (Undo, NothingToUndoChangesNothing)
@@ -71,8 +71,7 @@ TEST_F (Undo, EveryRiffFieldComesBackAndOnlyThose)
 {
     const auto before = all();
 
-    edit ([&]
-    {
+    edit ([&] {
         for (int i = 0; i < 16; ++i)
             r1.setStep ((u8) i, note (50 + i));
         zt::step (r1, 3).lockPitch = 1;
@@ -158,7 +157,7 @@ TEST_F (Undo, KeyChangeComesBackWithTheOriginalPitches)
 {
     r0.getScale().setType (1);
     for (int i = 0; i < 8; ++i)
-        r0.setStep ((u8) i, note (60 + i));   // in and out of the scale
+        r0.setStep ((u8) i, note (60 + i)); // in and out of the scale
     const auto before = all();
 
     edit ([&] { r0.setKey (2); });
@@ -181,7 +180,7 @@ TEST_F (Undo, StepsBeyondTheCountComeBack)
 
     edit ([&] { r1.setStepsCount (8); });
     const auto shortened = all();
-    edit ([&] { r1.erase(); });   // empties all 64 steps, also the hidden ones
+    edit ([&] { r1.erase(); }); // empties all 64 steps, also the hidden ones
 
     // The snapshot of the erase holds steps 8 to 31 beyond its own count of 8.
     history.undo();
@@ -242,7 +241,7 @@ TEST_F (Undo, OpenActionIsOneStepAndEndedByUndo)
     history.undo();
     EXPECT_FALSE (history.actionStarted);
     EXPECT_EQ (all(), s1);
-    history.endUndoableAction();   // the late mouse-up changes nothing
+    history.endUndoableAction(); // the late mouse-up changes nothing
     EXPECT_EQ (history.currentIndex, 1);
 
     history.undo();
@@ -278,8 +277,7 @@ TEST_F (Undo, SnapshotAndRestoreWaitForTheAudioThread)
 {
     // A riff edited on another thread under its lock is snapshotted whole, never half-written.
     std::atomic<bool> locked { false }, go { false };
-    std::thread writer ([&]
-    {
+    std::thread writer ([&] {
         const juce::ScopedLock sl (r1.getLock());
         for (int i = 0; i < 8; ++i)
             zt::step (r1, i) = note (100);
@@ -308,8 +306,7 @@ TEST_F (Undo, SnapshotAndRestoreWaitForTheAudioThread)
     // The restore waits for the block being rendered (the callback lock) before touching a riff.
     edit ([&] { r2.setTie (true); });
     std::atomic<bool> blockStarted { false }, restored { false };
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         const juce::ScopedLock sl (callbackLock);
         blockStarted = true;
         std::this_thread::sleep_for (std::chrono::milliseconds (30));

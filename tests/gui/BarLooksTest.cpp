@@ -40,7 +40,7 @@ struct LookCase
     float fontShare; // font height as a share of the button height
 };
 
-std::vector<LookCase> buttonLooks ()
+std::vector<LookCase> buttonLooks()
 {
     const auto blue = Colours::blueButtonsAndSliders;
     const auto lightEdge = blue.overlaidWith (Colours::whiteText.withAlpha ((juce::uint8) 0x1a));

@@ -25,9 +25,9 @@ struct Bottom : EditorFixture
         drainMessages();
     }
 
-    BottomPanel& bar () { return *editor->bottomPanel; }
+    BottomPanel& bar() { return *editor->bottomPanel; }
 
-    std::array<int, 4> firstPitches ()
+    std::array<int, 4> firstPitches()
     {
         std::array<int, 4> p {};
 

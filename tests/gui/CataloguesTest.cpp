@@ -116,7 +116,7 @@ juce::Rectangle<float> viewBoxOf (const juce::String& name)
 }
 
 /** Files the process holds open whose names end in one of the artwork's or fonts' extensions. */
-juce::StringArray openResourceFiles ()
+juce::StringArray openResourceFiles()
 {
     juce::StringArray found;
 

@@ -18,7 +18,7 @@ constexpr auto normal = juce::Button::buttonNormal;
 constexpr auto over = juce::Button::buttonOver;
 constexpr auto down = juce::Button::buttonDown;
 
-juce::LookAndFeel* currentDefault () { return &juce::LookAndFeel::getDefaultLookAndFeel(); }
+juce::LookAndFeel* currentDefault() { return &juce::LookAndFeel::getDefaultLookAndFeel(); }
 } // namespace
 
 TEST (DefaultLook, PillIsDarkerOnlyWhileDown)

@@ -20,7 +20,7 @@ struct EditorFixture : ::testing::Test
         drainMessages();
     }
 
-    Editor& open ()
+    Editor& open()
     {
         editor.reset (static_cast<Editor*> (processor->createEditor()));
         window = std::make_unique<Window> (*editor);
@@ -28,7 +28,7 @@ struct EditorFixture : ::testing::Test
         return *editor;
     }
 
-    void close ()
+    void close()
     {
         window.reset();
         editor.reset();
@@ -38,18 +38,18 @@ struct EditorFixture : ::testing::Test
     void click (juce::Component& c) { Mouse (c).click (c.getLocalBounds().getCentre()); }
 
     /** Delivers what the click posted and lets the slides end. */
-    void settle ()
+    void settle()
     {
         drainMessages();
         pumpUntil ([this] { return ! editor->getAnimator().isAnimating(); });
         drainMessages();
     }
 
-    Manager& manager () { return processor->manager; }
+    Manager& manager() { return processor->manager; }
     Riff& riff (int i) { return *manager().sequencers[(size_t) i]; }
 
     /** Undo steps the history holds. */
-    int undoSteps ()
+    int undoSteps()
     {
         int n = 0;
 

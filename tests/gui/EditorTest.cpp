@@ -20,7 +20,7 @@ struct EditorWindow : EditorFixture
         std::vector<juce::Rectangle<int>> hidden;
     };
 
-    std::vector<Place> places ()
+    std::vector<Place> places()
     {
         const auto& l = editor->getLayout();
         return { { editor->settingsPanel.get(), Editor::settings, l.sidePanel, { l.sidePanelHidden() } },
@@ -32,7 +32,7 @@ struct EditorWindow : EditorFixture
 
     /** Every extra panel is shown (never left hidden by a slide) and stands at its open place
             exactly when its state is the open one, else at one of its waiting places. */
-    ::testing::AssertionResult panelsAtRest ()
+    ::testing::AssertionResult panelsAtRest()
     {
         for (auto& p : places())
         {

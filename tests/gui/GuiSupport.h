@@ -240,7 +240,7 @@ public:
             component.removeFromDesktop();
     }
 
-    juce::ComponentPeer& peer () const
+    juce::ComponentPeer& peer() const
     {
         auto* p = component.getPeer();
         jassert (p != nullptr);
@@ -313,7 +313,7 @@ private:
 
     static juce::ModifierKeys withoutButtons (juce::ModifierKeys m) { return m.withoutFlags (buttons); }
 
-    static juce::int64 now ()
+    static juce::int64 now()
     {
         // Events must never go back in time, even when two come within one millisecond.
         static juce::int64 last = 0;
@@ -321,7 +321,7 @@ private:
         return last;
     }
 
-    juce::ComponentPeer& peer () const
+    juce::ComponentPeer& peer() const
     {
         auto* p = target.getPeer();
         jassert (p != nullptr); // the target must be inside a zt::Window

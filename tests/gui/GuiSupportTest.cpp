@@ -31,7 +31,7 @@ struct Host : juce::Component
         button.onClick = [this] { ++clicks; };
     }
 
-    void resized () override
+    void resized() override
     {
         probe.setBounds (10, 10, 100, 50);
         button.setBounds (10, 70, 100, 30);

@@ -2,7 +2,7 @@
 
 namespace zt::x11
 {
-void ignoreErrors ();
+void ignoreErrors();
 }
 
 int main (int argc, char** argv)

@@ -8,10 +8,10 @@ namespace
 {
 struct Header : EditorFixture
 {
-    HeaderPanel& header () { return *editor->headerPanel; }
+    HeaderPanel& header() { return *editor->headerPanel; }
 
     /** One undoable edit: riff 0 drops to 8 steps. */
-    void edit ()
+    void edit()
     {
         auto& undo = manager().undoManager;
         undo.startUndoableAction();
@@ -21,7 +21,7 @@ struct Header : EditorFixture
     }
 
     /** The note-offs and all-notes-off one block sends to the host. */
-    int panicMessagesInNextBlock ()
+    int panicMessagesInNextBlock()
     {
         juce::AudioBuffer<float> audio (2, 256);
         juce::MidiBuffer midi;

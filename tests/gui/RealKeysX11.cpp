@@ -13,7 +13,7 @@ namespace zt::x11
 /** JUCE installs its X error handler only in a JUCE application; without one, Xlib ends the
         process on the first harmless error (such as a window-manager atom missing on a bare X
         server). */
-void ignoreErrors ()
+void ignoreErrors()
 {
     XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
 }

@@ -2,7 +2,7 @@
 
 namespace zh
 {
-void ignoreX11Errors ();
+void ignoreX11Errors();
 }
 
 int main (int argc, char** argv)

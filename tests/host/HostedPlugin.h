@@ -14,211 +14,215 @@
 */
 namespace zh
 {
-    enum class Format { vst3, lv2 };
+enum class Format
+{
+    vst3,
+    lv2
+};
 
-    inline std::string formatName (Format f) { return f == Format::vst3 ? "VST3" : "LV2"; }
+inline std::string formatName (Format f) { return f == Format::vst3 ? "VST3" : "LV2"; }
 
-    /** The built bundle of one format, found once: creating many instances from it skips the
+/** The built bundle of one format, found once: creating many instances from it skips the
         search (with LV2, lilv's reading of every bundle in the folder). */
-    struct PluginType
+struct PluginType
+{
+    explicit PluginType (Format f)
     {
-        explicit PluginType (Format f)
+        if (f == Format::vst3)
         {
-            if (f == Format::vst3)
-            {
-                format = std::make_unique<juce::VST3PluginFormat>();
-                format->findAllTypesForFile (types, ZARVEL_VST3_BUNDLE);
-            }
-            else
-            {
-                // lilv loads every bundle in the folders it is given, so it gets the folder that holds ours.
-                format = std::make_unique<juce::LV2PluginFormat>();
-                const auto folder = juce::File (ZARVEL_LV2_BUNDLE).getParentDirectory();
-                format->searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), false, false);
-                format->findAllTypesForFile (types, ZARVEL_LV2_URI);
-            }
-
-            if (types.isEmpty())
-                error = "no plug-in found in the built " + juce::String (formatName (f)) + " bundle";
+            format = std::make_unique<juce::VST3PluginFormat>();
+            format->findAllTypesForFile (types, ZARVEL_VST3_BUNDLE);
+        }
+        else
+        {
+            // lilv loads every bundle in the folders it is given, so it gets the folder that holds ours.
+            format = std::make_unique<juce::LV2PluginFormat>();
+            const auto folder = juce::File (ZARVEL_LV2_BUNDLE).getParentDirectory();
+            format->searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), false, false);
+            format->findAllTypesForFile (types, ZARVEL_LV2_URI);
         }
 
-        /** A new instance; null with the reason in `error` when it fails. */
-        std::unique_ptr<juce::AudioPluginInstance> create (double rate, int blockSize)
-        {
-            if (types.isEmpty())
-                return {};
-
-            return format->createInstanceFromDescription (*types[0], rate, blockSize, error);
-        }
-
-        std::unique_ptr<juce::AudioPluginFormat> format;
-        juce::OwnedArray<juce::PluginDescription> types;
-        juce::String error;
-    };
-
-    /** Loads the built bundle of this format; null with the reason in `error` when it fails. */
-    inline std::unique_ptr<juce::AudioPluginInstance> loadPlugin (Format f, double rate, int blockSize, juce::String& error)
-    {
-        PluginType type (f);
-        auto instance = type.create (rate, blockSize);
-        error = type.error;
-        return instance;
+        if (types.isEmpty())
+            error = "no plug-in found in the built " + juce::String (formatName (f)) + " bundle";
     }
 
-    /** The names of the plug-in's programs as its format lists them to a host. JUCE's VST3 hosting
+    /** A new instance; null with the reason in `error` when it fails. */
+    std::unique_ptr<juce::AudioPluginInstance> create (double rate, int blockSize)
+    {
+        if (types.isEmpty())
+            return {};
+
+        return format->createInstanceFromDescription (*types[0], rate, blockSize, error);
+    }
+
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    juce::String error;
+};
+
+/** Loads the built bundle of this format; null with the reason in `error` when it fails. */
+inline std::unique_ptr<juce::AudioPluginInstance> loadPlugin (Format f, double rate, int blockSize, juce::String& error)
+{
+    PluginType type (f);
+    auto instance = type.create (rate, blockSize);
+    error = type.error;
+    return instance;
+}
+
+/** The names of the plug-in's programs as its format lists them to a host. JUCE's VST3 hosting
         shows a VST3 program list only through a program-change parameter, which a plug-in with one
         program lacks, so the VST3 list is read from the plug-in's unit info. */
-    std::vector<juce::String> programNames (Format f, juce::AudioPluginInstance& plugin);
+std::vector<juce::String> programNames (Format f, juce::AudioPluginInstance& plugin);
 
-    /** One MIDI event as text, its time on the host timeline first: "6001 on 61 v127 ch1". */
-    inline std::string describe (juce::int64 time, const juce::MidiMessage& m)
-    {
-        auto text = std::to_string (time);
+/** One MIDI event as text, its time on the host timeline first: "6001 on 61 v127 ch1". */
+inline std::string describe (juce::int64 time, const juce::MidiMessage& m)
+{
+    auto text = std::to_string (time);
 
-        if (m.isNoteOn (true))
-            text += " on " + std::to_string (m.getNoteNumber()) + " v" + std::to_string (m.getVelocity());
-        else if (m.isNoteOff (false))
-            text += " off " + std::to_string (m.getNoteNumber());
-        else if (m.isController())
-            text += " cc" + std::to_string (m.getControllerNumber()) + " " + std::to_string (m.getControllerValue());
-        else
-            text += " " + m.getDescription().toStdString();
+    if (m.isNoteOn (true))
+        text += " on " + std::to_string (m.getNoteNumber()) + " v" + std::to_string (m.getVelocity());
+    else if (m.isNoteOff (false))
+        text += " off " + std::to_string (m.getNoteNumber());
+    else if (m.isController())
+        text += " cc" + std::to_string (m.getControllerNumber()) + " " + std::to_string (m.getControllerValue());
+    else
+        text += " " + m.getDescription().toStdString();
 
-        return text + " ch" + std::to_string (m.getChannel());
-    }
+    return text + " ch" + std::to_string (m.getChannel());
+}
 
-    using Events = std::vector<std::string>;
+using Events = std::vector<std::string>;
 
-    /** What a run of blocks gave back. */
-    struct Run
-    {
-        Events events;
-        bool silent = true;
-    };
+/** What a run of blocks gave back. */
+struct Run
+{
+    Events events;
+    bool silent = true;
+};
 
-    /** Plays the host timeline from `from` up to `to` in blocks of `blockSize`; `input` gives the
+/** Plays the host timeline from `from` up to `to` in blocks of `blockSize`; `input` gives the
         MIDI to send with the block that starts at that time. The audio buffer is filled with a
         signal before each block, so silence means the plug-in cleared it. */
-    inline Run play (juce::AudioPluginInstance& plugin, zt::TestPlayHead& head, juce::int64 from, juce::int64 to,
-                     int blockSize, const std::map<juce::int64, juce::MidiBuffer>& input = {})
+inline Run play (juce::AudioPluginInstance& plugin, zt::TestPlayHead& head, juce::int64 from, juce::int64 to,
+                 int blockSize, const std::map<juce::int64, juce::MidiBuffer>& input = {})
+{
+    Run run;
+    const int channels = juce::jmax (2, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> audio (channels, blockSize);
+    juce::MidiBuffer midi;
+
+    for (auto t = from; t < to; t += blockSize)
     {
-        Run run;
-        const int channels = juce::jmax (2, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels());
-        juce::AudioBuffer<float> audio (channels, blockSize);
-        juce::MidiBuffer midi;
+        // The last block ends at `to`, as a host's shorter block would.
+        const int n = (int) juce::jmin<juce::int64> (blockSize, to - t);
+        audio.setSize (channels, n, false, false, true);
+        head.time = t;
+        midi.clear();
 
-        for (auto t = from; t < to; t += blockSize)
-        {
-            // The last block ends at `to`, as a host's shorter block would.
-            const int n = (int) juce::jmin<juce::int64> (blockSize, to - t);
-            audio.setSize (channels, n, false, false, true);
-            head.time = t;
-            midi.clear();
+        if (auto it = input.find (t); it != input.end())
+            midi = it->second;
 
-            if (auto it = input.find (t); it != input.end())
-                midi = it->second;
+        for (int c = 0; c < channels; ++c)
+            juce::FloatVectorOperations::fill (audio.getWritePointer (c), 0.25f, n);
 
-            for (int c = 0; c < channels; ++c)
-                juce::FloatVectorOperations::fill (audio.getWritePointer (c), 0.25f, n);
+        plugin.processBlock (audio, midi);
 
-            plugin.processBlock (audio, midi);
+        if (audio.getMagnitude (0, n) != 0.0f)
+            run.silent = false;
 
-            if (audio.getMagnitude (0, n) != 0.0f)
-                run.silent = false;
-
-            for (const auto m : midi)
-                run.events.push_back (describe (t + m.samplePosition, m.getMessage()));
-        }
-
-        return run;
+        for (const auto m : midi)
+            run.events.push_back (describe (t + m.samplePosition, m.getMessage()));
     }
 
-    //==============================================================================
-    /** The "StateString" literal of a JUCE LV2 plug-in's state, as the host's Turtle text holds it. */
-    inline juce::Range<int> findLv2StateString (const juce::String& turtle)
-    {
-        const auto key = turtle.indexOf (juce::String (ZARVEL_LV2_URI) + ":StateString>");
+    return run;
+}
 
-        if (key < 0)
+//==============================================================================
+/** The "StateString" literal of a JUCE LV2 plug-in's state, as the host's Turtle text holds it. */
+inline juce::Range<int> findLv2StateString (const juce::String& turtle)
+{
+    const auto key = turtle.indexOf (juce::String (ZARVEL_LV2_URI) + ":StateString>");
+
+    if (key < 0)
+        return {};
+
+    auto start = turtle.indexOfChar (key, '"');
+
+    if (start < 0)
+        return {};
+
+    while (turtle[start] == '"')
+        ++start;
+
+    const auto end = turtle.indexOfChar (start, '"');
+    return end < 0 ? juce::Range<int>() : juce::Range<int> (start, end);
+}
+
+/** The plug-in's own state XML, taken out of the format's state blob. */
+inline std::unique_ptr<juce::XmlElement> readPluginXml (Format f, const juce::MemoryBlock& blob)
+{
+    juce::MemoryBlock inner;
+
+    if (f == Format::vst3)
+    {
+        auto host = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+
+        if (host == nullptr || host->getChildByName ("IComponent") == nullptr)
             return {};
 
-        auto start = turtle.indexOfChar (key, '"');
+        inner.fromBase64Encoding (host->getChildByName ("IComponent")->getAllSubText());
+    }
+    else
+    {
+        const auto turtle = blob.toString();
+        const auto range = findLv2StateString (turtle);
 
-        if (start < 0)
+        if (range.isEmpty())
             return {};
 
-        while (turtle[start] == '"')
-            ++start;
-
-        const auto end = turtle.indexOfChar (start, '"');
-        return end < 0 ? juce::Range<int>() : juce::Range<int> (start, end);
+        inner.fromBase64Encoding (turtle.substring (range.getStart(), range.getEnd()));
     }
 
-    /** The plug-in's own state XML, taken out of the format's state blob. */
-    inline std::unique_ptr<juce::XmlElement> readPluginXml (Format f, const juce::MemoryBlock& blob)
-    {
-        juce::MemoryBlock inner;
+    return juce::AudioProcessor::getXmlFromBinary (inner.getData(), (int) inner.getSize());
+}
 
-        if (f == Format::vst3)
-        {
-            auto host = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+inline std::unique_ptr<juce::XmlElement> readPluginXml (Format f, juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock blob;
+    plugin.getStateInformation (blob);
+    return readPluginXml (f, blob);
+}
 
-            if (host == nullptr || host->getChildByName ("IComponent") == nullptr)
-                return {};
-
-            inner.fromBase64Encoding (host->getChildByName ("IComponent")->getAllSubText());
-        }
-        else
-        {
-            const auto turtle = blob.toString();
-            const auto range = findLv2StateString (turtle);
-
-            if (range.isEmpty())
-                return {};
-
-            inner.fromBase64Encoding (turtle.substring (range.getStart(), range.getEnd()));
-        }
-
-        return juce::AudioProcessor::getXmlFromBinary (inner.getData(), (int) inner.getSize());
-    }
-
-    inline std::unique_ptr<juce::XmlElement> readPluginXml (Format f, juce::AudioPluginInstance& plugin)
-    {
-        juce::MemoryBlock blob;
-        plugin.getStateInformation (blob);
-        return readPluginXml (f, blob);
-    }
-
-    /** Hands the plug-in this state XML through the format's state blob, as a host restoring a
+/** Hands the plug-in this state XML through the format's state blob, as a host restoring a
         project would. */
-    inline bool writePluginXml (Format f, juce::AudioPluginInstance& plugin, const juce::XmlElement& xml)
+inline bool writePluginXml (Format f, juce::AudioPluginInstance& plugin, const juce::XmlElement& xml)
+{
+    juce::MemoryBlock inner;
+    juce::AudioProcessor::copyXmlToBinary (xml, inner);
+    juce::MemoryBlock blob;
+
+    if (f == Format::vst3)
     {
-        juce::MemoryBlock inner;
-        juce::AudioProcessor::copyXmlToBinary (xml, inner);
-        juce::MemoryBlock blob;
-
-        if (f == Format::vst3)
-        {
-            juce::XmlElement host ("VST3PluginState");
-            host.createNewChildElement ("IComponent")->addTextElement (inner.toBase64Encoding());
-            juce::AudioProcessor::copyXmlToBinary (host, blob);
-        }
-        else
-        {
-            // The Turtle text of the plug-in's current state, with its state string replaced.
-            juce::MemoryBlock current;
-            plugin.getStateInformation (current);
-            auto turtle = current.toString();
-            const auto range = findLv2StateString (turtle);
-
-            if (range.isEmpty())
-                return false;
-
-            turtle = turtle.replaceSection (range.getStart(), range.getLength(), inner.toBase64Encoding());
-            blob.append (turtle.toRawUTF8(), turtle.getNumBytesAsUTF8());
-        }
-
-        plugin.setStateInformation (blob.getData(), (int) blob.getSize());
-        return true;
+        juce::XmlElement host ("VST3PluginState");
+        host.createNewChildElement ("IComponent")->addTextElement (inner.toBase64Encoding());
+        juce::AudioProcessor::copyXmlToBinary (host, blob);
     }
+    else
+    {
+        // The Turtle text of the plug-in's current state, with its state string replaced.
+        juce::MemoryBlock current;
+        plugin.getStateInformation (current);
+        auto turtle = current.toString();
+        const auto range = findLv2StateString (turtle);
+
+        if (range.isEmpty())
+            return false;
+
+        turtle = turtle.replaceSection (range.getStart(), range.getLength(), inner.toBase64Encoding());
+        blob.append (turtle.toRawUTF8(), turtle.getNumBytesAsUTF8());
+    }
+
+    plugin.setStateInformation (blob.getData(), (int) blob.getSize());
+    return true;
+}
 }

@@ -35,7 +35,7 @@ struct AudioThread
         thread.join();
     }
 
-    void run ()
+    void run()
     {
         zt::TestPlayHead head;
         plugin.setPlayHead (&head);

@@ -6,227 +6,228 @@ using zh::Format;
 
 namespace
 {
-    constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 512;
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
 
-    // At 120 BPM and 48 kHz a bar is 96000 samples.
-    constexpr juce::int64 bar = 96000;
+// At 120 BPM and 48 kHz a bar is 96000 samples.
+constexpr juce::int64 bar = 96000;
 
-    /** One riff of a test state: a forward riff without shuffle. A pitch of -1 is a step that is
+/** One riff of a test state: a forward riff without shuffle. A pitch of -1 is a step that is
         set but switched off. */
-    struct Riff
-    {
-        bool active = false;
-        int stepsCount = 16;
-        int quantization = 7;   // "1/16"
-        int duration = 100, volume = 100, channel = 1;
-        std::vector<int> pitches;
+struct Riff
+{
+    bool active = false;
+    int stepsCount = 16;
+    int quantization = 7; // "1/16"
+    int duration = 100, volume = 100, channel = 1;
+    std::vector<int> pitches;
 
-        /** A step in samples at 120 BPM and 48 kHz: "1/16" 6000, "1/8" 12000. */
-        juce::int64 stepLength() const { return quantization == 7 ? 6000 : 12000; }
-    };
+    /** A step in samples at 120 BPM and 48 kHz: "1/16" 6000, "1/8" 12000. */
+    juce::int64 stepLength() const { return quantization == 7 ? 6000 : 12000; }
+};
 
-    /** Riff 0: sixteen "1/16" steps rising from 60 at half length, full velocity, channel 1.
+/** Riff 0: sixteen "1/16" steps rising from 60 at half length, full velocity, channel 1.
         Riff 1: four "1/8" steps, of which steps 0 and 2 sound, velocity 80 %, channel 2. */
-    std::vector<Riff> twoRiffs()
-    {
-        Riff first { true, 16, 7, 50, 100, 1, {} };
-        for (int k = 0; k < 16; ++k)
-            first.pitches.push_back (60 + k);
+std::vector<Riff> twoRiffs()
+{
+    Riff first { true, 16, 7, 50, 100, 1, {} };
+    for (int k = 0; k < 16; ++k)
+        first.pitches.push_back (60 + k);
 
-        Riff second { true, 4, 5, 100, 80, 2, { 48, -1, 52, -1 } };
-        return { first, second, Riff {}, Riff {} };
-    }
+    Riff second { true, 4, 5, 100, 80, 2, { 48, -1, 52, -1 } };
+    return { first, second, Riff {}, Riff {} };
+}
 
-    /** The plug-in state as the plug-in writes it: root, four riffs, the MIDI settings with
+/** The plug-in state as the plug-in writes it: root, four riffs, the MIDI settings with
         routing to the host and the controller map ({ controller, command }). */
-    std::unique_ptr<juce::XmlElement> stateXml (const std::vector<Riff>& riffs, std::vector<std::pair<int, int>> mapping = {})
+std::unique_ptr<juce::XmlElement> stateXml (const std::vector<Riff>& riffs, std::vector<std::pair<int, int>> mapping = {})
+{
+    auto root = std::make_unique<juce::XmlElement> ("KestravaZarvel_State");
+
+    for (size_t i = 0; i < riffs.size(); ++i)
     {
-        auto root = std::make_unique<juce::XmlElement> ("KestravaZarvel_State");
+        const auto& r = riffs[i];
+        auto* e = root->createNewChildElement ("Sequencer" + juce::String ((int) i));
+        e->setAttribute ("mode", 0);
+        e->setAttribute ("steps-count", r.stepsCount);
+        e->setAttribute ("quantization", r.quantization);
+        e->setAttribute ("shuffle", 0.0);
+        e->setAttribute ("infinity", 0);
+        e->setAttribute ("infinity-times", 1);
+        e->setAttribute ("motion", 0);
+        e->setAttribute ("pitch", 60);
+        e->setAttribute ("duration", r.duration);
+        e->setAttribute ("volume", r.volume);
+        e->setAttribute ("tie", 0);
+        e->setAttribute ("sustain", 0);
+        e->setAttribute ("octave-state", 2);
+        e->setAttribute ("sequencer-Active", r.active ? 1 : 0);
 
-        for (size_t i = 0; i < riffs.size(); ++i)
+        auto* range = e->createNewChildElement ("Range");
+        range->setAttribute ("start", 0);
+        range->setAttribute ("end", r.stepsCount - 1);
+
+        auto* steps = e->createNewChildElement ("Steps");
+
+        for (int k = 0; k < 64; ++k)
         {
-            const auto& r = riffs[i];
-            auto* e = root->createNewChildElement ("Sequencer" + juce::String ((int) i));
-            e->setAttribute ("mode", 0);
-            e->setAttribute ("steps-count", r.stepsCount);
-            e->setAttribute ("quantization", r.quantization);
-            e->setAttribute ("shuffle", 0.0);
-            e->setAttribute ("infinity", 0);
-            e->setAttribute ("infinity-times", 1);
-            e->setAttribute ("motion", 0);
-            e->setAttribute ("pitch", 60);
-            e->setAttribute ("duration", r.duration);
-            e->setAttribute ("volume", r.volume);
-            e->setAttribute ("tie", 0);
-            e->setAttribute ("sustain", 0);
-            e->setAttribute ("octave-state", 2);
-            e->setAttribute ("sequencer-Active", r.active ? 1 : 0);
-
-            auto* range = e->createNewChildElement ("Range");
-            range->setAttribute ("start", 0);
-            range->setAttribute ("end", r.stepsCount - 1);
-
-            auto* steps = e->createNewChildElement ("Steps");
-
-            for (int k = 0; k < 64; ++k)
-            {
-                const bool set = k < (int) r.pitches.size();
-                auto* s = steps->createNewChildElement ("S");
-                s->setAttribute ("initialized", set ? 1 : 0);
-                s->setAttribute ("active", set && r.pitches[(size_t) k] >= 0 ? 1 : 0);
-                s->setAttribute ("pitch", set ? std::max (0, r.pitches[(size_t) k]) : 60);
-                s->setAttribute ("duration", r.duration);
-                s->setAttribute ("volume", r.volume);
-                s->setAttribute ("density", 1);
-                s->setAttribute ("lock-pitch", 0);
-                s->setAttribute ("lock-duration", 0);
-                s->setAttribute ("lock-volume", 0);
-                s->setAttribute ("lock-density", 0);
-            }
-
-            auto* dice = e->createNewChildElement ("Dice");
-            for (auto lock : { "lock-pitch", "lock-duration", "lock-volume", "lock-density" })
-                dice->setAttribute (lock, 0);
-            dice->setAttribute ("pitch-start", 48);
-            dice->setAttribute ("pitch-end", 72);
-            dice->setAttribute ("duration-start", 50);
-            dice->setAttribute ("duration-end", 100);
-            dice->setAttribute ("volume-start", 60);
-            dice->setAttribute ("volume-end", 100);
-            dice->setAttribute ("density-start", 1);
-            dice->setAttribute ("density-end", 4);
-            dice->setAttribute ("active-notes", 4);
-            dice->setAttribute ("root-notes", 2);
-            dice->setAttribute ("root-notes-on", 1);
-            dice->setAttribute ("density-steps", 2);
-
-            auto* scale = e->createNewChildElement ("Scale");
-            scale->setAttribute ("key", 0);
-            scale->setAttribute ("type", 3);
+            const bool set = k < (int) r.pitches.size();
+            auto* s = steps->createNewChildElement ("S");
+            s->setAttribute ("initialized", set ? 1 : 0);
+            s->setAttribute ("active", set && r.pitches[(size_t) k] >= 0 ? 1 : 0);
+            s->setAttribute ("pitch", set ? std::max (0, r.pitches[(size_t) k]) : 60);
+            s->setAttribute ("duration", r.duration);
+            s->setAttribute ("volume", r.volume);
+            s->setAttribute ("density", 1);
+            s->setAttribute ("lock-pitch", 0);
+            s->setAttribute ("lock-duration", 0);
+            s->setAttribute ("lock-volume", 0);
+            s->setAttribute ("lock-density", 0);
         }
 
-        root->setAttribute ("allMode", 0);
-        root->setAttribute ("midiInMode", 0);
-        root->setAttribute ("selectedRiff", 0);
-        root->setAttribute ("lock-mode", 0);
-        root->setAttribute ("loaded-preset", "");
+        auto* dice = e->createNewChildElement ("Dice");
+        for (auto lock : { "lock-pitch", "lock-duration", "lock-volume", "lock-density" })
+            dice->setAttribute (lock, 0);
+        dice->setAttribute ("pitch-start", 48);
+        dice->setAttribute ("pitch-end", 72);
+        dice->setAttribute ("duration-start", 50);
+        dice->setAttribute ("duration-end", 100);
+        dice->setAttribute ("volume-start", 60);
+        dice->setAttribute ("volume-end", 100);
+        dice->setAttribute ("density-start", 1);
+        dice->setAttribute ("density-end", 4);
+        dice->setAttribute ("active-notes", 4);
+        dice->setAttribute ("root-notes", 2);
+        dice->setAttribute ("root-notes-on", 1);
+        dice->setAttribute ("density-steps", 2);
 
-        auto* midi = root->createNewChildElement ("Midi");
-        midi->createNewChildElement ("Inputs")->setAttribute ("channel", 0);
-        auto* outputs = midi->createNewChildElement ("Outputs");
-        outputs->setAttribute ("output-riff", 4);
-
-        for (size_t i = 0; i < riffs.size(); ++i)
-        {
-            outputs->setAttribute ("output-device" + juce::String ((int) i), "");
-            outputs->setAttribute ("output-channel" + juce::String ((int) i), riffs[i].channel);
-        }
-
-        auto* map = midi->createNewChildElement ("Mapping");
-        for (auto [cc, command] : mapping)
-            map->createNewChildElement ("CC" + juce::String (cc))->setAttribute ("cId", command);
-
-        root->setAttribute ("v", "3.1.1");
-        return root;
+        auto* scale = e->createNewChildElement ("Scale");
+        scale->setAttribute ("key", 0);
+        scale->setAttribute ("type", 3);
     }
 
-    /** The notes the riffs play from timeline 0 up to `end`, worked out from the step grid: a step
+    root->setAttribute ("allMode", 0);
+    root->setAttribute ("midiInMode", 0);
+    root->setAttribute ("selectedRiff", 0);
+    root->setAttribute ("lock-mode", 0);
+    root->setAttribute ("loaded-preset", "");
+
+    auto* midi = root->createNewChildElement ("Midi");
+    midi->createNewChildElement ("Inputs")->setAttribute ("channel", 0);
+    auto* outputs = midi->createNewChildElement ("Outputs");
+    outputs->setAttribute ("output-riff", 4);
+
+    for (size_t i = 0; i < riffs.size(); ++i)
+    {
+        outputs->setAttribute ("output-device" + juce::String ((int) i), "");
+        outputs->setAttribute ("output-channel" + juce::String ((int) i), riffs[i].channel);
+    }
+
+    auto* map = midi->createNewChildElement ("Mapping");
+    for (auto [cc, command] : mapping)
+        map->createNewChildElement ("CC" + juce::String (cc))->setAttribute ("cId", command);
+
+    root->setAttribute ("v", "3.1.1");
+    return root;
+}
+
+/** The notes the riffs play from timeline 0 up to `end`, worked out from the step grid: a step
         pair lasts two steps, and its second step starts one sample past the middle, where the
         position in the pair first exceeds one half. A note ends after its duration share of the
         step, or at the next step. At equal times the lower riff comes first. */
-    zh::Events expectedNotes (const std::vector<Riff>& riffs, juce::int64 end)
-    {
-        std::vector<std::pair<juce::int64, std::string>> events;
+zh::Events expectedNotes (const std::vector<Riff>& riffs, juce::int64 end)
+{
+    std::vector<std::pair<juce::int64, std::string>> events;
 
-        for (const auto& r : riffs)
+    for (const auto& r : riffs)
+    {
+        if (! r.active || r.pitches.empty())
+            continue;
+
+        const auto length = r.stepLength();
+        const auto stepStart = [length] (juce::int64 k) { return k * length + (k % 2); };
+
+        for (juce::int64 k = 0; stepStart (k) < end; ++k)
         {
-            if (! r.active || r.pitches.empty())
+            const int pitch = r.pitches[(size_t) (k % r.stepsCount)];
+
+            if (pitch < 0)
                 continue;
 
-            const auto length = r.stepLength();
-            const auto stepStart = [length] (juce::int64 k) { return k * length + (k % 2); };
+            const auto on = stepStart (k);
+            const auto off = std::min (on + length * r.duration / 100, stepStart (k + 1));
+            const auto velocity = (int) std::lround (r.volume * 1.27);
+            events.emplace_back (on, zh::describe (on, juce::MidiMessage::noteOn (r.channel, pitch, (juce::uint8) velocity)));
 
-            for (juce::int64 k = 0; stepStart (k) < end; ++k)
-            {
-                const int pitch = r.pitches[(size_t) (k % r.stepsCount)];
-
-                if (pitch < 0)
-                    continue;
-
-                const auto on = stepStart (k);
-                const auto off = std::min (on + length * r.duration / 100, stepStart (k + 1));
-                const auto velocity = (int) std::lround (r.volume * 1.27);
-                events.emplace_back (on, zh::describe (on, juce::MidiMessage::noteOn (r.channel, pitch, (juce::uint8) velocity)));
-
-                if (off < end)
-                    events.emplace_back (off, zh::describe (off, juce::MidiMessage::noteOff (r.channel, pitch, (juce::uint8) 0)));
-            }
+            if (off < end)
+                events.emplace_back (off, zh::describe (off, juce::MidiMessage::noteOff (r.channel, pitch, (juce::uint8) 0)));
         }
-
-        std::stable_sort (events.begin(), events.end(), [] (auto& a, auto& b) { return a.first < b.first; });
-
-        zh::Events result;
-        for (auto& e : events)
-            result.push_back (e.second);
-        return result;
     }
 
-    juce::MidiBuffer controller (int number, int value)
+    std::stable_sort (events.begin(), events.end(), [] (auto& a, auto& b) { return a.first < b.first; });
+
+    zh::Events result;
+    for (auto& e : events)
+        result.push_back (e.second);
+    return result;
+}
+
+juce::MidiBuffer controller (int number, int value)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, number, value), 0);
+    return midi;
+}
+
+/** The events whose text holds `part`: " ch2" for one channel, " on " for note-ons. */
+zh::Events filter (const zh::Events& events, const std::string& part)
+{
+    zh::Events result;
+    std::copy_if (events.begin(), events.end(), std::back_inserter (result),
+                  [&] (const std::string& e) { return e.find (part) != std::string::npos; });
+    return result;
+}
+
+//==============================================================================
+class HostedZarvel : public ::testing::TestWithParam<Format>
+{
+protected:
+    void SetUp() override { plugin = load(); }
+
+    void TearDown() override
     {
-        juce::MidiBuffer midi;
-        midi.addEvent (juce::MidiMessage::controllerEvent (1, number, value), 0);
-        return midi;
+        if (plugin != nullptr)
+            plugin->releaseResources();
+
+        plugin.reset();
     }
 
-    /** The events whose text holds `part`: " ch2" for one channel, " on " for note-ons. */
-    zh::Events filter (const zh::Events& events, const std::string& part)
+    std::unique_ptr<juce::AudioPluginInstance> load()
     {
-        zh::Events result;
-        std::copy_if (events.begin(), events.end(), std::back_inserter (result),
-                      [&] (const std::string& e) { return e.find (part) != std::string::npos; });
-        return result;
-    }
+        juce::String error;
+        auto instance = zh::loadPlugin (GetParam(), sampleRate, blockSize, error);
 
-    //==============================================================================
-    class HostedZarvel : public ::testing::TestWithParam<Format>
-    {
-    protected:
-        void SetUp() override { plugin = load(); }
-
-        void TearDown() override
+        if (instance == nullptr)
         {
-            if (plugin != nullptr)
-                plugin->releaseResources();
-
-            plugin.reset();
+            ADD_FAILURE() << "cannot load the " << zh::formatName (GetParam()) << " plug-in: " << error;
+            return {};
         }
 
-        std::unique_ptr<juce::AudioPluginInstance> load()
-        {
-            juce::String error;
-            auto instance = zh::loadPlugin (GetParam(), sampleRate, blockSize, error);
+        instance->setPlayHead (&head);
+        instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
+        instance->prepareToPlay (sampleRate, blockSize);
+        return instance;
+    }
 
-            if (instance == nullptr)
-            {
-                ADD_FAILURE() << "cannot load the " << zh::formatName (GetParam()) << " plug-in: " << error;
-                return {};
-            }
+    zt::TestPlayHead head;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
 
-            instance->setPlayHead (&head);
-            instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
-            instance->prepareToPlay (sampleRate, blockSize);
-            return instance;
-        }
+/** Hosts whose transport reaches the plug-in only when it changes: LV2's way. */
+class HostedZarvelLv2 : public HostedZarvel
+{};
 
-        zt::TestPlayHead head;
-        std::unique_ptr<juce::AudioPluginInstance> plugin;
-    };
-
-    /** Hosts whose transport reaches the plug-in only when it changes: LV2's way. */
-    class HostedZarvelLv2 : public HostedZarvel {};
-
-    std::string nameOf (const ::testing::TestParamInfo<Format>& info) { return zh::formatName (info.param); }
+std::string nameOf (const ::testing::TestParamInfo<Format>& info) { return zh::formatName (info.param); }
 }
 
 TEST_P (HostedZarvel, HasOneStereoOutputAndMidiBothWays)
@@ -283,7 +284,8 @@ TEST_P (HostedZarvel, StateRoundTripsIntoASecondInstance)
     second->setStateInformation (blob.getData(), (int) blob.getSize());
     const auto again = zh::readPluginXml (GetParam(), *second);
     ASSERT_NE (again, nullptr);
-    EXPECT_TRUE (again->isEquivalentTo (first.get(), false)) << again->toString() << "\n" << first->toString();
+    EXPECT_TRUE (again->isEquivalentTo (first.get(), false)) << again->toString() << "\n"
+                                                             << first->toString();
 
     second->releaseResources();
 }
@@ -300,7 +302,11 @@ TEST_P (HostedZarvel, PlaysTheRiffsSampleExactlyIntoSilentAudio)
     // Through VST3 a negative time reaches the plug-in only as a quarter-note position (JUCE's
     // wrapper gives 0 samples), and the position of -479 samples, multiplied back into samples,
     // lands a hair below -479.
-    struct Case { juce::int64 from; int block; };
+    struct Case
+    {
+        juce::int64 from;
+        int block;
+    };
 
     for (const auto c : { Case { 0, blockSize }, Case { -479 - blockSize, blockSize } })
     {
@@ -358,9 +364,11 @@ TEST_P (HostedZarvel, TakesNoTempoOutsideItsRange)
     // Each case plays a tempo and then a wild one that must sound the same: a tempo beyond any
     // music plays as the fastest the plug-in takes, and a tempo of 0 or NaN keeps the last one.
     // (LV2 carries the tempo as a float, where 1e300 is already infinite: it keeps the last one.)
-    struct Case { double tempo, wild; };
-    const auto stop = [this]
+    struct Case
     {
+        double tempo, wild;
+    };
+    const auto stop = [this] {
         head.playing = false;
         zh::play (*plugin, head, 0, blockSize, blockSize);
         head.playing = true;
@@ -460,4 +468,3 @@ TEST_P (HostedZarvel, SurvivesInstancesDestroyedRightAfterAStateLoad)
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedZarvel, ::testing::Values (Format::vst3, Format::lv2), nameOf);
 INSTANTIATE_TEST_SUITE_P (Formats, HostedZarvelLv2, ::testing::Values (Format::lv2), nameOf);
-

@@ -25,22 +25,22 @@ using zt::CountAllocations;
 
 namespace
 {
-    struct RiffCase
-    {
-        const char* name;
-        Motion motion;
-        bool infinity, tie, sustain, keyboard;
-    };
+struct RiffCase
+{
+    const char* name;
+    Motion motion;
+    bool infinity, tie, sustain, keyboard;
+};
 }
 
 TEST (AudioThread, EveryRiffPlaybackAllocatesNothing)
 {
     const RiffCase cases[] = {
-        { "forward, tie, ratchets",            Motion::forward,   false, true,  false, false },
-        { "backwards, sustain",                Motion::backwards, false, false, true,  false },
-        { "ping-pong, infinity",               Motion::pingPong,  true,  false, false, false },
-        { "ping-pong, tie and sustain, keys",  Motion::pingPong,  false, true,  true,  true },
-        { "backwards, infinity, keys",         Motion::backwards, true,  true,  false, true },
+        { "forward, tie, ratchets", Motion::forward, false, true, false, false },
+        { "backwards, sustain", Motion::backwards, false, false, true, false },
+        { "ping-pong, infinity", Motion::pingPong, true, false, false, false },
+        { "ping-pong, tie and sustain, keys", Motion::pingPong, false, true, true, true },
+        { "backwards, infinity, keys", Motion::backwards, true, true, false, true },
     };
 
     for (const auto& c : cases)
@@ -84,8 +84,7 @@ TEST (AudioThread, EveryRiffPlaybackAllocatesNothing)
         midi.ensureSize (8192);
         MidiSender sender ([] (const juce::MidiMessage&) {});
 
-        auto renderBlocks = [&] (int count, i64& t, int& events)
-        {
+        auto renderBlocks = [&] (int count, i64& t, int& events) {
             for (int b = 0; b < count; ++b, t += 512)
             {
                 // This thread is the message thread: marked as an audio callback, as a host
@@ -122,226 +121,239 @@ TEST (AudioThread, EveryRiffPlaybackAllocatesNothing)
 
 namespace
 {
-    /** Devices whose outputs only count what they are sent, allocating nothing. */
-    struct QuietDevices : MidiDevices
+/** Devices whose outputs only count what they are sent, allocating nothing. */
+struct QuietDevices : MidiDevices
+{
+    struct QuietOutput : Output
     {
-        struct QuietOutput : Output
-        {
-            explicit QuietOutput (int& eventsIn) : events (eventsIn) {}
-            void startBackgroundThread() override {}
-            void stopBackgroundThread() override {}
-            void sendMessageNow (const juce::MidiMessage&) override { ++events; }
-            void sendBlockOfMessages (const juce::MidiBuffer& block, double, double) override { events += block.getNumEvents(); }
-            int& events;
-        };
-
-        explicit QuietDevices (int& eventsIn) : events (eventsIn) {}
-
-        juce::Array<juce::MidiDeviceInfo> getAvailableInputs() override  { return {}; }
-        juce::Array<juce::MidiDeviceInfo> getAvailableOutputs() override { return { juce::MidiDeviceInfo ("Quiet", "q") }; }
-        std::unique_ptr<Output> openOutput (const juce::String&) override { return std::make_unique<QuietOutput> (events); }
-
+        explicit QuietOutput (int& eventsIn)
+            : events (eventsIn)
+        {}
+        void startBackgroundThread() override {}
+        void stopBackgroundThread() override {}
+        void sendMessageNow (const juce::MidiMessage&) override { ++events; }
+        void sendBlockOfMessages (const juce::MidiBuffer& block, double, double) override { events += block.getNumEvents(); }
         int& events;
     };
 
-    constexpr int blockSize = 256;
+    explicit QuietDevices (int& eventsIn)
+        : events (eventsIn)
+    {}
 
-    /** Every command of the controller dispatch. */
-    std::vector<u8> everyCommand()
-    {
-        std::vector<u8> commands;
+    juce::Array<juce::MidiDeviceInfo> getAvailableInputs() override { return {}; }
+    juce::Array<juce::MidiDeviceInfo> getAvailableOutputs() override { return { juce::MidiDeviceInfo ("Quiet", "q") }; }
+    std::unique_ptr<Output> openOutput (const juce::String&) override { return std::make_unique<QuietOutput> (events); }
 
-        for (int c = 0; c <= 9; ++c)     commands.push_back ((u8) c);
-        for (int c = 20; c <= 56; ++c)   commands.push_back ((u8) c);
-        for (int c = 70; c <= 82; ++c)   commands.push_back ((u8) c);
-        for (int c = 100; c <= 115; ++c) commands.push_back ((u8) c);
+    int& events;
+};
 
-        return commands;
-    }
+constexpr int blockSize = 256;
 
-    /** A plug-in instance in one form whose four riffs play every way at once (ping-pong with
+/** Every command of the controller dispatch. */
+std::vector<u8> everyCommand()
+{
+    std::vector<u8> commands;
+
+    for (int c = 0; c <= 9; ++c)
+        commands.push_back ((u8) c);
+    for (int c = 20; c <= 56; ++c)
+        commands.push_back ((u8) c);
+    for (int c = 70; c <= 82; ++c)
+        commands.push_back ((u8) c);
+    for (int c = 100; c <= 115; ++c)
+        commands.push_back ((u8) c);
+
+    return commands;
+}
+
+/** A plug-in instance in one form whose four riffs play every way at once (ping-pong with
         infinity, backwards with tie and sustain, ratchets everywhere, keyboard mode), each riff on
         a device, every controller command mapped (command i of everyCommand() on controller i) and
         four fast presets of that state saved. */
-    struct Playback
+struct Playback
+{
+    explicit Playback (juce::AudioProcessor::WrapperType type)
     {
-        explicit Playback (juce::AudioProcessor::WrapperType type)
+        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+        processor = std::make_unique<Processor> (std::make_unique<QuietDevices> (deviceEvents));
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+        if (! processor->isStandalone())
+            processor->setPlayHead (&host);
+
+        host.sampleRate = 48000.0;
+        processor->setRateAndBufferSizeDetails (48000.0, blockSize);
+        processor->prepareToPlay (48000.0, blockSize);
+
+        auto& manager = processor->manager;
+        const Motion motions[] = { Motion::pingPong, Motion::backwards, Motion::forward, Motion::pingPong };
+
+        for (u8 r = 0; r < 4; ++r)
         {
-            juce::AudioProcessor::setTypeOfNextNewPlugin (type);
-            processor = std::make_unique<Processor> (std::make_unique<QuietDevices> (deviceEvents));
-            juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+            auto& riff = *manager.sequencers[r];
+            zt::makeBusy (riff, r, motions[r]);
 
-            if (! processor->isStandalone())
-                processor->setPlayHead (&host);
-
-            host.sampleRate = 48000.0;
-            processor->setRateAndBufferSizeDetails (48000.0, blockSize);
-            processor->prepareToPlay (48000.0, blockSize);
-
-            auto& manager = processor->manager;
-            const Motion motions[] = { Motion::pingPong, Motion::backwards, Motion::forward, Motion::pingPong };
-
-            for (u8 r = 0; r < 4; ++r)
+            // Rests, and runs of one pitch, for sustain and tie to hold across.
+            for (u8 i = 0; i < 64; ++i)
             {
-                auto& riff = *manager.sequencers[r];
-                zt::makeBusy (riff, r, motions[r]);
-
-                // Rests, and runs of one pitch, for sustain and tie to hold across.
-                for (u8 i = 0; i < 64; ++i)
-                {
-                    auto s = riff.getStep (i);
-                    s.initialized = i % 7 == 3 ? 0 : 1;
-                    s.pitch = 48 + r * 7 + (i / 3) % 12;
-                    s.density = (u8) (1 + i % 8);
-                    riff.setStep (i, s);
-                }
-
-                riff.setInfinity (r == 0 || r == 3);
-                riff.setInfinityTimes (r == 0 ? 1 : 2);
-                riff.setTie (r == 1 || r == 2);
-                riff.setSustain (r == 1);
-                riff.setRange ({ (u8) (r * 4), (u8) (40 + r * 5) });
-                manager.midiManager.setOutputConnectionDevice (r, 1);
+                auto s = riff.getStep (i);
+                s.initialized = i % 7 == 3 ? 0 : 1;
+                s.pitch = 48 + r * 7 + (i / 3) % 12;
+                s.density = (u8) (1 + i % 8);
+                riff.setStep (i, s);
             }
 
-            manager.midiManager.setMidiKeyboardMode (true);
-
-            for (size_t i = 0; i < commands.size(); ++i)
-                manager.midiManager.mapping.setCCForCommandId (commands[i], (u8) i);
-
-            for (u8 slot = 0; slot < 4; ++slot)
-                manager.saveFastPreset (slot);
-
-            processor->getStateInformation (state);
-
-            riffRecorders.reserve (4);
-            for (auto& riff : manager.sequencers)
-                riffRecorders.push_back (std::make_unique<zt::RiffRecorder> (*riff));
-
-            managerRecorder = std::make_unique<zt::ManagerRecorder> (manager);
-            zt::drainMessages();
-
-            audio.setSize (2, blockSize);
-            midi.ensureSize (16384);
-
-            // Only the audio thread's own locks; the preview synthesiser's is the Standalone's.
-            const auto& riffs = manager.sequencers;
-            zt::CountAllocations::allowLocks ({ &processor->getCallbackLock(),
-                                                &riffs[0]->getLock(), &riffs[1]->getLock(), &riffs[2]->getLock(), &riffs[3]->getLock(),
-                                                &riffs[0]->getDice().getLock(), &riffs[1]->getDice().getLock(), &riffs[2]->getDice().getLock(), &riffs[3]->getDice().getLock(),
-                                                &manager.midiManager.outputLock, &processor->standaloneSynth.getRenderLock() });
+            riff.setInfinity (r == 0 || r == 3);
+            riff.setInfinityTimes (r == 0 ? 1 : 2);
+            riff.setTie (r == 1 || r == 2);
+            riff.setSustain (r == 1);
+            riff.setRange ({ (u8) (r * 4), (u8) (40 + r * 5) });
+            manager.midiManager.setOutputConnectionDevice (r, 1);
         }
 
-        ~Playback()
-        {
-            zt::CountAllocations::allowLocks ({});
-            riffRecorders.clear();
-            managerRecorder.reset();
-            processor->setPlayHead (nullptr);
-            processor.reset();
-            zt::drainMessages();
-        }
+        manager.midiManager.setMidiKeyboardMode (true);
 
-        /** The input of the next block: a few mapped controllers and now and then a key. Built
+        for (size_t i = 0; i < commands.size(); ++i)
+            manager.midiManager.mapping.setCCForCommandId (commands[i], (u8) i);
+
+        for (u8 slot = 0; slot < 4; ++slot)
+            manager.saveFastPreset (slot);
+
+        processor->getStateInformation (state);
+
+        riffRecorders.reserve (4);
+        for (auto& riff : manager.sequencers)
+            riffRecorders.push_back (std::make_unique<zt::RiffRecorder> (*riff));
+
+        managerRecorder = std::make_unique<zt::ManagerRecorder> (manager);
+        zt::drainMessages();
+
+        audio.setSize (2, blockSize);
+        midi.ensureSize (16384);
+
+        // Only the audio thread's own locks; the preview synthesiser's is the Standalone's.
+        const auto& riffs = manager.sequencers;
+        zt::CountAllocations::allowLocks ({ &processor->getCallbackLock(),
+                                            &riffs[0]->getLock(), &riffs[1]->getLock(), &riffs[2]->getLock(), &riffs[3]->getLock(),
+                                            &riffs[0]->getDice().getLock(), &riffs[1]->getDice().getLock(), &riffs[2]->getDice().getLock(), &riffs[3]->getDice().getLock(),
+                                            &manager.midiManager.outputLock, &processor->standaloneSynth.getRenderLock() });
+    }
+
+    ~Playback()
+    {
+        zt::CountAllocations::allowLocks ({});
+        riffRecorders.clear();
+        managerRecorder.reset();
+        processor->setPlayHead (nullptr);
+        processor.reset();
+        zt::drainMessages();
+    }
+
+    /** The input of the next block: a few mapped controllers and now and then a key. Built
             outside the count. */
-        void prepareInput (std::mt19937& random)
+    void prepareInput (std::mt19937& random)
+    {
+        midi.clear();
+        const int values[] = { 0, 1, 30, 63, 64, 100, 126, 127, 127 };
+
+        for (int e = (int) (random() % 3); --e >= 0;)
         {
-            midi.clear();
-            const int values[] = { 0, 1, 30, 63, 64, 100, 126, 127, 127 };
-
-            for (int e = (int) (random() % 3); --e >= 0;)
-            {
-                const int value = random() % 4 == 0 ? (int) (random() % 128) : values[random() % std::size (values)];
-                midi.addEvent (juce::MidiMessage::controllerEvent (1, (int) (random() % commands.size()), value), (int) (random() % blockSize));
-            }
-
-            if (random() % 8 == 0)
-                midi.addEvent (juce::MidiMessage::noteOn (1, 48 + (int) (random() % 24), (juce::uint8) 100), (int) (random() % blockSize));
-            else if (random() % 16 == 0)
-                midi.addEvent (juce::MidiMessage::noteOff (1, processor->manager.midiManager.lastKey.load()), (int) (random() % blockSize));
+            const int value = random() % 4 == 0 ? (int) (random() % 128) : values[random() % std::size (values)];
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, (int) (random() % commands.size()), value), (int) (random() % blockSize));
         }
 
-        /** One block as the host's wrapper runs it, inside the callback lock. */
-        void renderBlock()
-        {
-            {
-                const juce::ScopedLock sl (processor->getCallbackLock());
-                processor->processBlock (audio, midi);
-            }
+        if (random() % 8 == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 48 + (int) (random() % 24), (juce::uint8) 100), (int) (random() % blockSize));
+        else if (random() % 16 == 0)
+            midi.addEvent (juce::MidiMessage::noteOff (1, processor->manager.midiManager.lastKey.load()), (int) (random() % blockSize));
+    }
 
-            hostEvents += midi.getNumEvents();
-            host.time += blockSize;
+    /** One block as the host's wrapper runs it, inside the callback lock. */
+    void renderBlock()
+    {
+        {
+            const juce::ScopedLock sl (processor->getCallbackLock());
+            processor->processBlock (audio, midi);
         }
 
-        /** Message-thread work: an edit inside an undo action, an undo, a preset or state load, a
+        hostEvents += midi.getNumEvents();
+        host.time += blockSize;
+    }
+
+    /** Message-thread work: an edit inside an undo action, an undo, a preset or state load, a
             panic, a transport stop (between blocks only: the test's transport is not thread-safe),
             delivery of what is pending. */
-        void messageThreadWork (std::mt19937& random, int step, bool betweenBlocks)
+    void messageThreadWork (std::mt19937& random, int step, bool betweenBlocks)
+    {
+        auto& manager = processor->manager;
+        auto& riff = *manager.sequencers[random() % 4];
+
+        switch (step % 8)
         {
-            auto& manager = processor->manager;
-            auto& riff = *manager.sequencers[random() % 4];
-
-            switch (step % 8)
+            case 0:
+            case 1:
+            case 2:
             {
-                case 0: case 1: case 2:
+                manager.undoManager.startUndoableAction();
+
+                switch (random() % 8)
                 {
-                    manager.undoManager.startUndoableAction();
-
-                    switch (random() % 8)
-                    {
-                        case 0:  riff.setMotion ((Motion) (random() % 3)); break;
-                        case 1:  riff.setStepsCount ((u8) (8 + random() % 57)); break;
-                        case 2:  riff.transpose ((i8) ((int) (random() % 7) - 3)); break;
-                        case 3:  riff.setOctaveState ((u8) (random() % 5), true); break;
-                        case 4:  riff.setInfinity (random() % 2 == 0); break;
-                        case 5:  riff.setSustain (random() % 2 == 0); riff.setTie (random() % 2 == 0); break;
-                        case 6:  riff.randomizeAll(); break;
-                        default: riff.setStep ((u8) (random() % 64), zt::note (40 + (int) (random() % 40))); break;
-                    }
-
-                    manager.undoManager.endUndoableAction();
-                    break;
+                    case 0: riff.setMotion ((Motion) (random() % 3)); break;
+                    case 1: riff.setStepsCount ((u8) (8 + random() % 57)); break;
+                    case 2: riff.transpose ((i8) ((int) (random() % 7) - 3)); break;
+                    case 3: riff.setOctaveState ((u8) (random() % 5), true); break;
+                    case 4: riff.setInfinity (random() % 2 == 0); break;
+                    case 5:
+                        riff.setSustain (random() % 2 == 0);
+                        riff.setTie (random() % 2 == 0);
+                        break;
+                    case 6: riff.randomizeAll(); break;
+                    default: riff.setStep ((u8) (random() % 64), zt::note (40 + (int) (random() % 40))); break;
                 }
 
-                case 3:  manager.undoManager.undo(); break;
-                case 4:  manager.loadPreset (manager.getPresetName ((int) (random() % 4))); break;
-                case 5:  processor->setStateInformation (state.getData(), (int) state.getSize()); break;
-                case 6:
-                    manager.midiManager.panicRequested = random() % 4 == 0;
-
-                    if (betweenBlocks)
-                        host.playing = ! host.playing || random() % 4 != 0;
-                    break;
-
-                default: zt::drainMessages(); break;
+                manager.undoManager.endUndoableAction();
+                break;
             }
+
+            case 3: manager.undoManager.undo(); break;
+            case 4: manager.loadPreset (manager.getPresetName ((int) (random() % 4))); break;
+            case 5: processor->setStateInformation (state.getData(), (int) state.getSize()); break;
+            case 6:
+                manager.midiManager.panicRequested = random() % 4 == 0;
+
+                if (betweenBlocks)
+                    host.playing = ! host.playing || random() % 4 != 0;
+                break;
+
+            default: zt::drainMessages(); break;
         }
+    }
 
-        /** How many times each riff notification kind arrived, over all riffs. */
-        int arrived (const std::string& event) const
-        {
-            int n = 0;
+    /** How many times each riff notification kind arrived, over all riffs. */
+    int arrived (const std::string& event) const
+    {
+        int n = 0;
 
-            for (auto& r : riffRecorders)
-                n += (int) std::count (r->events.begin(), r->events.end(), event);
+        for (auto& r : riffRecorders)
+            n += (int) std::count (r->events.begin(), r->events.end(), event);
 
-            return n;
-        }
+        return n;
+    }
 
-        int deviceEvents = 0;
-        std::unique_ptr<Processor> processor;
-        zt::TestPlayHead host;
-        const std::vector<u8> commands = everyCommand();
-        juce::MemoryBlock state;
-        std::vector<std::unique_ptr<zt::RiffRecorder>> riffRecorders;
-        std::unique_ptr<zt::ManagerRecorder> managerRecorder;
-        juce::AudioBuffer<float> audio;
-        juce::MidiBuffer midi;
-        int hostEvents = 0;
-    };
+    int deviceEvents = 0;
+    std::unique_ptr<Processor> processor;
+    zt::TestPlayHead host;
+    const std::vector<u8> commands = everyCommand();
+    juce::MemoryBlock state;
+    std::vector<std::unique_ptr<zt::RiffRecorder>> riffRecorders;
+    std::unique_ptr<zt::ManagerRecorder> managerRecorder;
+    juce::AudioBuffer<float> audio;
+    juce::MidiBuffer midi;
+    int hostEvents = 0;
+};
 
-    const juce::AudioProcessor::WrapperType forms[] = { juce::AudioProcessor::wrapperType_VST3,
-                                                         juce::AudioProcessor::wrapperType_Standalone };
+const juce::AudioProcessor::WrapperType forms[] = { juce::AudioProcessor::wrapperType_VST3,
+                                                    juce::AudioProcessor::wrapperType_Standalone };
 }
 
 // The audio work runs on this thread (the message thread, marked as an audio callback the way a
@@ -418,18 +430,19 @@ TEST (AudioThread, EveryPlaybackAllocatesNothingWhileTheMessageThreadWorks)
         zt::ScopedUserFolder userFolder;
         Playback p (type);
 
-        struct Counts { int blocks = 0, allocations = 0, waits = 0, otherLocks = 0; };
-        Counts steady, busy;
-        std::atomic<int> phase { 0 };   // 0 steady, 1 busy, 2 done
-
-        std::thread audio ([&]
+        struct Counts
         {
+            int blocks = 0, allocations = 0, waits = 0, otherLocks = 0;
+        };
+        Counts steady, busy;
+        std::atomic<int> phase { 0 }; // 0 steady, 1 busy, 2 done
+
+        std::thread audio ([&] {
             std::mt19937 random (3);
 
             // An allocation ends the run at once: a regression fails the test instead of
             // filling the message queue.
-            const auto run = [&] (Counts& counts, auto keepGoing)
-            {
+            const auto run = [&] (Counts& counts, auto keepGoing) {
                 while (keepGoing() && counts.allocations == 0)
                 {
                     p.prepareInput (random);
@@ -492,7 +505,9 @@ TEST (AudioThread, ALockHeldByAnotherThreadCountsAsAWait)
 
     {
         const CountAllocations counter;
-        { const juce::ScopedLock sl (lock); }
+        {
+            const juce::ScopedLock sl (lock);
+        }
         EXPECT_EQ (counter.lockWaits(), 1);
     }
 
@@ -500,7 +515,9 @@ TEST (AudioThread, ALockHeldByAnotherThreadCountsAsAWait)
     releaser.join();
 
     const CountAllocations counter;
-    { const juce::ScopedLock sl (lock); }
+    {
+        const juce::ScopedLock sl (lock);
+    }
     EXPECT_EQ (counter.lockWaits(), 0);
 }
 
@@ -515,9 +532,13 @@ TEST (AudioThread, ALockOutsideTheAllowedOnesIsCounted)
 
     {
         const CountAllocations counter;
-        { const juce::ScopedLock sl (allowed); }
+        {
+            const juce::ScopedLock sl (allowed);
+        }
         EXPECT_EQ (counter.otherLocks(), 0);
-        { const juce::ScopedLock sl (other); }
+        {
+            const juce::ScopedLock sl (other);
+        }
         EXPECT_EQ (counter.otherLocks(), 1);
 
         // Posting a message takes the message queue's lock.

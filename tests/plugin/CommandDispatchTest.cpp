@@ -9,78 +9,81 @@ using namespace zarvel;
 
 namespace
 {
-    using zt::note;
-    using zt::riffXml;
+using zt::note;
+using zt::riffXml;
 
-    struct Dispatch : ::testing::Test
+struct Dispatch : ::testing::Test
+{
+    Dispatch()
     {
-        Dispatch()
-        {
-            manager.saveStateToXml (&initial, false);
-        }
-
-        ~Dispatch() override { zt::drainMessages(); }
-
-        /** A controller value as the audio callback hands it over: inside the callback lock. */
-        void send (u8 command, u8 value)
-        {
-            const juce::ScopedLock sl (processor.getCallbackLock());
-            processor.commands.controllerValueChanged (command, value);
-        }
-
-        /** Back to the state the instance started with. */
-        void reset()
-        {
-            manager.loadStateFromXml (&initial, false);
-            zt::drainMessages();
-        }
-
-        juce::String state()
-        {
-            juce::XmlElement e ("State");
-            manager.saveStateToXml (&e, false);
-            return e.toString();
-        }
-
-        Riff& riff (int i) { return *manager.sequencers[(size_t) i]; }
-
-        zt::ScopedUserFolder user;
-        Processor processor;
-        Manager& manager = processor.manager;
-        juce::XmlElement initial { "State" };
-    };
-
-    using Prepare = std::function<void (Manager&)>;
-    using Read = std::function<int (Manager&)>;
-
-    Riff& first (Manager& m) { return *m.sequencers[0]; }
-
-    Prepare inMode (Mode mode) { return [mode] (Manager& m) { first (m).setMode (mode); }; }
-    int range (const juce::Range<int>& r) { return r.getStart() * 1000 + r.getEnd(); }
-
-    /** The dice range that the riff's mode edits, as start * 1000 + end. */
-    int diceRangeOfMode (Manager& m)
-    {
-        auto& r = first (m);
-        switch (r.getMode())
-        {
-            case Mode::pitch:    return range (r.getDice().getPitch());
-            case Mode::duration: return range (r.getDice().getDuration());
-            case Mode::velocity: return range (r.getDice().getVolume());
-            case Mode::density:  return range (r.getDice().getDensity());
-        }
-        return -1;
+        manager.saveStateToXml (&initial, false);
     }
 
-    struct Case
+    ~Dispatch() override { zt::drainMessages(); }
+
+    /** A controller value as the audio callback hands it over: inside the callback lock. */
+    void send (u8 command, u8 value)
     {
-        const char* name;
-        u8 command;
-        std::vector<u8> values;
-        Prepare setup;
-        Read read;
-        int expected;
-    };
+        const juce::ScopedLock sl (processor.getCallbackLock());
+        processor.commands.controllerValueChanged (command, value);
+    }
+
+    /** Back to the state the instance started with. */
+    void reset()
+    {
+        manager.loadStateFromXml (&initial, false);
+        zt::drainMessages();
+    }
+
+    juce::String state()
+    {
+        juce::XmlElement e ("State");
+        manager.saveStateToXml (&e, false);
+        return e.toString();
+    }
+
+    Riff& riff (int i) { return *manager.sequencers[(size_t) i]; }
+
+    zt::ScopedUserFolder user;
+    Processor processor;
+    Manager& manager = processor.manager;
+    juce::XmlElement initial { "State" };
+};
+
+using Prepare = std::function<void (Manager&)>;
+using Read = std::function<int (Manager&)>;
+
+Riff& first (Manager& m) { return *m.sequencers[0]; }
+
+Prepare inMode (Mode mode)
+{
+    return [mode] (Manager& m) { first (m).setMode (mode); };
+}
+int range (const juce::Range<int>& r) { return r.getStart() * 1000 + r.getEnd(); }
+
+/** The dice range that the riff's mode edits, as start * 1000 + end. */
+int diceRangeOfMode (Manager& m)
+{
+    auto& r = first (m);
+    switch (r.getMode())
+    {
+        case Mode::pitch: return range (r.getDice().getPitch());
+        case Mode::duration: return range (r.getDice().getDuration());
+        case Mode::velocity: return range (r.getDice().getVolume());
+        case Mode::density: return range (r.getDice().getDensity());
+    }
+    return -1;
+}
+
+struct Case
+{
+    const char* name;
+    u8 command;
+    std::vector<u8> values;
+    Prepare setup;
+    Read read;
+    int expected;
+};
 }
 
 TEST_F (Dispatch, EachCommandsArithmetic)
@@ -112,15 +115,13 @@ TEST_F (Dispatch, EachCommandsArithmetic)
     const Read sustain = [] (Manager& m) { return (int) first (m).isSustainOn(); };
     const Read infinity = [] (Manager& m) { return (int) first (m).isInfinityOn(); };
     const Read rootNotesOn = [] (Manager& m) { return (int) first (m).getDice().isRootNotesOn(); };
-    const Read diceLocks = [] (Manager& m)
-    {
+    const Read diceLocks = [] (Manager& m) {
         auto& d = first (m).getDice();
         return d.isLockPitchOn() * 1000 + d.isLockDurationOn() * 100 + d.isLockVolumeOn() * 10 + d.isLockDensityOn();
     };
 
     // Every step sounds in one of the twelve classes, so a fit moves some of them.
-    const Read fitted = [] (Manager& m)
-    {
+    const Read fitted = [] (Manager& m) {
         auto& r = first (m);
         for (int i = 0; i < r.getStepsCount(); ++i)
             if (r.getStep (i).isPlayingNote() && ! r.getScale().contains ((r.getStep (i).pitch - r.getScale().getKey() + 120) % 12))
@@ -273,7 +274,7 @@ TEST_F (Dispatch, TargetsAreTheSelectedRiffOrAllFourInAllMode)
 
     manager.setAllMode (true);
     send (41, 127);
-    send (25 + 5, 127);     // Key F
+    send (25 + 5, 127); // Key F
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_EQ (riff (i).getStepsCount(), 64) << i;
@@ -318,7 +319,11 @@ TEST_F (Dispatch, LoopKeepsEveryTargetsEndInsideItsOwnRiff)
     riff (3).setRange ({ 20, 30 });
     manager.setAllMode (true);
 
-    const struct { u8 value; int ends[4]; } cases[] {
+    const struct
+    {
+        u8 value;
+        int ends[4];
+    } cases[] {
         { 127, { 15, 6, 0, 63 } },
         { 64, { 12, 6, 0, 46 } },
         { 0, { 10, 6, 0, 20 } },

@@ -14,84 +14,84 @@ using namespace zarvel;
 // user's old bytes, and never report a file as saved that is not wholly on disk.
 namespace
 {
-    juce::MemoryBlock bytesOf (const juce::File& f)
+juce::MemoryBlock bytesOf (const juce::File& f)
+{
+    juce::MemoryBlock data;
+    f.loadFileAsData (data);
+    return data;
+}
+
+void setMode (const juce::File& f, mode_t mode)
+{
+    ::chmod (f.getFullPathName().toRawUTF8(), mode);
+}
+
+/** Caps the size of files this process writes, as a full disk would, for as long as it lives. */
+struct ScopedFileSizeLimit
+{
+    explicit ScopedFileSizeLimit (rlim_t bytes)
     {
-        juce::MemoryBlock data;
-        f.loadFileAsData (data);
-        return data;
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        ::getrlimit (RLIMIT_FSIZE, &previous);
+        auto limited = previous;
+        limited.rlim_cur = bytes;
+        applied = ::setrlimit (RLIMIT_FSIZE, &limited) == 0;
     }
 
-    void setMode (const juce::File& f, mode_t mode)
+    ~ScopedFileSizeLimit()
     {
-        ::chmod (f.getFullPathName().toRawUTF8(), mode);
+        ::setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
     }
 
-    /** Caps the size of files this process writes, as a full disk would, for as long as it lives. */
-    struct ScopedFileSizeLimit
+    rlimit previous {};
+    void (*previousHandler) (int) = nullptr;
+    bool applied = false;
+};
+
+struct FileFaults : ::testing::Test
+{
+    FileFaults() { UserScales::getInstance().setScales ({}); }
+
+    ~FileFaults() override
     {
-        explicit ScopedFileSizeLimit (rlim_t bytes)
-        {
-            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-            ::getrlimit (RLIMIT_FSIZE, &previous);
-            auto limited = previous;
-            limited.rlim_cur = bytes;
-            applied = ::setrlimit (RLIMIT_FSIZE, &limited) == 0;
-        }
+        // Whatever a test locked, the folder must go away with it.
+        setMode (dir, 0755);
+        for (const auto& f : dir.findChildFiles (juce::File::findFilesAndDirectories, false))
+            setMode (f, 0755);
 
-        ~ScopedFileSizeLimit()
-        {
-            ::setrlimit (RLIMIT_FSIZE, &previous);
-            std::signal (SIGXFSZ, previousHandler);
-        }
+        zt::drainMessages();
+        UserScales::getInstance().setScales ({});
+    }
 
-        rlimit previous {};
-        void (*previousHandler) (int) = nullptr;
-        bool applied = false;
-    };
+    static bool isRoot() { return ::geteuid() == 0; }
 
-    struct FileFaults : ::testing::Test
+    /** What a first instance leaves behind: a preset "Keep" and a user scale "Mine". */
+    void writeUserFiles()
     {
-        FileFaults() { UserScales::getInstance().setScales ({}); }
+        Processor first;
+        first.manager.sequencers[0]->setPitchForAllSteps (62);
+        first.manager.savePreset ("Keep");
+        first.manager.saveUserScale ("Mine");
+        zt::drainMessages();
+        ASSERT_TRUE (presetsFile.existsAsFile());
+        ASSERT_TRUE (scalesFile.existsAsFile());
+    }
 
-        ~FileFaults() override
-        {
-            // Whatever a test locked, the folder must go away with it.
-            setMode (dir, 0755);
-            for (const auto& f : dir.findChildFiles (juce::File::findFilesAndDirectories, false))
-                setMode (f, 0755);
+    /** A new instance reading the folder: it starts, and its model holds. */
+    std::unique_ptr<Processor> start()
+    {
+        auto p = std::make_unique<Processor>();
+        const auto bad = zt::modelViolations (*p);
+        EXPECT_TRUE (bad.empty()) << bad.text();
+        return p;
+    }
 
-            zt::drainMessages();
-            UserScales::getInstance().setScales ({});
-        }
-
-        static bool isRoot() { return ::geteuid() == 0; }
-
-        /** What a first instance leaves behind: a preset "Keep" and a user scale "Mine". */
-        void writeUserFiles()
-        {
-            Processor first;
-            first.manager.sequencers[0]->setPitchForAllSteps (62);
-            first.manager.savePreset ("Keep");
-            first.manager.saveUserScale ("Mine");
-            zt::drainMessages();
-            ASSERT_TRUE (presetsFile.existsAsFile());
-            ASSERT_TRUE (scalesFile.existsAsFile());
-        }
-
-        /** A new instance reading the folder: it starts, and its model holds. */
-        std::unique_ptr<Processor> start()
-        {
-            auto p = std::make_unique<Processor>();
-            const auto bad = zt::modelViolations (*p);
-            EXPECT_TRUE (bad.empty()) << bad.text();
-            return p;
-        }
-
-        zt::ScopedUserFolder user;
-        juce::File dir = user.folder();
-        juce::File presetsFile = dir.getChildFile ("presets.xml");
-        juce::File scalesFile = dir.getChildFile ("scales.xml");
-    };
+    zt::ScopedUserFolder user;
+    juce::File dir = user.folder();
+    juce::File presetsFile = dir.getChildFile ("presets.xml");
+    juce::File scalesFile = dir.getChildFile ("scales.xml");
+};
 }
 
 TEST_F (FileFaults, TheUserFolderFollowsXdgConfigHome)

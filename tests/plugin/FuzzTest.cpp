@@ -15,502 +15,510 @@ using namespace zarvel;
 // 100 000 inputs in all).
 namespace
 {
-    int fuzzCount (int base)
+int fuzzCount (int base)
+{
+    const auto scale = juce::SystemStats::getEnvironmentVariable ("ZARVEL_FUZZ_SCALE", "1").getDoubleValue();
+    return juce::jmax (1, (int) std::lround (base * (scale > 0.0 ? scale : 1.0)));
+}
+
+void report (const char* what, int count)
+{
+    std::cout << "[   FUZZ   ] " << count << " " << what << std::endl;
+}
+
+//==============================================================================
+const char* const attributeNames[] = {
+    "mode", "steps-count", "quantization", "shuffle", "infinity", "infinity-times", "motion", "pitch",
+    "duration", "volume", "tie", "sustain", "octave-state", "sequencer-Active", "start", "end",
+    "initialized", "active", "density", "lock-pitch", "lock-duration", "lock-volume", "lock-density",
+    "pitch-start", "pitch-end", "duration-start", "duration-end", "volume-start", "volume-end",
+    "density-start", "density-end", "active-notes", "root-notes", "root-notes-on", "density-steps",
+    "key", "type", "allMode", "midiInMode", "selectedRiff", "editor-width", "editor-height",
+    "lock-mode", "loaded-preset", "channel", "output-riff", "output-device0", "output-device1",
+    "output-channel0", "output-channel1", "output-channel2", "output-channel3", "cId", "name", "v",
+    "id", "f-0", "f-3", "f-15", "f-16", "f--1"
+};
+
+const char* const tagNames[] = {
+    "KestravaZarvel_State", "kestravazarvel_state", "Sequencer", "Sequencer0", "Sequencer1", "sequencer2",
+    "SEQUENCER3", "Sequencer4", "Range", "Steps", "S", "Dice", "Scale", "Midi", "Inputs", "Outputs",
+    "Mapping", "CC0", "CC20", "CC127", "CC255", "CC256", "CC99999999999999999999", "CC-1", "CCx",
+    "Preset", "preset", "KestravaZarvel_Presets", "KestravaZarvel_Scales", "I", "Other"
+};
+
+const char* const fixedValues[] = {
+    "", "-1", "0", "1", "2", "3", "4", "5", "7", "8", "9", "11", "12", "15", "16", "17", "56", "57",
+    "58", "59", "63", "64", "65", "99", "100", "101", "126", "127", "128", "254", "255", "256", "1000",
+    "32767", "32768", "65535", "65536", "-128", "-129", "-32768", "2147483647", "-2147483648",
+    "2147483648", "4294967295", "4294967296", "9223372036854775807", "-9223372036854775808",
+    "18446744073709551616", "123456789012345678901234567890", "1e309", "-1e309", "1e-320", "nan",
+    "NaN", "inf", "-inf", "0x7f", "abc", " 3", "3 ", "+7", "--1", "1.5", "-0.5", "99.999", "true",
+    "false", "yes", "no", "t", "y", "Preset 1", "Preset 2", "\t", "0000000000000000000000000064",
+    "\xc3\xa9t\xc3\xa9", "\xe6\x97\xa5\xe6\x9c\xac"
+};
+
+/** The random source and the mutations, all drawn from one seeded generator. */
+struct Mutator
+{
+    explicit Mutator (unsigned seed)
+        : rng (seed)
+    {}
+
+    int below (int n) { return n <= 1 ? 0 : (int) (rng() % (unsigned) n); }
+    int between (int low, int high) { return low + below (high - low + 1); }
+    bool chance (double p) { return std::uniform_real_distribution<double> (0.0, 1.0) (rng) < p; }
+
+    template <typename T, size_t N>
+    const T& pick (const T (&items)[N])
     {
-        const auto scale = juce::SystemStats::getEnvironmentVariable ("ZARVEL_FUZZ_SCALE", "1").getDoubleValue();
-        return juce::jmax (1, (int) std::lround (base * (scale > 0.0 ? scale : 1.0)));
+        return items[below ((int) N)];
     }
 
-    void report (const char* what, int count)
+    juce::String value()
     {
-        std::cout << "[   FUZZ   ] " << count << " " << what << std::endl;
+        switch (below (5))
+        {
+            case 0:
+            case 1: return pick (fixedValues);
+            case 2: return juce::String (between (-300, 300));
+            case 3: return juce::String ((juce::int64) (((u64) rng() << 32) | rng()));
+            default:
+            {
+                juce::String s;
+                for (int i = below (6); --i >= 0;)
+                    s << juce::String::charToString ((juce::juce_wchar) between (1, 0x3000));
+                return s;
+            }
+        }
     }
 
     //==============================================================================
-    const char* const attributeNames[] = {
-        "mode", "steps-count", "quantization", "shuffle", "infinity", "infinity-times", "motion", "pitch",
-        "duration", "volume", "tie", "sustain", "octave-state", "sequencer-Active", "start", "end",
-        "initialized", "active", "density", "lock-pitch", "lock-duration", "lock-volume", "lock-density",
-        "pitch-start", "pitch-end", "duration-start", "duration-end", "volume-start", "volume-end",
-        "density-start", "density-end", "active-notes", "root-notes", "root-notes-on", "density-steps",
-        "key", "type", "allMode", "midiInMode", "selectedRiff", "editor-width", "editor-height",
-        "lock-mode", "loaded-preset", "channel", "output-riff", "output-device0", "output-device1",
-        "output-channel0", "output-channel1", "output-channel2", "output-channel3", "cId", "name", "v",
-        "id", "f-0", "f-3", "f-15", "f-16", "f--1"
-    };
-
-    const char* const tagNames[] = {
-        "KestravaZarvel_State", "kestravazarvel_state", "Sequencer", "Sequencer0", "Sequencer1", "sequencer2",
-        "SEQUENCER3", "Sequencer4", "Range", "Steps", "S", "Dice", "Scale", "Midi", "Inputs", "Outputs",
-        "Mapping", "CC0", "CC20", "CC127", "CC255", "CC256", "CC99999999999999999999", "CC-1", "CCx",
-        "Preset", "preset", "KestravaZarvel_Presets", "KestravaZarvel_Scales", "I", "Other"
-    };
-
-    const char* const fixedValues[] = {
-        "", "-1", "0", "1", "2", "3", "4", "5", "7", "8", "9", "11", "12", "15", "16", "17", "56", "57",
-        "58", "59", "63", "64", "65", "99", "100", "101", "126", "127", "128", "254", "255", "256", "1000",
-        "32767", "32768", "65535", "65536", "-128", "-129", "-32768", "2147483647", "-2147483648",
-        "2147483648", "4294967295", "4294967296", "9223372036854775807", "-9223372036854775808",
-        "18446744073709551616", "123456789012345678901234567890", "1e309", "-1e309", "1e-320", "nan",
-        "NaN", "inf", "-inf", "0x7f", "abc", " 3", "3 ", "+7", "--1", "1.5", "-0.5", "99.999", "true",
-        "false", "yes", "no", "t", "y", "Preset 1", "Preset 2", "\t", "0000000000000000000000000064",
-        "\xc3\xa9t\xc3\xa9", "\xe6\x97\xa5\xe6\x9c\xac"
-    };
-
-    /** The random source and the mutations, all drawn from one seeded generator. */
-    struct Mutator
+    struct Node
     {
-        explicit Mutator (unsigned seed) : rng (seed) {}
+        juce::XmlElement* element;
+        juce::XmlElement* parent;
+    };
 
-        int below (int n) { return n <= 1 ? 0 : (int) (rng() % (unsigned) n); }
-        int between (int low, int high) { return low + below (high - low + 1); }
-        bool chance (double p) { return std::uniform_real_distribution<double> (0.0, 1.0) (rng) < p; }
+    static void collect (juce::XmlElement& e, juce::XmlElement* parent, std::vector<Node>& out)
+    {
+        out.push_back ({ &e, parent });
 
-        template <typename T, size_t N>
-        const T& pick (const T (&items)[N]) { return items[below ((int) N)]; }
+        for (auto* child : e.getChildIterator())
+            if (! child->isTextElement())
+                collect (*child, &e, out);
+    }
 
-        juce::String value()
-        {
-            switch (below (5))
-            {
-                case 0:
-                case 1:  return pick (fixedValues);
-                case 2:  return juce::String (between (-300, 300));
-                case 3:  return juce::String ((juce::int64) (((u64) rng() << 32) | rng()));
-                default:
-                {
-                    juce::String s;
-                    for (int i = below (6); --i >= 0;)
-                        s << juce::String::charToString ((juce::juce_wchar) between (1, 0x3000));
-                    return s;
-                }
-            }
-        }
+    static bool contains (juce::XmlElement& tree, const juce::XmlElement* e)
+    {
+        if (&tree == e)
+            return true;
 
-        //==============================================================================
-        struct Node
-        {
-            juce::XmlElement* element;
-            juce::XmlElement* parent;
-        };
-
-        static void collect (juce::XmlElement& e, juce::XmlElement* parent, std::vector<Node>& out)
-        {
-            out.push_back ({ &e, parent });
-
-            for (auto* child : e.getChildIterator())
-                if (! child->isTextElement())
-                    collect (*child, &e, out);
-        }
-
-        static bool contains (juce::XmlElement& tree, const juce::XmlElement* e)
-        {
-            if (&tree == e)
+        for (auto* child : tree.getChildIterator())
+            if (contains (*child, e))
                 return true;
 
-            for (auto* child : tree.getChildIterator())
-                if (contains (*child, e))
-                    return true;
+        return false;
+    }
 
-            return false;
-        }
+    std::unique_ptr<juce::XmlElement> randomElement()
+    {
+        auto e = std::make_unique<juce::XmlElement> (pick (tagNames));
 
-        std::unique_ptr<juce::XmlElement> randomElement()
+        for (int i = below (4); --i >= 0;)
+            e->setAttribute (pick (attributeNames), value());
+
+        if (e->hasTagName ("Steps"))
+            for (int i = 0, n = chance (0.5) ? 64 : between (0, 70); i < n; ++i)
+                e->createNewChildElement ("S")->setAttribute (pick (attributeNames), value());
+
+        if (e->hasTagName ("I") || chance (0.1))
+            e->addTextElement (value());
+
+        return e;
+    }
+
+    /** One random change to the tree: values, attributes, elements, tags or text. */
+    void mutateOnce (juce::XmlElement& root)
+    {
+        std::vector<Node> nodes;
+        collect (root, nullptr, nodes);
+        auto node = nodes[(size_t) below ((int) nodes.size())];
+        auto& e = *node.element;
+
+        switch (below (10))
         {
-            auto e = std::make_unique<juce::XmlElement> (pick (tagNames));
-
-            for (int i = below (4); --i >= 0;)
-                e->setAttribute (pick (attributeNames), value());
-
-            if (e->hasTagName ("Steps"))
-                for (int i = 0, n = chance (0.5) ? 64 : between (0, 70); i < n; ++i)
-                    e->createNewChildElement ("S")->setAttribute (pick (attributeNames), value());
-
-            if (e->hasTagName ("I") || chance (0.1))
-                e->addTextElement (value());
-
-            return e;
-        }
-
-        /** One random change to the tree: values, attributes, elements, tags or text. */
-        void mutateOnce (juce::XmlElement& root)
-        {
-            std::vector<Node> nodes;
-            collect (root, nullptr, nodes);
-            auto node = nodes[(size_t) below ((int) nodes.size())];
-            auto& e = *node.element;
-
-            switch (below (10))
+            case 0:
+            case 1:
             {
-                case 0:
-                case 1:
+                if (e.getNumAttributes() > 0)
+                    e.setAttribute (e.getAttributeName (below (e.getNumAttributes())), value());
+                break;
+            }
+
+            case 2: e.setAttribute (pick (attributeNames), value()); break;
+
+            case 3:
+                if (e.getNumAttributes() > 0)
+                    e.removeAttribute (e.getAttributeName (below (e.getNumAttributes())));
+                break;
+
+            case 4:
+                if (node.parent != nullptr)
+                    node.parent->removeChildElement (&e, true);
+                break;
+
+            case 5:
+                if (node.parent != nullptr)
+                    node.parent->insertChildElement (new juce::XmlElement (e), below (node.parent->getNumChildElements() + 1));
+                break;
+
+            case 6:
+            {
+                juce::String tag = pick (tagNames);
+
+                if (chance (0.5))
                 {
-                    if (e.getNumAttributes() > 0)
-                        e.setAttribute (e.getAttributeName (below (e.getNumAttributes())), value());
-                    break;
+                    // The same name in other letter case.
+                    tag = e.getTagName();
+                    const int i = below (tag.length());
+                    const auto c = tag[i];
+                    tag = tag.substring (0, i) + juce::String::charToString (juce::CharacterFunctions::isUpperCase (c) ? juce::CharacterFunctions::toLowerCase (c) : juce::CharacterFunctions::toUpperCase (c))
+                        + tag.substring (i + 1);
                 }
 
-                case 2:  e.setAttribute (pick (attributeNames), value()); break;
+                e.setTagName (tag);
+                break;
+            }
 
-                case 3:
-                    if (e.getNumAttributes() > 0)
-                        e.removeAttribute (e.getAttributeName (below (e.getNumAttributes())));
-                    break;
+            case 7: e.insertChildElement (randomElement().release(), below (e.getNumChildElements() + 1)); break;
 
-                case 4:
-                    if (node.parent != nullptr)
-                        node.parent->removeChildElement (&e, true);
-                    break;
+            case 8:
+            {
+                // An element moved elsewhere in the tree.
+                auto target = nodes[(size_t) below ((int) nodes.size())];
 
-                case 5:
-                    if (node.parent != nullptr)
-                        node.parent->insertChildElement (new juce::XmlElement (e), below (node.parent->getNumChildElements() + 1));
-                    break;
-
-                case 6:
+                if (node.parent != nullptr && ! contains (e, target.element))
                 {
-                    juce::String tag = pick (tagNames);
-
-                    if (chance (0.5))
-                    {
-                        // The same name in other letter case.
-                        tag = e.getTagName();
-                        const int i = below (tag.length());
-                        const auto c = tag[i];
-                        tag = tag.substring (0, i) + juce::String::charToString (juce::CharacterFunctions::isUpperCase (c)
-                                  ? juce::CharacterFunctions::toLowerCase (c) : juce::CharacterFunctions::toUpperCase (c))
-                              + tag.substring (i + 1);
-                    }
-
-                    e.setTagName (tag);
-                    break;
+                    node.parent->removeChildElement (&e, false);
+                    target.element->addChildElement (&e);
                 }
+                break;
+            }
 
-                case 7:  e.insertChildElement (randomElement().release(), below (e.getNumChildElements() + 1)); break;
+            default:
+                if (e.getNumChildElements() == 0 || chance (0.3))
+                    e.addTextElement (value());
+                break;
+        }
+    }
 
-                case 8:
-                {
-                    // An element moved elsewhere in the tree.
-                    auto target = nodes[(size_t) below ((int) nodes.size())];
+    void mutate (juce::XmlElement& root, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            mutateOnce (root);
+    }
 
-                    if (node.parent != nullptr && ! contains (e, target.element))
-                    {
-                        node.parent->removeChildElement (&e, false);
-                        target.element->addChildElement (&e);
-                    }
-                    break;
-                }
+    /** Byte-level damage: bit flips, a cut, overwritten or inserted bytes. */
+    void damage (juce::MemoryBlock& data, bool keepHeader)
+    {
+        auto* bytes = static_cast<u8*> (data.getData());
+        const int first = keepHeader ? juce::jmin (8, (int) data.getSize()) : 0;
+        const int size = (int) data.getSize();
 
-                default:
-                    if (e.getNumChildElements() == 0 || chance (0.3))
-                        e.addTextElement (value());
-                    break;
+        switch (below (4))
+        {
+            case 0:
+                for (int i = between (1, 8); --i >= 0 && size > first;)
+                    bytes[between (first, size - 1)] ^= (u8) (1u << below (8));
+                break;
+
+            case 1:
+                data.setSize ((size_t) between (0, size));
+                break;
+
+            case 2:
+                for (int i = between (1, 16); --i >= 0 && size > first;)
+                    bytes[between (first, size - 1)] = (u8) below (256);
+                break;
+
+            default:
+            {
+                const u8 inserted[] = { '<', '>', '"', '&', '=', '/', 0, 0xc3, 0xff, ' ' };
+                const int at = between (first, size);
+                data.insert (&inserted[below ((int) sizeof (inserted))], 1, (size_t) at);
+                break;
             }
         }
+    }
 
-        void mutate (juce::XmlElement& root, int count)
-        {
-            for (int i = 0; i < count; ++i)
-                mutateOnce (root);
-        }
+    std::mt19937 rng;
+};
 
-        /** Byte-level damage: bit flips, a cut, overwritten or inserted bytes. */
-        void damage (juce::MemoryBlock& data, bool keepHeader)
-        {
-            auto* bytes = static_cast<u8*> (data.getData());
-            const int first = keepHeader ? juce::jmin (8, (int) data.getSize()) : 0;
-            const int size = (int) data.getSize();
-
-            switch (below (4))
-            {
-                case 0:
-                    for (int i = between (1, 8); --i >= 0 && size > first;)
-                        bytes[between (first, size - 1)] ^= (u8) (1u << below (8));
-                    break;
-
-                case 1:
-                    data.setSize ((size_t) between (0, size));
-                    break;
-
-                case 2:
-                    for (int i = between (1, 16); --i >= 0 && size > first;)
-                        bytes[between (first, size - 1)] = (u8) below (256);
-                    break;
-
-                default:
-                {
-                    const u8 inserted[] = { '<', '>', '"', '&', '=', '/', 0, 0xc3, 0xff, ' ' };
-                    const int at = between (first, size);
-                    data.insert (&inserted[below ((int) sizeof (inserted))], 1, (size_t) at);
-                    break;
-                }
-            }
-        }
-
-        std::mt19937 rng;
-    };
-
-    /** The host's blob of a document. Written with line breaks: JUCE's one-line writer cannot
+/** The host's blob of a document. Written with line breaks: JUCE's one-line writer cannot
         write an element that follows text inside its parent, which fuzzed documents may hold. */
-    juce::MemoryBlock blobOf (const juce::XmlElement& xml)
+juce::MemoryBlock blobOf (const juce::XmlElement& xml)
+{
+    juce::MemoryBlock blob;
+
     {
-        juce::MemoryBlock blob;
-
-        {
-            juce::MemoryOutputStream out (blob, false);
-            out.writeInt (0x21324356);
-            out.writeInt (0);
-            xml.writeTo (out);
-            out.writeByte (0);
-        }
-
-        static_cast<juce::uint32*> (blob.getData())[1] = juce::ByteOrder::swapIfBigEndian ((juce::uint32) blob.getSize() - 9);
-        return blob;
+        juce::MemoryOutputStream out (blob, false);
+        out.writeInt (0x21324356);
+        out.writeInt (0);
+        xml.writeTo (out);
+        out.writeByte (0);
     }
 
-    /** The same document without riff steps: reading 64 steps per riff costs ten times as much as
+    static_cast<juce::uint32*> (blob.getData())[1] = juce::ByteOrder::swapIfBigEndian ((juce::uint32) blob.getSize() - 9);
+    return blob;
+}
+
+/** The same document without riff steps: reading 64 steps per riff costs ten times as much as
         the rest, so most inputs do without them. */
-    std::unique_ptr<juce::XmlElement> withoutSteps (const juce::XmlElement& xml)
+std::unique_ptr<juce::XmlElement> withoutSteps (const juce::XmlElement& xml)
+{
+    auto copy = std::make_unique<juce::XmlElement> (xml);
+    std::vector<juce::XmlElement*> pending { copy.get() };
+
+    while (! pending.empty())
     {
-        auto copy = std::make_unique<juce::XmlElement> (xml);
-        std::vector<juce::XmlElement*> pending { copy.get() };
+        auto* e = pending.back();
+        pending.pop_back();
 
-        while (! pending.empty())
-        {
-            auto* e = pending.back();
-            pending.pop_back();
+        while (auto* steps = e->getChildByName ("Steps"))
+            e->removeChildElement (steps, true);
 
-            while (auto* steps = e->getChildByName ("Steps"))
-                e->removeChildElement (steps, true);
-
-            for (auto* child : e->getChildIterator())
-                pending.push_back (child);
-        }
-
-        return copy;
+        for (auto* child : e->getChildIterator())
+            pending.push_back (child);
     }
 
-    /** Unlike File::replaceWithData, which deletes the file for no bytes, an empty file stays. */
-    void writeFile (const juce::File& file, const juce::MemoryBlock& bytes)
+    return copy;
+}
+
+/** Unlike File::replaceWithData, which deletes the file for no bytes, an empty file stays. */
+void writeFile (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    out.write (bytes.getData(), bytes.getSize());
+}
+
+juce::String shortText (const juce::String& s)
+{
+    return s.length() > 3000 ? s.substring (0, 3000) + "..." : s;
+}
+
+juce::String describe (const void* data, size_t size)
+{
+    if (auto xml = Processor::readStateBlob (data, (int) size))
+        return shortText (xml->toString());
+
+    return "(" + juce::String ((int) size) + " bytes, no XML) " + juce::String::toHexString (data, (int) juce::jmin<size_t> (size, 64));
+}
+
+/** A hash of everything a state load may change, cheap enough to take around every input. */
+struct Fingerprint
+{
+    template <typename... Values>
+    void add (Values... values)
     {
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        out.write (bytes.getData(), bytes.getSize());
+        (mix ((long long) values), ...);
     }
 
-    juce::String shortText (const juce::String& s)
+    void mix (long long v) { hash = (hash ^ (u64) v) * 1099511628211ull; }
+
+    u64 hash = 1469598103934665603ull;
+};
+
+u64 fingerprint (Processor& p)
+{
+    Fingerprint f;
+    auto& m = p.manager;
+
+    for (auto& r : m.sequencers)
     {
-        return s.length() > 3000 ? s.substring (0, 3000) + "..." : s;
+        const juce::ScopedLock sl (r->getLock());
+        const juce::ScopedLock dl (r->getDice().getLock());
+
+        for (auto& s : r->getSteps())
+            f.add (s.initialized, s.active, s.pitch, s.duration, s.volume, s.density,
+                   s.lockPitch, s.lockDuration, s.lockVolume, s.lockDensity);
+
+        f.add ((int) r->getMode(), r->getStepsCount(), r->getRange().start, r->getRange().end, (int) r->getQuantization(),
+               std::llround (r->getShuffle() * 1.0e6), (int) r->getMotion(), r->isTieOn(), r->isSustainOn(), r->isInfinityOn(),
+               r->getInfinityTimes(), r->getOctaveState(), r->isActive(), r->getPitchForAllSteps(), r->getDurationForAllSteps(),
+               r->getVolumeForAllSteps(), r->getScale().getKey(), r->getScale().getTypeId());
+
+        const auto& d = r->getDice();
+        f.add (d.getPitch().getStart(), d.getPitch().getEnd(), d.getDuration().getStart(), d.getDuration().getEnd(),
+               d.getVolume().getStart(), d.getVolume().getEnd(), d.getDensity().getStart(), d.getDensity().getEnd(),
+               d.isLockPitchOn(), d.isLockDurationOn(), d.isLockVolumeOn(), d.isLockDensityOn(), d.getActiveNotes(), d.getRootNotes(),
+               d.isRootNotesOn(), d.getDensitySteps());
     }
 
-    juce::String describe (const void* data, size_t size)
-    {
-        if (auto xml = Processor::readStateBlob (data, (int) size))
-            return shortText (xml->toString());
+    auto& mm = m.midiManager;
+    f.add (m.selectedRiff.load(), m.allMode.load(), (int) m.lockMode.load(), m.editorWidth.load(),
+           m.editorHeight.load(), m.loadedFastPreset.load(), mm.inputChannel.load(),
+           mm.pluginMidiOutputRiff.load(), mm.midiKeyboardMode.load());
 
-        return "(" + juce::String ((int) size) + " bytes, no XML) " + juce::String::toHexString (data, (int) juce::jmin<size_t> (size, 64));
+    for (int i = 0; i < 4; ++i)
+        f.add (mm.getOutputChannel (i));
+
+    for (auto& entry : mm.mapping.ccToCommand)
+        f.add (entry.load());
+
+    return f.hash;
+}
+
+//==============================================================================
+struct Fuzz : ::testing::Test
+{
+    Fuzz()
+    {
+        makeProcessor();
     }
 
-    /** A hash of everything a state load may change, cheap enough to take around every input. */
-    struct Fingerprint
+    ~Fuzz() override
     {
-        template <typename... Values>
-        void add (Values... values) { (mix ((long long) values), ...); }
+        if (processor != nullptr)
+            processor->setPlayHead (nullptr);
 
-        void mix (long long v) { hash = (hash ^ (u64) v) * 1099511628211ull; }
+        processor.reset();
+        zt::drainMessages();
+        UserScales::getInstance().setScales ({});
+    }
 
-        u64 hash = 1469598103934665603ull;
-    };
-
-    u64 fingerprint (Processor& p)
+    void makeProcessor()
     {
-        Fingerprint f;
-        auto& m = p.manager;
+        if (processor != nullptr)
+            processor->setPlayHead (nullptr);
 
-        for (auto& r : m.sequencers)
-        {
-            const juce::ScopedLock sl (r->getLock());
-            const juce::ScopedLock dl (r->getDice().getLock());
+        processor.reset();
+        processor = std::make_unique<Processor>();
+        processor->setPlayHead (&host);
+        processor->setRateAndBufferSizeDetails (48000.0, 512);
+        processor->prepareToPlay (48000.0, 512);
+    }
 
-            for (auto& s : r->getSteps())
-                f.add (s.initialized, s.active, s.pitch, s.duration, s.volume, s.density,
-                       s.lockPitch, s.lockDuration, s.lockVolume, s.lockDensity);
+    Manager& manager() { return processor->manager; }
+    Riff& riff (int i) { return *manager().sequencers[(size_t) i]; }
 
-            f.add ((int) r->getMode(), r->getStepsCount(), r->getRange().start, r->getRange().end, (int) r->getQuantization(),
-                   std::llround (r->getShuffle() * 1.0e6), (int) r->getMotion(), r->isTieOn(), r->isSustainOn(), r->isInfinityOn(),
-                   r->getInfinityTimes(), r->getOctaveState(), r->isActive(), r->getPitchForAllSteps(), r->getDurationForAllSteps(),
-                   r->getVolumeForAllSteps(), r->getScale().getKey(), r->getScale().getTypeId());
-
-            const auto& d = r->getDice();
-            f.add (d.getPitch().getStart(), d.getPitch().getEnd(), d.getDuration().getStart(), d.getDuration().getEnd(),
-                   d.getVolume().getStart(), d.getVolume().getEnd(), d.getDensity().getStart(), d.getDensity().getEnd(),
-                   d.isLockPitchOn(), d.isLockDurationOn(), d.isLockVolumeOn(), d.isLockDensityOn(), d.getActiveNotes(), d.getRootNotes(),
-                   d.isRootNotesOn(), d.getDensitySteps());
-        }
-
-        auto& mm = m.midiManager;
-        f.add (m.selectedRiff.load(), m.allMode.load(), (int) m.lockMode.load(), m.editorWidth.load(),
-               m.editorHeight.load(), m.loadedFastPreset.load(), mm.inputChannel.load(),
-               mm.pluginMidiOutputRiff.load(), mm.midiKeyboardMode.load());
+    /** A busy, varied state reached through the setters: every riff filled and reshaped, scales,
+            user scales, mappings, routing, presets in fast slots. */
+    void scramble (Mutator& m)
+    {
+        auto& mgr = manager();
 
         for (int i = 0; i < 4; ++i)
-            f.add (mm.getOutputChannel (i));
+        {
+            auto& r = riff (i);
+            r.getDice().setActiveNotes ((u8) m.between (4, 32));
+            r.getDice().setPitch ({ m.between (30, 60), m.between (60, 100) });
+            r.getDice().setDensity ({ 1, m.between (1, 8) });
+            r.setStepsCount ((u8) m.between (8, 64));
 
-        for (auto& entry : mm.mapping.ccToCommand)
-            f.add (entry.load());
+            for (int k = 0; k < r.getStepsCount(); ++k)
+            {
+                Step s;
+                s.initialized = m.chance (0.8) ? 1 : 0;
+                s.active = m.chance (0.9) ? 1 : 0;
+                s.pitch = m.between (36, 96);
+                s.duration = (u8) m.between (0, 100);
+                s.volume = (u8) m.between (0, 100);
+                s.density = (u8) m.between (1, 8);
+                s.lockPitch = m.chance (0.1) ? 1 : 0;
+                r.setStep ((u8) k, s);
+            }
 
-        return f.hash;
+            r.setRange ({ (u8) m.between (0, 7), (u8) m.between (8, r.getStepsCount() - 1) });
+            r.setQuantization ((NoteLength) m.between (0, 11));
+            r.setShuffle (m.between (0, 100));
+            r.setMotion ((Motion) m.between (0, 2));
+            r.setTie (m.chance (0.5));
+            r.setSustain (m.chance (0.3));
+            r.setInfinity (m.chance (0.3));
+            r.setInfinityTimes ((u8) m.between (0, 8));
+            r.setOctaveState ((u8) m.between (0, 4), false);
+            r.setKey ((u8) m.between (0, 11));
+            r.getScale().setType ((u16) m.between (1, 57));
+        }
+
+        mgr.setSelectedRiff ((u8) m.between (0, 3));
+        mgr.saveUserScale ("Mine");
+        mgr.saveUserScale ("Other");
+
+        for (int slot = 0; slot < 4; ++slot)
+            mgr.saveFastPreset ((u8) slot);
+
+        mgr.setAllMode (m.chance (0.5));
+        mgr.setLockMode ((LockMode) m.between (0, 2));
+        mgr.midiManager.setPluginMidiOutputRiff ((u8) m.between (0, 4));
+        mgr.midiManager.setOutputConnectionChannel (1, (u8) m.between (1, 16));
+
+        for (int i = 0; i < 12; ++i)
+            mgr.midiManager.mapping.setCCForCommandId ((u8) Global::midiCommands[(size_t) m.below (Global::numMidiCommands)].id, (u8) m.below (128));
+
+        zt::drainMessages();
     }
 
-    //==============================================================================
-    struct Fuzz : ::testing::Test
+    std::unique_ptr<juce::XmlElement> stateXml()
     {
-        Fuzz()
-        {
-            makeProcessor();
-        }
+        juce::MemoryBlock blob;
+        processor->getStateInformation (blob);
+        return juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+    }
 
-        ~Fuzz() override
-        {
-            if (processor != nullptr)
-                processor->setPlayHead (nullptr);
+    /** Runs one block of n samples at the host's time; the output must be well formed. */
+    bool playBlock (int n, juce::MidiBuffer& midi)
+    {
+        juce::AudioBuffer<float> audio (2, n);
+        processor->processBlock (audio, midi);
+        host.time += n;
 
-            processor.reset();
-            zt::drainMessages();
-            UserScales::getInstance().setScales ({});
-        }
+        auto bad = zt::midiViolations (midi, n);
 
-        void makeProcessor()
-        {
-            if (processor != nullptr)
-                processor->setPlayHead (nullptr);
+        for (auto& riffBuffer : processor->riffBuffers)
+            for (auto& v : zt::midiViolations (riffBuffer, n).list)
+                bad.fail ("riff buffer " + v);
 
-            processor.reset();
-            processor = std::make_unique<Processor>();
-            processor->setPlayHead (&host);
-            processor->setRateAndBufferSizeDetails (48000.0, 512);
-            processor->prepareToPlay (48000.0, 512);
-        }
+        EXPECT_TRUE (bad.empty()) << bad.text();
+        return bad.empty();
+    }
 
-        Manager& manager() { return processor->manager; }
-        Riff& riff (int i) { return *manager().sequencers[(size_t) i]; }
+    /** Checks the invariants after one input; on failure shows the input and stops the run. */
+    template <typename Describe>
+    bool holds (Describe&& describeInput)
+    {
+        const auto bad = zt::modelViolations (*processor);
 
-        /** A busy, varied state reached through the setters: every riff filled and reshaped, scales,
-            user scales, mappings, routing, presets in fast slots. */
-        void scramble (Mutator& m)
-        {
-            auto& mgr = manager();
+        if (! bad.empty())
+            ADD_FAILURE() << bad.text() << "after input:\n"
+                          << describeInput();
 
-            for (int i = 0; i < 4; ++i)
-            {
-                auto& r = riff (i);
-                r.getDice().setActiveNotes ((u8) m.between (4, 32));
-                r.getDice().setPitch ({ m.between (30, 60), m.between (60, 100) });
-                r.getDice().setDensity ({ 1, m.between (1, 8) });
-                r.setStepsCount ((u8) m.between (8, 64));
+        return bad.empty();
+    }
 
-                for (int k = 0; k < r.getStepsCount(); ++k)
-                {
-                    Step s;
-                    s.initialized = m.chance (0.8) ? 1 : 0;
-                    s.active = m.chance (0.9) ? 1 : 0;
-                    s.pitch = m.between (36, 96);
-                    s.duration = (u8) m.between (0, 100);
-                    s.volume = (u8) m.between (0, 100);
-                    s.density = (u8) m.between (1, 8);
-                    s.lockPitch = m.chance (0.1) ? 1 : 0;
-                    r.setStep ((u8) k, s);
-                }
-
-                r.setRange ({ (u8) m.between (0, 7), (u8) m.between (8, r.getStepsCount() - 1) });
-                r.setQuantization ((NoteLength) m.between (0, 11));
-                r.setShuffle (m.between (0, 100));
-                r.setMotion ((Motion) m.between (0, 2));
-                r.setTie (m.chance (0.5));
-                r.setSustain (m.chance (0.3));
-                r.setInfinity (m.chance (0.3));
-                r.setInfinityTimes ((u8) m.between (0, 8));
-                r.setOctaveState ((u8) m.between (0, 4), false);
-                r.setKey ((u8) m.between (0, 11));
-                r.getScale().setType ((u16) m.between (1, 57));
-            }
-
-            mgr.setSelectedRiff ((u8) m.between (0, 3));
-            mgr.saveUserScale ("Mine");
-            mgr.saveUserScale ("Other");
-
-            for (int slot = 0; slot < 4; ++slot)
-                mgr.saveFastPreset ((u8) slot);
-
-            mgr.setAllMode (m.chance (0.5));
-            mgr.setLockMode ((LockMode) m.between (0, 2));
-            mgr.midiManager.setPluginMidiOutputRiff ((u8) m.between (0, 4));
-            mgr.midiManager.setOutputConnectionChannel (1, (u8) m.between (1, 16));
-
-            for (int i = 0; i < 12; ++i)
-                mgr.midiManager.mapping.setCCForCommandId ((u8) Global::midiCommands[(size_t) m.below (Global::numMidiCommands)].id, (u8) m.below (128));
-
-            zt::drainMessages();
-        }
-
-        std::unique_ptr<juce::XmlElement> stateXml()
-        {
-            juce::MemoryBlock blob;
-            processor->getStateInformation (blob);
-            return juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
-        }
-
-        /** Runs one block of n samples at the host's time; the output must be well formed. */
-        bool playBlock (int n, juce::MidiBuffer& midi)
-        {
-            juce::AudioBuffer<float> audio (2, n);
-            processor->processBlock (audio, midi);
-            host.time += n;
-
-            auto bad = zt::midiViolations (midi, n);
-
-            for (auto& riffBuffer : processor->riffBuffers)
-                for (auto& v : zt::midiViolations (riffBuffer, n).list)
-                    bad.fail ("riff buffer " + v);
-
-            EXPECT_TRUE (bad.empty()) << bad.text();
-            return bad.empty();
-        }
-
-        /** Checks the invariants after one input; on failure shows the input and stops the run. */
-        template <typename Describe>
-        bool holds (Describe&& describeInput)
-        {
-            const auto bad = zt::modelViolations (*processor);
-
-            if (! bad.empty())
-                ADD_FAILURE() << bad.text() << "after input:\n" << describeInput();
-
-            return bad.empty();
-        }
-
-        /** Every few inputs: the notifications they posted are delivered, so nothing piles up. */
-        /** Between inputs: now and then a block is played, now and then what was posted is
+    /** Every few inputs: the notifications they posted are delivered, so nothing piles up. */
+    /** Between inputs: now and then a block is played, now and then what was posted is
             delivered. False when the block broke a rule. */
-        bool afterInput (int i, Mutator& m)
+    bool afterInput (int i, Mutator& m)
+    {
+        if (i % 16 == 0)
         {
-            if (i % 16 == 0)
-            {
-                juce::MidiBuffer midi;
-                if (! playBlock (m.between (1, 512), midi))
-                    return false;
-            }
-
-            if (i % 64 == 63)
-                zt::drainMessages();
-
-            return true;
+            juce::MidiBuffer midi;
+            if (! playBlock (m.between (1, 512), midi))
+                return false;
         }
 
-        zt::ScopedUserFolder folder;
-        zt::TestPlayHead host;
-        std::unique_ptr<Processor> processor;
-    };
+        if (i % 64 == 63)
+            zt::drainMessages();
+
+        return true;
+    }
+
+    zt::ScopedUserFolder folder;
+    zt::TestPlayHead host;
+    std::unique_ptr<Processor> processor;
+};
 }
 
 //==============================================================================
@@ -581,7 +589,8 @@ TEST_F (Fuzz, StateBlobsWithMutatedXmlKeepEveryValueInRange)
     {
         // Whole riffs with their steps now and then: they cost ten times as much to read.
         const int base = m.below (40);
-        juce::XmlElement input (base == 0 ? *full : base <= 4 ? legacy : *compact);
+        juce::XmlElement input (base == 0 ? *full : base <= 4 ? legacy
+                                                              : *compact);
         m.mutate (input, m.between (1, 8));
 
         // Now and then the root itself is wrong, or right in other letter case.
@@ -604,7 +613,8 @@ TEST_F (Fuzz, StateBlobsWithMutatedXmlKeepEveryValueInRange)
 
             if (saved != again)
             {
-                ADD_FAILURE() << "the state saved after this input loads back differently:\n" << shortText (input.toString());
+                ADD_FAILURE() << "the state saved after this input loads back differently:\n"
+                              << shortText (input.toString());
                 break;
             }
         }
@@ -666,8 +676,7 @@ TEST_F (Fuzz, PresetsAndScalesFilesAreReadOrKeptAside)
     const auto presetsBase = withoutSteps (*presetsWritten);
     presetsBase->replaceChildElement (presetsBase->getChildElement (0), new juce::XmlElement (*presetsWritten->getChildElement (0)));
 
-    const auto fileBytes = [&] (const juce::XmlElement& base)
-    {
+    const auto fileBytes = [&] (const juce::XmlElement& base) {
         juce::MemoryBlock bytes;
 
         if (m.chance (0.5))
@@ -690,8 +699,7 @@ TEST_F (Fuzz, PresetsAndScalesFilesAreReadOrKeptAside)
     };
 
     // The user's bytes are still on disk: as the file itself, or moved aside when unreadable.
-    const auto kept = [&] (const char* name, const juce::MemoryBlock& bytes)
-    {
+    const auto kept = [&] (const char* name, const juce::MemoryBlock& bytes) {
         for (const auto& f : dir.findChildFiles (juce::File::findFiles, false, juce::String (name) + "*"))
         {
             juce::MemoryBlock onDisk;
@@ -768,7 +776,10 @@ TEST_F (Fuzz, HostMidiWithEveryCommandKeepsModelAndOutputValid)
 
             switch (m.below (12))
             {
-                case 0: case 1: case 2: case 3:
+                case 0:
+                case 1:
+                case 2:
+                case 3:
                     midi.addEvent (juce::MidiMessage::controllerEvent (channel, m.below (Global::numMidiCommands), value()), at);
                     break;
 
@@ -840,7 +851,7 @@ TEST_F (Fuzz, HostMidiWithEveryCommandKeepsModelAndOutputValid)
 TEST_F (Fuzz, ChannelMessagesCutShortAreIgnored)
 {
     auto& mm = manager().midiManager;
-    mm.mapping.setCCForCommandId (40, 20);   // "Shuffle"
+    mm.mapping.setCCForCommandId (40, 20); // "Shuffle"
     riff (0).setShuffle (50.0);
     mm.lastKey = 60;
 
@@ -865,7 +876,7 @@ TEST_F (Fuzz, BrokenUtf8IsReadWithinTheText)
     // parser counts each as one character but steps over four bytes for it, far past the end.
     const juce::String brokenEnd = juce::String::fromUTF8 ("\xef\xbf\xbd");
     const std::string state = "<KestravaZarvel_State selectedRiff=\"2\"><Sequencer0 steps-count=\"7\"/></"
-                              + std::string (30, '\xf0') + ">";
+        + std::string (30, '\xf0') + ">";
 
     juce::MemoryBlock blob;
 

@@ -7,66 +7,66 @@ using namespace zarvel;
 
 namespace
 {
-    using zt::note;
-    using zt::riffXml;
+using zt::note;
+using zt::riffXml;
 
-    using E = std::vector<std::string>;
-    using zt::only;
+using E = std::vector<std::string>;
+using zt::only;
 
-    std::vector<juce::String> attributeNames (const juce::XmlElement& e)
+std::vector<juce::String> attributeNames (const juce::XmlElement& e)
+{
+    std::vector<juce::String> names;
+
+    for (int i = 0; i < e.getNumAttributes(); ++i)
+        names.push_back (e.getAttributeName (i));
+
+    return names;
+}
+
+std::vector<juce::String> childNames (const juce::XmlElement& e)
+{
+    std::vector<juce::String> names;
+
+    for (auto* c : e.getChildIterator())
+        names.push_back (c->getTagName());
+
+    return names;
+}
+
+struct ManagerState : ::testing::Test
+{
+    ~ManagerState() override { zt::drainMessages(); }
+
+    Riff& riff (int i) { return *manager.sequencers[(size_t) i]; }
+
+    std::unique_ptr<juce::XmlElement> save (bool presetOnly = false)
     {
-        std::vector<juce::String> names;
-
-        for (int i = 0; i < e.getNumAttributes(); ++i)
-            names.push_back (e.getAttributeName (i));
-
-        return names;
+        auto e = std::make_unique<juce::XmlElement> ("State");
+        manager.saveStateToXml (e.get(), presetOnly);
+        return e;
     }
 
-    std::vector<juce::String> childNames (const juce::XmlElement& e)
+    void load (const juce::String& text, bool presetOnly = false)
     {
-        std::vector<juce::String> names;
-
-        for (auto* c : e.getChildIterator())
-            names.push_back (c->getTagName());
-
-        return names;
+        auto e = juce::parseXML (text);
+        ASSERT_NE (e, nullptr) << text;
+        manager.loadStateFromXml (e.get(), presetOnly);
     }
 
-    struct ManagerState : ::testing::Test
+    /** "1000": riff 0 alone is an edit target. */
+    std::string targets()
     {
-        ~ManagerState() override { zt::drainMessages(); }
+        std::string s;
+        for (int i = 0; i < 4; ++i)
+            s += riff (i).isEditTarget() ? '1' : '0';
+        return s;
+    }
 
-        Riff& riff (int i) { return *manager.sequencers[(size_t) i]; }
-
-        std::unique_ptr<juce::XmlElement> save (bool presetOnly = false)
-        {
-            auto e = std::make_unique<juce::XmlElement> ("State");
-            manager.saveStateToXml (e.get(), presetOnly);
-            return e;
-        }
-
-        void load (const juce::String& text, bool presetOnly = false)
-        {
-            auto e = juce::parseXML (text);
-            ASSERT_NE (e, nullptr) << text;
-            manager.loadStateFromXml (e.get(), presetOnly);
-        }
-
-        /** "1000": riff 0 alone is an edit target. */
-        std::string targets()
-        {
-            std::string s;
-            for (int i = 0; i < 4; ++i)
-                s += riff (i).isEditTarget() ? '1' : '0';
-            return s;
-        }
-
-        zt::ScopedUserFolder user;
-        Processor processor;
-        Manager& manager = processor.manager;
-        zt::ManagerRecorder rec { manager };
-    };
+    zt::ScopedUserFolder user;
+    Processor processor;
+    Manager& manager = processor.manager;
+    zt::ManagerRecorder rec { manager };
+};
 }
 
 TEST_F (ManagerState, SelectionAndAllModeKeepTheEditTargets)
@@ -79,8 +79,18 @@ TEST_F (ManagerState, SelectionAndAllModeKeepTheEditTargets)
     manager.setAllMode (false);
     EXPECT_EQ (rec.take(), (E { "allMode:0" })) << "all mode has no change check";
 
-    const struct { bool all; u8 select; const char* targets; } steps[] {
-        { false, 2, "0010" }, { true, 2, "1111" }, { true, 1, "1111" }, { false, 1, "0100" }, { true, 3, "1111" }, { false, 3, "0001" },
+    const struct
+    {
+        bool all;
+        u8 select;
+        const char* targets;
+    } steps[] {
+        { false, 2, "0010" },
+        { true, 2, "1111" },
+        { true, 1, "1111" },
+        { false, 1, "0100" },
+        { true, 3, "1111" },
+        { false, 3, "0001" },
     };
 
     for (const auto& s : steps)
@@ -94,8 +104,7 @@ TEST_F (ManagerState, SelectionAndAllModeKeepTheEditTargets)
 TEST_F (ManagerState, SavedLayoutOfTheFullStateAndThePresetSubset)
 {
     const auto full = save (false);
-    EXPECT_EQ (attributeNames (*full), (std::vector<juce::String> { "allMode", "midiInMode", "selectedRiff", "editor-width",
-                                                                    "editor-height", "lock-mode", "loaded-preset" }));
+    EXPECT_EQ (attributeNames (*full), (std::vector<juce::String> { "allMode", "midiInMode", "selectedRiff", "editor-width", "editor-height", "lock-mode", "loaded-preset" }));
     EXPECT_EQ (childNames (*full), (std::vector<juce::String> { "Sequencer0", "Sequencer1", "Sequencer2", "Sequencer3", "Midi" }));
     EXPECT_EQ (childNames (*full->getChildByName ("Midi")), (std::vector<juce::String> { "Inputs", "Outputs", "Mapping" }));
 
@@ -215,7 +224,11 @@ TEST_F (ManagerState, StateWithoutMidiKeepsTheMidiSettings)
 
 TEST_F (ManagerState, EditorSizeTakesDefaultsAndStaysWithinTheEditorsLimits)
 {
-    const struct { const char* attributes; const char* size; } cases[] {
+    const struct
+    {
+        const char* attributes;
+        const char* size;
+    } cases[] {
         { "", "1024x768" },
         { R"(editor-width="900")", "900x768" },
         { R"(editor-width="1000" editor-height="700")", "1000x700" },
@@ -238,14 +251,19 @@ TEST_F (ManagerState, EditorSizeTakesDefaultsAndStaysWithinTheEditorsLimits)
 
 TEST_F (ManagerState, LockModePostsOnlyChangesAndIgnoresUnknownModes)
 {
-    const struct { const char* value; int mode; bool posted; } cases[] {
+    const struct
+    {
+        const char* value;
+        int mode;
+        bool posted;
+    } cases[] {
         { "0", 0, false },
         { "2", 2, true },
         { "2", 2, false },
         { "3", 2, false },
         { "-1", 2, false },
         { "1", 1, true },
-        { nullptr, 0, true },      // missing: the default, none
+        { nullptr, 0, true }, // missing: the default, none
     };
 
     for (const auto& c : cases)
@@ -308,10 +326,15 @@ TEST_F (ManagerState, LoadedPresetIsKeptOnlyWhileItExists)
     EXPECT_EQ (manager.loadedFastPreset.load(), 5);
     EXPECT_EQ (only (rec.take(), "loaded"), (E { "loadedPreset:Lead", "loadedFast:5" }));
 
-    const struct { const char* stored; const char* name; int slot; } cases[] {
+    const struct
+    {
+        const char* stored;
+        const char* name;
+        int slot;
+    } cases[] {
         { "Bass", "Bass", -1 },
         { "Gone", "", -1 },
-        { "lead", "", -1 },          // names compare exactly
+        { "lead", "", -1 }, // names compare exactly
         { "", "", -1 },
     };
 
@@ -349,8 +372,7 @@ TEST_F (ManagerState, FullLoadEmptiesTheUndoHistoryAndAPresetLoadDoesNot)
 {
     const auto before = riffXml (riff (0));
 
-    const auto edit = [this] (int pitch)
-    {
+    const auto edit = [this] (int pitch) {
         manager.undoManager.startUndoableAction();
         riff (0).setStep (0, note (pitch));
         manager.undoManager.endUndoableAction();

@@ -15,67 +15,68 @@ using namespace zarvel;
 // no XML, no sequence built), and a load or an undo lands in one hold, so no block plays part of it.
 namespace
 {
-    struct MessageThreadLocks : ::testing::Test
+struct MessageThreadLocks : ::testing::Test
+{
+    MessageThreadLocks()
     {
-        MessageThreadLocks()
+        processor = std::make_unique<Processor> (std::make_unique<zt::QuietMidiDevices>());
+        processor->setRateAndBufferSizeDetails (48000.0, 256);
+        processor->prepareToPlay (48000.0, 256);
+
+        for (u8 r = 0; r < 4; ++r)
         {
-            processor = std::make_unique<Processor> (std::make_unique<zt::QuietMidiDevices>());
-            processor->setRateAndBufferSizeDetails (48000.0, 256);
-            processor->prepareToPlay (48000.0, 256);
-
-            for (u8 r = 0; r < 4; ++r)
-            {
-                zt::varyEverything (riff (r), r, 0);
-                midi().setOutputConnectionDevice (r, (u8) (r + 1));
-            }
-
-            zt::drainMessages();
+            zt::varyEverything (riff (r), r, 0);
+            midi().setOutputConnectionDevice (r, (u8) (r + 1));
         }
 
-        ~MessageThreadLocks() override
-        {
-            processor.reset();
-            zt::drainMessages();
-        }
+        zt::drainMessages();
+    }
 
-        Manager& manager() { return processor->manager; }
-        MidiManager& midi() { return manager().midiManager; }
-        Riff& riff (int r) { return *manager().sequencers[(size_t) r]; }
+    ~MessageThreadLocks() override
+    {
+        processor.reset();
+        zt::drainMessages();
+    }
 
-        void varyAll (int variant)
-        {
-            for (int r = 0; r < 4; ++r)
-                zt::varyEverything (riff (r), r, variant + r);
-        }
+    Manager& manager() { return processor->manager; }
+    MidiManager& midi() { return manager().midiManager; }
+    Riff& riff (int r) { return *manager().sequencers[(size_t) r]; }
 
-        juce::MemoryBlock state()
-        {
-            juce::MemoryBlock blob;
-            processor->getStateInformation (blob);
-            return blob;
-        }
+    void varyAll (int variant)
+    {
+        for (int r = 0; r < 4; ++r)
+            zt::varyEverything (riff (r), r, variant + r);
+    }
 
-        void load (const juce::MemoryBlock& blob)
-        {
-            processor->setStateInformation (blob.getData(), (int) blob.getSize());
-        }
+    juce::MemoryBlock state()
+    {
+        juce::MemoryBlock blob;
+        processor->getStateInformation (blob);
+        return blob;
+    }
 
-        /** The allocations op makes while it holds a lock the audio thread takes. */
-        int allocationsUnderAudioLocks (const std::function<void()>& op)
-        {
-            auto& riffs = manager().sequencers;
-            const zt::CountAllocationsUnderLocks counter {
-                &processor->getCallbackLock(), &midi().outputLock,
-                &riffs[0]->getLock(), &riffs[1]->getLock(), &riffs[2]->getLock(), &riffs[3]->getLock(),
-                &riffs[0]->getDice().getLock(), &riffs[1]->getDice().getLock(), &riffs[2]->getDice().getLock(), &riffs[3]->getDice().getLock() };
+    void load (const juce::MemoryBlock& blob)
+    {
+        processor->setStateInformation (blob.getData(), (int) blob.getSize());
+    }
 
-            op();
-            return counter.count();
-        }
+    /** The allocations op makes while it holds a lock the audio thread takes. */
+    int allocationsUnderAudioLocks (const std::function<void()>& op)
+    {
+        auto& riffs = manager().sequencers;
+        const zt::CountAllocationsUnderLocks counter {
+            &processor->getCallbackLock(), &midi().outputLock,
+            &riffs[0]->getLock(), &riffs[1]->getLock(), &riffs[2]->getLock(), &riffs[3]->getLock(),
+            &riffs[0]->getDice().getLock(), &riffs[1]->getDice().getLock(), &riffs[2]->getDice().getLock(), &riffs[3]->getDice().getLock()
+        };
 
-        zt::ScopedUserFolder user;
-        std::unique_ptr<Processor> processor;
-    };
+        op();
+        return counter.count();
+    }
+
+    zt::ScopedUserFolder user;
+    std::unique_ptr<Processor> processor;
+};
 }
 
 TEST_F (MessageThreadLocks, OperationsAllocateNothingUnderTheAudioThreadsLocks)
@@ -109,7 +110,11 @@ TEST_F (MessageThreadLocks, OperationsAllocateNothingUnderTheAudioThreadsLocks)
     auto& undo = manager().undoManager;
     auto& edited = riff (1);
 
-    const struct { const char* name; std::function<void()> op; } operations[] {
+    const struct
+    {
+        const char* name;
+        std::function<void()> op;
+    } operations[] {
         { "undo", [&] { undo.startUndoableAction(); varyAll (1); undo.endUndoableAction(); undo.undo(); } },
         { "preset load", [&] { manager().loadPreset ("A"); manager().loadPreset ("B"); } },
         { "state load", [&] { load (states[0]); load (states[1]); } },
@@ -158,8 +163,7 @@ TEST_F (MessageThreadLocks, NoBlockSeesPartOfALoadOrAnUndo)
     std::atomic<bool> done { false };
     std::atomic<int> blocks { 0 }, mixed { 0 };
 
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         while (! done)
         {
             {

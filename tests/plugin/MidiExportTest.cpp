@@ -15,106 +15,106 @@ using Lines = std::vector<std::string>;
 
 namespace
 {
-    Step note (int pitch, u8 duration = 100, u8 volume = 100, u8 density = 1)
+Step note (int pitch, u8 duration = 100, u8 volume = 100, u8 density = 1)
+{
+    Step s;
+    s.initialized = 1;
+    s.pitch = pitch;
+    s.duration = duration;
+    s.volume = volume;
+    s.density = density;
+    return s;
+}
+
+/** The pattern of the first edge case: 16 "1/16" steps at pitch 60, full length and volume. */
+void makeSixteenNotes (Riff& riff)
+{
+    for (int i = 0; i < 16; ++i)
+        zt::step (riff, i) = note (60);
+}
+
+Lines sixteenNoteLines()
+{
+    Lines lines { "0 tempo 500000", "0 on 60 127" };
+
+    for (int k = 1; k < 16; ++k)
     {
-        Step s;
-        s.initialized = 1;
-        s.pitch = pitch;
-        s.duration = duration;
-        s.volume = volume;
-        s.density = density;
-        return s;
+        lines.push_back (std::to_string (240 * k) + " off 60 0");
+        lines.push_back (std::to_string (240 * k) + " on 60 127");
     }
 
-    /** The pattern of the first edge case: 16 "1/16" steps at pitch 60, full length and volume. */
-    void makeSixteenNotes (Riff& riff)
-    {
-        for (int i = 0; i < 16; ++i)
-            zt::step (riff, i) = note (60);
-    }
+    lines.push_back ("3840 off 60 0");
+    return lines;
+}
 
-    Lines sixteenNoteLines()
-    {
-        Lines lines { "0 tempo 500000", "0 on 60 127" };
-
-        for (int k = 1; k < 16; ++k)
-        {
-            lines.push_back (std::to_string (240 * k) + " off 60 0");
-            lines.push_back (std::to_string (240 * k) + " on 60 127");
-        }
-
-        lines.push_back ("3840 off 60 0");
-        return lines;
-    }
-
-    /** Files are written the way the user gets them: by the manager, from the selected riff or, in
+/** Files are written the way the user gets them: by the manager, from the selected riff or, in
         all mode, from every active riff. */
-    struct MidiExport : ::testing::Test
-    {
-        ~MidiExport() override { zt::drainMessages(); }
+struct MidiExport : ::testing::Test
+{
+    ~MidiExport() override { zt::drainMessages(); }
 
-        zt::ScopedUserFolder user;
-        Processor processor;
-        Manager& manager = processor.manager;
-        Riff& riff = *manager.sequencers[0];
-        zt::ScratchFolder scratch;
+    zt::ScopedUserFolder user;
+    Processor processor;
+    Manager& manager = processor.manager;
+    Riff& riff = *manager.sequencers[0];
+    zt::ScratchFolder scratch;
 
-        /** Steps from a pattern: "62" a note, "62d3" a note of density 3, "s62" a silent note,
+    /** Steps from a pattern: "62" a note, "62d3" a note of density 3, "s62" a silent note,
             "-" an empty step. The range covers the pattern. */
-        void place (const std::vector<std::string>& pattern, u8 duration = 100)
+    void place (const std::vector<std::string>& pattern, u8 duration = 100)
+    {
+        for (size_t i = 0; i < pattern.size(); ++i)
         {
-            for (size_t i = 0; i < pattern.size(); ++i)
-            {
-                const juce::String text (pattern[i]);
+            const juce::String text (pattern[i]);
 
-                if (text == "-")
-                    continue;
+            if (text == "-")
+                continue;
 
-                const bool silent = text.startsWith ("s");
-                const auto body = silent ? text.substring (1) : text;
-                auto s = note (body.upToFirstOccurrenceOf ("d", false, false).getIntValue(), duration);
+            const bool silent = text.startsWith ("s");
+            const auto body = silent ? text.substring (1) : text;
+            auto s = note (body.upToFirstOccurrenceOf ("d", false, false).getIntValue(), duration);
 
-                if (body.contains ("d"))
-                    s.density = (u8) body.fromFirstOccurrenceOf ("d", false, false).getIntValue();
+            if (body.contains ("d"))
+                s.density = (u8) body.fromFirstOccurrenceOf ("d", false, false).getIntValue();
 
-                s.active = silent ? 0 : 1;
-                zt::step (riff, i) = s;
-            }
-
-            riff.setRange ({ 0, (u8) (pattern.size() - 1) });
+            s.active = silent ? 0 : 1;
+            zt::step (riff, i) = s;
         }
 
-        /** Exports the riff alone into a real file, reads it back and returns its lines. */
-        Lines exportRiff (double bpm = 120.0)
+        riff.setRange ({ 0, (u8) (pattern.size() - 1) });
+    }
+
+    /** Exports the riff alone into a real file, reads it back and returns its lines. */
+    Lines exportRiff (double bpm = 120.0)
+    {
+        const auto file = scratch.file ("riff.mid");
+        processor.playhead.bpm = bpm;
+        EXPECT_TRUE (manager.exportToMidiFile (file));
+
+        const auto read = zt::readMidiFile (file);
+        EXPECT_TRUE (read.ok);
+        EXPECT_EQ (read.format, 0);
+        EXPECT_EQ (read.midi.getTimeFormat(), zt::midiFileTicksPerQuarterNote);
+
+        EXPECT_EQ (read.midi.getNumTracks(), 1);
+        return zt::describeFileTrack (file);
+    }
+
+    /** The note events alone, after the tempo event that every one-riff file starts with. */
+    Lines exportNotes()
+    {
+        auto lines = exportRiff();
+
+        if (lines.empty() || lines.front() != "0 tempo 500000")
         {
-            const auto file = scratch.file ("riff.mid");
-            processor.playhead.bpm = bpm;
-            EXPECT_TRUE (manager.exportToMidiFile (file));
-
-            const auto read = zt::readMidiFile (file);
-            EXPECT_TRUE (read.ok);
-            EXPECT_EQ (read.format, 0);
-            EXPECT_EQ (read.midi.getTimeFormat(), zt::midiFileTicksPerQuarterNote);
-
-            EXPECT_EQ (read.midi.getNumTracks(), 1);
-            return zt::describeFileTrack (file);
-        }
-
-        /** The note events alone, after the tempo event that every one-riff file starts with. */
-        Lines exportNotes()
-        {
-            auto lines = exportRiff();
-
-            if (lines.empty() || lines.front() != "0 tempo 500000")
-            {
-                ADD_FAILURE() << "no tempo event first";
-                return lines;
-            }
-
-            lines.erase (lines.begin());
+            ADD_FAILURE() << "no tempo event first";
             return lines;
         }
-    };
+
+        lines.erase (lines.begin());
+        return lines;
+    }
+};
 }
 
 TEST_F (MidiExport, SixteenNotesAtOneTwentyBpm)
@@ -138,9 +138,12 @@ TEST_F (MidiExport, SixteenNotesAtOneTwentyBpm)
 TEST_F (MidiExport, TempoEventFromBpm)
 {
     // A tempo that is not above zero never reaches the division; the event has three bytes.
-    const struct { double bpm; int microseconds; } cases[] {
-        { 120.0, 500000 }, { 90.0, 666667 }, { 140.0, 428571 }, { 0.0, 500000 }, { -30.0, 500000 },
-        { std::nan (""), 500000 }, { 1.0, 0xffffff }, { 1.0e9, 1 }
+    const struct
+    {
+        double bpm;
+        int microseconds;
+    } cases[] {
+        { 120.0, 500000 }, { 90.0, 666667 }, { 140.0, 428571 }, { 0.0, 500000 }, { -30.0, 500000 }, { std::nan (""), 500000 }, { 1.0, 0xffffff }, { 1.0e9, 1 }
     };
 
     zt::step (riff, 0) = note (60);
@@ -155,7 +158,11 @@ TEST_F (MidiExport, TempoEventFromBpm)
 
 TEST_F (MidiExport, VelocityFromVolume)
 {
-    const struct { u8 volume; int velocity; } cases[] { { 0, 0 }, { 10, 13 }, { 50, 64 }, { 80, 102 }, { 100, 127 } };
+    const struct
+    {
+        u8 volume;
+        int velocity;
+    } cases[] { { 0, 0 }, { 10, 13 }, { 50, 64 }, { 80, 102 }, { 100, 127 } };
 
     for (size_t i = 0; i < std::size (cases); ++i)
         zt::step (riff, i) = note (60 + (int) i, 100, cases[i].volume);
@@ -178,14 +185,20 @@ TEST_F (MidiExport, VelocityFromVolume)
 TEST_F (MidiExport, NoteLengths)
 {
     // A note on the second step of a pair: its start shows the first step's length.
-    const struct { NoteLength length; double shuffle; u8 duration; int on, off; } cases[] {
+    const struct
+    {
+        NoteLength length;
+        double shuffle;
+        u8 duration;
+        int on, off;
+    } cases[] {
         { noteLength1_16, 0.0, 100, 240, 480 },
         { noteLength1_16, 0.0, 50, 240, 360 },
-        { noteLength1_16, 0.0, 0, 240, 241 },     // duration 0 still sounds, for one tick
+        { noteLength1_16, 0.0, 0, 240, 241 }, // duration 0 still sounds, for one tick
         { noteLength1_8T, 0.0, 100, 320, 640 },
         { noteLength1_1, 0.0, 25, 3840, 4800 },
         { noteLength1_64, 100.0, 100, 90, 120 },
-        { noteLength1_64, 100.0, 1, 90, 91 },     // 0.3 ticks would round to a note of no length
+        { noteLength1_64, 100.0, 1, 90, 91 }, // 0.3 ticks would round to a note of no length
     };
 
     for (const auto& c : cases)
@@ -201,7 +214,11 @@ TEST_F (MidiExport, NoteLengths)
 
 TEST_F (MidiExport, ShuffleSplitsPairsFromRangeStart)
 {
-    const struct { double shuffle; std::vector<int> starts; } cases[] {
+    const struct
+    {
+        double shuffle;
+        std::vector<int> starts;
+    } cases[] {
         { 0.0, { 0, 240, 480, 720, 960, 1200, 1440 } },
         { 100.0, { 0, 360, 480, 840, 960, 1320, 1440 } },
         { 50.0, { 0, 300, 480, 780, 960, 1260, 1440 } },
@@ -257,28 +274,16 @@ TEST_F (MidiExport, TieSustainAndDensity)
         std::vector<std::string> pattern;
         Lines expected;
     } cases[] {
-        { "no tie: every step its own note", false, false, 100, { "62", "62" },
-          { "0 on 62 127", "240 off 62 0", "240 on 62 127", "480 off 62 0" } },
-        { "tie merges equal pitches", true, false, 100, { "62", "62", "62", "64" },
-          { "0 on 62 127", "720 off 62 0", "720 on 64 127", "960 off 64 0" } },
-        { "a tied note ends with its last step", true, false, 50, { "62", "62" },
-          { "0 on 62 127", "480 off 62 0" } },
-        { "a silent note breaks a tie", true, false, 100, { "62", "s62", "62" },
-          { "0 on 62 127", "240 off 62 0", "480 on 62 127", "720 off 62 0" } },
-        { "sustain lasts through silent steps", false, true, 50, { "60", "-", "-" },
-          { "0 on 60 127", "720 off 60 0" } },
-        { "sustain ends at the next note", false, true, 50, { "60", "-", "s64", "64" },
-          { "0 on 60 127", "720 off 60 0", "720 on 64 127", "960 off 64 0" } },
-        { "no tie right after a sustained step", true, true, 100, { "62", "62", "-", "62" },
-          { "0 on 62 127", "720 off 62 0", "720 on 62 127", "960 off 62 0" } },
-        { "density fills the step", false, false, 50, { "60d3" },
-          { "0 on 60 127", "80 off 60 0", "80 on 60 127", "160 off 60 0", "160 on 60 127", "240 off 60 0" } },
-        { "sustain repeats the held density", false, true, 100, { "60d2", "-" },
-          { "0 on 60 127", "120 off 60 0", "120 on 60 127", "240 off 60 0", "240 on 60 127",
-            "360 off 60 0", "360 on 60 127", "480 off 60 0" } },
-        { "tie repeats the held density", true, false, 100, { "60d2", "60" },
-          { "0 on 60 127", "120 off 60 0", "120 on 60 127", "240 off 60 0", "240 on 60 127",
-            "360 off 60 0", "360 on 60 127", "480 off 60 0" } },
+        { "no tie: every step its own note", false, false, 100, { "62", "62" }, { "0 on 62 127", "240 off 62 0", "240 on 62 127", "480 off 62 0" } },
+        { "tie merges equal pitches", true, false, 100, { "62", "62", "62", "64" }, { "0 on 62 127", "720 off 62 0", "720 on 64 127", "960 off 64 0" } },
+        { "a tied note ends with its last step", true, false, 50, { "62", "62" }, { "0 on 62 127", "480 off 62 0" } },
+        { "a silent note breaks a tie", true, false, 100, { "62", "s62", "62" }, { "0 on 62 127", "240 off 62 0", "480 on 62 127", "720 off 62 0" } },
+        { "sustain lasts through silent steps", false, true, 50, { "60", "-", "-" }, { "0 on 60 127", "720 off 60 0" } },
+        { "sustain ends at the next note", false, true, 50, { "60", "-", "s64", "64" }, { "0 on 60 127", "720 off 60 0", "720 on 64 127", "960 off 64 0" } },
+        { "no tie right after a sustained step", true, true, 100, { "62", "62", "-", "62" }, { "0 on 62 127", "720 off 62 0", "720 on 62 127", "960 off 62 0" } },
+        { "density fills the step", false, false, 50, { "60d3" }, { "0 on 60 127", "80 off 60 0", "80 on 60 127", "160 off 60 0", "160 on 60 127", "240 off 60 0" } },
+        { "sustain repeats the held density", false, true, 100, { "60d2", "-" }, { "0 on 60 127", "120 off 60 0", "120 on 60 127", "240 off 60 0", "240 on 60 127", "360 off 60 0", "360 on 60 127", "480 off 60 0" } },
+        { "tie repeats the held density", true, false, 100, { "60d2", "60" }, { "0 on 60 127", "120 off 60 0", "120 on 60 127", "240 off 60 0", "240 on 60 127", "360 off 60 0", "360 on 60 127", "480 off 60 0" } },
     };
 
     for (const auto& c : cases)
@@ -303,8 +308,7 @@ TEST_F (MidiExport, OneForwardPassOverTheRange)
     riff.setMotion (Motion::backwards);
     riff.setOctaveState (4, false);
 
-    EXPECT_EQ (exportNotes(), (Lines { "0 on 62 127", "240 off 62 0", "240 on 63 127", "480 off 63 0",
-                                       "480 on 64 127", "720 off 64 0" }));
+    EXPECT_EQ (exportNotes(), (Lines { "0 on 62 127", "240 off 62 0", "240 on 63 127", "480 off 63 0", "480 on 64 127", "720 off 64 0" }));
 
     // Events already in the sequence stay, and the pass is added after them.
     juce::MidiMessageSequence sequence;
@@ -362,7 +366,7 @@ TEST_F (MidiExport, AllModeMergesActiveRiffsIntoOneTrack)
 
     // Riffs that play the same pitch are merged as they are, nothing added between them.
     riffs[1]->setPitchForAllSteps (84);
-    riffs[1]->setQuantization (noteLength1_16);   // pairs of 300 and 180 ticks, notes of half a step
+    riffs[1]->setQuantization (noteLength1_16); // pairs of 300 and 180 ticks, notes of half a step
     riffs[1]->setShuffle (50.0);
     ASSERT_TRUE (manager.exportToMidiFile (file));
     EXPECT_EQ (zt::describeFileTrack (file),
@@ -428,8 +432,7 @@ TEST_F (MidiExport, WaitsForTheRiffLock)
     zt::step (riff, 0) = note (60);
     std::atomic<bool> locked { false }, release { false }, done { false };
 
-    std::thread holder ([&]
-    {
+    std::thread holder ([&] {
         const juce::ScopedLock sl (riff.getLock());
         locked = true;
 
@@ -440,8 +443,7 @@ TEST_F (MidiExport, WaitsForTheRiffLock)
     while (! locked)
         std::this_thread::yield();
 
-    std::thread exporter ([&]
-    {
+    std::thread exporter ([&] {
         juce::MidiMessageSequence sequence;
         riff.getMidiMessageSequence (sequence);
         done = true;

@@ -8,91 +8,92 @@ using namespace zarvel;
 
 namespace
 {
-    using E = zt::Events;
+using E = zt::Events;
 
-    juce::MidiDeviceInfo device (const char* name, const char* id) { return { name, id }; }
+juce::MidiDeviceInfo device (const char* name, const char* id) { return { name, id }; }
 
-    struct ManagerRecorder : MidiManager::Listener, MidiMapping::Listener
+struct ManagerRecorder : MidiManager::Listener, MidiMapping::Listener
+{
+    explicit ManagerRecorder (MidiManager& m)
+        : manager (m)
     {
-        explicit ManagerRecorder (MidiManager& m) : manager (m)
-        {
-            manager.addListener (this);
-            manager.mapping.addListener (this);
-        }
+        manager.addListener (this);
+        manager.mapping.addListener (this);
+    }
 
-        ~ManagerRecorder() override
-        {
-            manager.removeListener (this);
-            manager.mapping.removeListener (this);
-        }
-
-        E take()
-        {
-            zt::drainMessages();
-            auto result = events;
-            events.clear();
-            return result;
-        }
-
-        void midiInputsUpdated() override            { events.push_back ("inputs"); }
-        void midiOutputsUpdated() override           { events.push_back ("outputs"); }
-        void midiConnectionsUpdated() override       { events.push_back ("connections"); }
-        void midiKeyboardModeChanged (bool on) override { events.push_back ("keyboard:" + std::to_string (on)); }
-        void midiMappingUpdated (u8 id) override     { events.push_back ("mapping:" + std::to_string (id)); }
-        void midiMapUpdated() override               { events.push_back ("map"); }
-
-        MidiManager& manager;
-        E events;
-    };
-
-    /** A MIDI manager over four riffs and three fake output devices, two of them named alike. */
-    struct MidiManagerSetup : ::testing::Test
+    ~ManagerRecorder() override
     {
-        MidiManagerSetup()
-        {
-            for (u8 i = 0; i < 4; ++i)
-                riffs[i] = std::make_unique<Riff> (playhead, i);
+        manager.removeListener (this);
+        manager.mapping.removeListener (this);
+    }
 
-            auto fake = std::make_unique<zt::FakeMidiDevices>();
-            fake->inputs = { device ("Keys", "k1") };
-            fake->outputs = { device ("Synth A", "a1"), device ("Synth B", "b1"), device ("Synth A", "a2") };
-            devices = fake.get();
-            log = fake->log;
-            manager = std::make_unique<MidiManager> (&riffs, callbackLock, std::move (fake));
-            rec = std::make_unique<ManagerRecorder> (*manager);
-        }
+    E take()
+    {
+        zt::drainMessages();
+        auto result = events;
+        events.clear();
+        return result;
+    }
 
-        ~MidiManagerSetup() override
-        {
-            rec.reset();
-            manager.reset();
-        }
+    void midiInputsUpdated() override { events.push_back ("inputs"); }
+    void midiOutputsUpdated() override { events.push_back ("outputs"); }
+    void midiConnectionsUpdated() override { events.push_back ("connections"); }
+    void midiKeyboardModeChanged (bool on) override { events.push_back ("keyboard:" + std::to_string (on)); }
+    void midiMappingUpdated (u8 id) override { events.push_back ("mapping:" + std::to_string (id)); }
+    void midiMapUpdated() override { events.push_back ("map"); }
 
-        /** Makes riff sound note on its connection's channel, as its clock would. */
-        void sound (int riff, int note)
-        {
-            zt::play (*riffs[(size_t) riff]).noteOn = true;
-            zt::play (*riffs[(size_t) riff]).lastNoteOn = juce::MidiMessage::noteOn (manager->getOutputChannel (riff), note, 0.8f);
-        }
+    MidiManager& manager;
+    E events;
+};
 
-        E pending()
-        {
-            juce::MidiBuffer host;
-            manager->takePendingHostMidi (host);
-            E out;
-            for (const auto meta : host)
-                out.push_back (zt::bytes (meta.getMessage()) + "@" + std::to_string (meta.samplePosition));
-            return out;
-        }
+/** A MIDI manager over four riffs and three fake output devices, two of them named alike. */
+struct MidiManagerSetup : ::testing::Test
+{
+    MidiManagerSetup()
+    {
+        for (u8 i = 0; i < 4; ++i)
+            riffs[i] = std::make_unique<Riff> (playhead, i);
 
-        Playhead playhead;
-        RiffArray riffs;
-        juce::CriticalSection callbackLock;
-        zt::FakeMidiDevices* devices = nullptr;
-        std::shared_ptr<zt::MidiDeviceLog> log;
-        std::unique_ptr<MidiManager> manager;
-        std::unique_ptr<ManagerRecorder> rec;
-    };
+        auto fake = std::make_unique<zt::FakeMidiDevices>();
+        fake->inputs = { device ("Keys", "k1") };
+        fake->outputs = { device ("Synth A", "a1"), device ("Synth B", "b1"), device ("Synth A", "a2") };
+        devices = fake.get();
+        log = fake->log;
+        manager = std::make_unique<MidiManager> (&riffs, callbackLock, std::move (fake));
+        rec = std::make_unique<ManagerRecorder> (*manager);
+    }
+
+    ~MidiManagerSetup() override
+    {
+        rec.reset();
+        manager.reset();
+    }
+
+    /** Makes riff sound note on its connection's channel, as its clock would. */
+    void sound (int riff, int note)
+    {
+        zt::play (*riffs[(size_t) riff]).noteOn = true;
+        zt::play (*riffs[(size_t) riff]).lastNoteOn = juce::MidiMessage::noteOn (manager->getOutputChannel (riff), note, 0.8f);
+    }
+
+    E pending()
+    {
+        juce::MidiBuffer host;
+        manager->takePendingHostMidi (host);
+        E out;
+        for (const auto meta : host)
+            out.push_back (zt::bytes (meta.getMessage()) + "@" + std::to_string (meta.samplePosition));
+        return out;
+    }
+
+    Playhead playhead;
+    RiffArray riffs;
+    juce::CriticalSection callbackLock;
+    zt::FakeMidiDevices* devices = nullptr;
+    std::shared_ptr<zt::MidiDeviceLog> log;
+    std::unique_ptr<MidiManager> manager;
+    std::unique_ptr<ManagerRecorder> rec;
+};
 }
 
 TEST_F (MidiManagerSetup, StartsWithTheScannedDevicesAndChannelsOneToFour)
@@ -115,7 +116,11 @@ TEST_F (MidiManagerSetup, StartsWithTheScannedDevicesAndChannelsOneToFour)
 
 TEST_F (MidiManagerSetup, RoutingQueuesNoteOffsForTheRiffsThatStopReachingTheHost)
 {
-    struct Case { u8 from, to; E expected; };
+    struct Case
+    {
+        u8 from, to;
+        E expected;
+    };
 
     // Riffs 0, 2 and 3 sound, on channels 1, 3 and 4.
     const Case cases[] = {
@@ -170,7 +175,11 @@ TEST_F (MidiManagerSetup, ChangingADeviceEndsTheNoteOnTheOldOneAndOpensTheNewByI
     EXPECT_EQ (manager->getConnectionDevice (0), device ("Synth A", "a1"));
     EXPECT_TRUE (riffs[0]->isSounding()) << "the note still sounds on the host";
 
-    struct Case { u8 device; E expected; };
+    struct Case
+    {
+        u8 device;
+        E expected;
+    };
 
     // 0, a number beyond the list and a device that does not open all leave no device.
     for (auto& c : { Case { 0, { "now a1: 80 3c 00", "stop a1", "close a1" } },

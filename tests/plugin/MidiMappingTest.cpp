@@ -9,35 +9,35 @@ using namespace zarvel;
 
 namespace
 {
-    using Entries = std::vector<std::pair<u8, u8>>;
-    using E = std::vector<std::string>;
+using Entries = std::vector<std::pair<u8, u8>>;
+using E = std::vector<std::string>;
 
-    struct Mapping : ::testing::Test, MidiMapping::Listener
+struct Mapping : ::testing::Test, MidiMapping::Listener
+{
+    Mapping() { mapping.addListener (this); }
+    ~Mapping() override { mapping.removeListener (this); }
+
+    E take()
     {
-        Mapping()  { mapping.addListener (this); }
-        ~Mapping() override { mapping.removeListener (this); }
+        zt::drainMessages();
+        auto result = events;
+        events.clear();
+        return result;
+    }
 
-        E take()
-        {
-            zt::drainMessages();
-            auto result = events;
-            events.clear();
-            return result;
-        }
+    void load (const char* xml)
+    {
+        auto element = juce::parseXML (xml);
+        mapping.loadFromXml (element.get());
+    }
 
-        void load (const char* xml)
-        {
-            auto element = juce::parseXML (xml);
-            mapping.loadFromXml (element.get());
-        }
+    void midiMappingUpdated (u8 id) override { events.push_back ("mapping:" + std::to_string (id)); }
+    void midiMapUpdated() override { events.push_back ("map"); }
 
-        void midiMappingUpdated (u8 id) override { events.push_back ("mapping:" + std::to_string (id)); }
-        void midiMapUpdated() override           { events.push_back ("map"); }
-
-        juce::CriticalSection callbackLock;
-        MidiMapping mapping { callbackLock };
-        E events;
-    };
+    juce::CriticalSection callbackLock;
+    MidiMapping mapping { callbackLock };
+    E events;
+};
 }
 
 TEST_F (Mapping, LearningReplacesBothTheControllersAndTheCommandsOldMapping)

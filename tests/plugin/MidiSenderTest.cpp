@@ -8,44 +8,44 @@ using namespace zarvel;
 
 namespace
 {
-    /** Records what reaches the device, when, and on which thread. */
-    struct Sink
+/** Records what reaches the device, when, and on which thread. */
+struct Sink
+{
+    void operator() (const juce::MidiMessage& m)
     {
-        void operator() (const juce::MidiMessage& m)
-        {
-            const std::lock_guard<std::mutex> l (mutex);
-            sent.push_back (zt::bytes (m));
-            at.push_back (juce::Time::getMillisecondCounterHiRes());
-            threads.push_back (std::this_thread::get_id());
-        }
-
-        size_t count()
-        {
-            const std::lock_guard<std::mutex> l (mutex);
-            return sent.size();
-        }
-
-        bool waitFor (size_t n)
-        {
-            for (int i = 0; i < 2000 && count() < n; ++i)
-                std::this_thread::sleep_for (std::chrono::milliseconds (1));
-
-            return count() >= n;
-        }
-
-        std::mutex mutex;
-        std::vector<std::string> sent;
-        std::vector<double> at;
-        std::vector<std::thread::id> threads;
-    };
-
-    juce::MidiBuffer block (std::initializer_list<std::pair<juce::MidiMessage, int>> events)
-    {
-        juce::MidiBuffer b;
-        for (auto& [m, position] : events)
-            b.addEvent (m, position);
-        return b;
+        const std::lock_guard<std::mutex> l (mutex);
+        sent.push_back (zt::bytes (m));
+        at.push_back (juce::Time::getMillisecondCounterHiRes());
+        threads.push_back (std::this_thread::get_id());
     }
+
+    size_t count()
+    {
+        const std::lock_guard<std::mutex> l (mutex);
+        return sent.size();
+    }
+
+    bool waitFor (size_t n)
+    {
+        for (int i = 0; i < 2000 && count() < n; ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        return count() >= n;
+    }
+
+    std::mutex mutex;
+    std::vector<std::string> sent;
+    std::vector<double> at;
+    std::vector<std::thread::id> threads;
+};
+
+juce::MidiBuffer block (std::initializer_list<std::pair<juce::MidiMessage, int>> events)
+{
+    juce::MidiBuffer b;
+    for (auto& [m, position] : events)
+        b.addEvent (m, position);
+    return b;
+}
 }
 
 TEST (MidiSender, SendsEachMessageAtItsTimeInTheOrderQueued)
@@ -108,7 +108,7 @@ TEST (MidiSender, AFullRingDropsNewNotesBeforeNoteOffsAndNeverLeavesANoteHanging
     {
         SCOPED_TRACE (byStopping ? "stopped" : "running");
         Sink sink;
-        MidiSender sender ([&sink] (const juce::MidiMessage& m) { sink (m); }, 8);   // room for 7
+        MidiSender sender ([&sink] (const juce::MidiMessage& m) { sink (m); }, 8); // room for 7
 
         const double due = byStopping ? juce::Time::getMillisecondCounterHiRes() + 60000.0 : 0.0;
         juce::MidiBuffer notes;
@@ -135,8 +135,7 @@ TEST (MidiSender, AFullRingDropsNewNotesBeforeNoteOffsAndNeverLeavesANoteHanging
             sender.start();
             ASSERT_TRUE (sink.waitFor (8));
             sender.stop();
-            EXPECT_EQ (sink.sent, (std::vector<std::string> { "90 3c 64", "90 3d 64", "90 3e 64", "90 3f 64", "90 40 64",
-                                                              "80 3c 00", "91 3d 00", "b2 7b 00" }));
+            EXPECT_EQ (sink.sent, (std::vector<std::string> { "90 3c 64", "90 3d 64", "90 3e 64", "90 3f 64", "90 40 64", "80 3c 00", "91 3d 00", "b2 7b 00" }));
         }
     }
 }

@@ -8,54 +8,55 @@ using namespace zarvel;
 
 namespace
 {
-    using zt::note;
-    using zt::riffXml;
+using zt::note;
+using zt::riffXml;
 
-    using E = std::vector<std::string>;
-    using Names = std::vector<juce::String>;
+using E = std::vector<std::string>;
+using Names = std::vector<juce::String>;
 
-    struct Presets : zt::PluginFixture
+struct Presets : zt::PluginFixture
+{
+    Presets()
+        : PluginFixture ("presets.xml")
+    {}
+
+    Names names()
     {
-        Presets() : PluginFixture ("presets.xml") {}
+        Names result;
+        for (int i = 0; i < manager().getNumPresets(); ++i)
+            result.push_back (manager().getPresetName (i));
+        return result;
+    }
 
-        Names names()
-        {
-            Names result;
-            for (int i = 0; i < manager().getNumPresets(); ++i)
-                result.push_back (manager().getPresetName (i));
-            return result;
-        }
+    /** The names of the presets in the file on disk, in file order. */
+    Names namesOnDisk() const
+    {
+        Names result;
+        if (auto xml = juce::parseXML (file()))
+            for (auto* e : xml->getChildIterator())
+                result.push_back (e->getStringAttribute ("name"));
+        return result;
+    }
 
-        /** The names of the presets in the file on disk, in file order. */
-        Names namesOnDisk() const
-        {
-            Names result;
-            if (auto xml = juce::parseXML (file()))
-                for (auto* e : xml->getChildIterator())
-                    result.push_back (e->getStringAttribute ("name"));
-            return result;
-        }
+    /** The name in a fast-preset slot, as the fast-preset bar reads it. */
+    juce::String slot (int index)
+    {
+        const juce::ScopedLock sl (manager().presets->lock);
+        return manager().presets->fastPresetNames[index];
+    }
 
-        /** The name in a fast-preset slot, as the fast-preset bar reads it. */
-        juce::String slot (int index)
-        {
-            const juce::ScopedLock sl (manager().presets->lock);
-            return manager().presets->fastPresetNames[index];
-        }
+    juce::String allSlots()
+    {
+        const juce::ScopedLock sl (manager().presets->lock);
+        return manager().presets->fastPresetNames.joinIntoString (",");
+    }
 
-        juce::String allSlots()
-        {
-            const juce::ScopedLock sl (manager().presets->lock);
-            return manager().presets->fastPresetNames.joinIntoString (",");
-        }
-
-        juce::String slotOnDisk (int slot) const
-        {
-            auto xml = juce::parseXML (file());
-            return xml == nullptr ? "<unreadable>" : xml->getStringAttribute ("f-" + juce::String (slot), "<missing>");
-        }
-
-    };
+    juce::String slotOnDisk (int slot) const
+    {
+        auto xml = juce::parseXML (file());
+        return xml == nullptr ? "<unreadable>" : xml->getStringAttribute ("f-" + juce::String (slot), "<missing>");
+    }
+};
 }
 
 TEST_F (Presets, UserFolderFollowsXdgConfigHome)
@@ -68,8 +69,7 @@ TEST_F (Presets, UserFolderFollowsXdgConfigHome)
 
     // A relative value is not a valid XDG folder.
     setenv ("XDG_CONFIG_HOME", "relative/config", 1);
-    EXPECT_EQ (Storage::storage(), juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                                         .getChildFile ("Kestrava").getChildFile ("Zarvel"));
+    EXPECT_EQ (Storage::storage(), juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Kestrava").getChildFile ("Zarvel"));
     setenv ("XDG_CONFIG_HOME", user.root.getFullPathName().toRawUTF8(), 1);
 }
 
@@ -112,7 +112,7 @@ TEST_F (Presets, SortedByNameCodePointByCodePoint)
 {
     build();
 
-    const auto umlaut = juce::CharPointer_UTF8 ("\xc3\x84rger");   // U+00C4 comes after every ASCII letter
+    const auto umlaut = juce::CharPointer_UTF8 ("\xc3\x84rger"); // U+00C4 comes after every ASCII letter
 
     for (auto name : { juce::String ("a"), juce::String ("B"), juce::String (umlaut), juce::String ("Zeta"),
                        juce::String ("alpha"), juce::String ("bass"), juce::String ("Bass") })
@@ -287,7 +287,7 @@ TEST_F (Presets, SaveFastPresetTakesTheFirstFreeNumber)
     manager().savePreset ("Preset 1");
     manager().savePreset ("Preset 3");
     manager().savePreset ("Bass");
-    manager().setAssignedFastPresetForPreset (0, 9);     // Bass
+    manager().setAssignedFastPresetForPreset (0, 9); // Bass
     rec->take();
 
     manager().saveFastPreset (4);
@@ -399,7 +399,7 @@ TEST_F (Presets, InstancesInOneProcessShareThePresets)
     manager().savePreset ("One");
     other.savePreset ("Two");
     manager().savePreset ("Three");
-    other.setAssignedFastPresetForPreset (0, 1);   // One
+    other.setAssignedFastPresetForPreset (0, 1); // One
 
     EXPECT_EQ (namesOnDisk(), (Names { "One", "Three", "Two" }));
     EXPECT_EQ (other.getNumPresets(), 3);
@@ -457,13 +457,12 @@ TEST_F (Presets, MappedFastPresetCommandLoadsThePreset)
 
     riff (0).erase();
     manager().setSelectedRiff (0);
-    manager().midiManager.mapping.setCCForCommandId (102, 20);   // "Fast Preset 3"
-    manager().midiManager.mapping.setCCForCommandId (115, 21);   // "Fast Preset 16", a free slot
+    manager().midiManager.mapping.setCCForCommandId (102, 20); // "Fast Preset 3"
+    manager().midiManager.mapping.setCCForCommandId (115, 21); // "Fast Preset 16", a free slot
     const auto erased = riffXml (riff (0));
     rec->take();
 
-    const auto sendController = [this] (int cc, int value)
-    {
+    const auto sendController = [this] (int cc, int value) {
         juce::AudioBuffer<float> audio (2, 512);
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::controllerEvent (1, cc, value), 0);

@@ -12,96 +12,101 @@ using namespace zarvel;
 
 namespace
 {
-    zt::Events describe (const juce::MidiBuffer& midi)
+zt::Events describe (const juce::MidiBuffer& midi)
+{
+    zt::Events out;
+
+    for (const auto m : midi)
     {
-        zt::Events out;
-
-        for (const auto m : midi)
-        {
-            const auto msg = m.getMessage();
-            out.push_back (std::to_string (m.samplePosition) + (msg.isNoteOn() ? ":on" : msg.isNoteOff() ? ":off" : ":cc")
-                           + std::to_string (msg.isController() ? msg.getControllerNumber() : msg.getNoteNumber())
-                           + "@" + std::to_string (msg.getChannel()));
-        }
-
-        return out;
+        const auto msg = m.getMessage();
+        out.push_back (std::to_string (m.samplePosition) + (msg.isNoteOn() ? ":on" : msg.isNoteOff() ? ":off"
+                                                                                                     : ":cc")
+                       + std::to_string (msg.isController() ? msg.getControllerNumber() : msg.getNoteNumber())
+                       + "@" + std::to_string (msg.getChannel()));
     }
 
-    juce::MidiBuffer incoming (std::initializer_list<juce::MidiMessage> messages)
+    return out;
+}
+
+juce::MidiBuffer incoming (std::initializer_list<juce::MidiMessage> messages)
+{
+    juce::MidiBuffer midi;
+    int sample = 0;
+
+    for (const auto& m : messages)
+        midi.addEvent (m, sample++);
+
+    return midi;
+}
+
+/** Four fake output devices, "d1" to "d4"; the processor's MIDI manager sees only these. */
+std::unique_ptr<zt::FakeMidiDevices> fourDevices (std::shared_ptr<zt::MidiDeviceLog>& log)
+{
+    auto devices = std::make_unique<zt::FakeMidiDevices>();
+
+    for (int i = 1; i <= 4; ++i)
+        devices->outputs.add ({ "Device " + juce::String (i), "d" + juce::String (i) });
+
+    log = devices->log;
+    return devices;
+}
+
+struct PluginProcessor : ::testing::Test
+{
+    PluginProcessor()
     {
-        juce::MidiBuffer midi;
-        int sample = 0;
-
-        for (const auto& m : messages)
-            midi.addEvent (m, sample++);
-
-        return midi;
+        processor.setPlayHead (&host);
+        processor.setRateAndBufferSizeDetails (48000.0, 512);
+        processor.prepareToPlay (48000.0, 512);
     }
 
-    /** Four fake output devices, "d1" to "d4"; the processor's MIDI manager sees only these. */
-    std::unique_ptr<zt::FakeMidiDevices> fourDevices (std::shared_ptr<zt::MidiDeviceLog>& log)
+    ~PluginProcessor() override
     {
-        auto devices = std::make_unique<zt::FakeMidiDevices>();
-
-        for (int i = 1; i <= 4; ++i)
-            devices->outputs.add ({ "Device " + juce::String (i), "d" + juce::String (i) });
-
-        log = devices->log;
-        return devices;
+        processor.setPlayHead (nullptr);
+        zt::drainMessages();
     }
 
-    struct PluginProcessor : ::testing::Test
+    /** Runs one block at the host's current position and returns its MIDI as "sample:on60@1" strings. */
+    zt::Events run (int n = 512, juce::MidiBuffer input = {})
     {
-        PluginProcessor()
-        {
-            processor.setPlayHead (&host);
-            processor.setRateAndBufferSizeDetails (48000.0, 512);
-            processor.prepareToPlay (48000.0, 512);
-        }
+        juce::AudioBuffer<float> audio (2, n);
+        audio.clear();
 
-        ~PluginProcessor() override { processor.setPlayHead (nullptr); zt::drainMessages(); }
+        if (n > 0)
+            audio.setSample (0, 0, 0.5f);
 
-        /** Runs one block at the host's current position and returns its MIDI as "sample:on60@1" strings. */
-        zt::Events run (int n = 512, juce::MidiBuffer input = {})
-        {
-            juce::AudioBuffer<float> audio (2, n);
-            audio.clear();
+        processor.processBlock (audio, input);
+        silent = n == 0 || audio.getMagnitude (0, n) == 0.0f;
+        return describe (input);
+    }
 
-            if (n > 0)
-                audio.setSample (0, 0, 0.5f);
+    /** Runs one block at a host time (120 BPM at 48 kHz: 24000 samples per quarter note). */
+    zt::Events block (juce::int64 time, int n = 512, juce::MidiBuffer input = {})
+    {
+        host.time = time;
+        host.ppq = (double) time / 24000.0;
+        return run (n, std::move (input));
+    }
 
-            processor.processBlock (audio, input);
-            silent = n == 0 || audio.getMagnitude (0, n) == 0.0f;
-            return describe (input);
-        }
+    Riff& riff (int i) { return *processor.manager.sequencers[(size_t) i]; }
+    MidiManager& midi() { return processor.manager.midiManager; }
+    Playhead& playhead() { return processor.playhead; }
 
-        /** Runs one block at a host time (120 BPM at 48 kHz: 24000 samples per quarter note). */
-        zt::Events block (juce::int64 time, int n = 512, juce::MidiBuffer input = {})
-        {
-            host.time = time;
-            host.ppq = (double) time / 24000.0;
-            return run (n, std::move (input));
-        }
+    /** Connects riff k to device k + 1 and forgets the log of opening them. */
+    void connectAllDevices()
+    {
+        for (u8 k = 0; k < 4; ++k)
+            midi().setOutputConnectionDevice (k, (u8) (k + 1));
 
-        Riff& riff (int i) { return *processor.manager.sequencers[(size_t) i]; }
-        MidiManager& midi() { return processor.manager.midiManager; }
-        Playhead& playhead() { return processor.playhead; }
+        log->take();
+    }
 
-        /** Connects riff k to device k + 1 and forgets the log of opening them. */
-        void connectAllDevices()
-        {
-            for (u8 k = 0; k < 4; ++k)
-                midi().setOutputConnectionDevice (k, (u8) (k + 1));
-
-            log->take();
-        }
-
-        zt::ScopedUserFolder userFolder;
-        std::shared_ptr<zt::MidiDeviceLog> log;
-        zt::TestPlayHead host;
-        Processor processor { fourDevices (log) };
-        bool silent = false;
-    };
+    zt::ScopedUserFolder userFolder;
+    std::shared_ptr<zt::MidiDeviceLog> log;
+    zt::TestPlayHead host;
+    Processor processor { fourDevices (log) };
+    bool silent = false;
+};
 }
 
 TEST_F (PluginProcessor, Identity)
@@ -127,7 +132,11 @@ TEST_F (PluginProcessor, KeepsItsFilesInTheConfiguredUserFolder)
 TEST_F (PluginProcessor, BusRuleAcceptsMonoOrStereoAndLaterBusesOnlyWhenDisabled)
 {
     using Set = juce::AudioChannelSet;
-    struct Case { std::vector<Set> outputs; bool supported; };
+    struct Case
+    {
+        std::vector<Set> outputs;
+        bool supported;
+    };
 
     const Case cases[] = {
         { {}, true },
@@ -176,13 +185,20 @@ TEST_F (PluginProcessor, RendersRiffNotesSampleExactlyIntoSilentAudio)
 TEST_F (PluginProcessor, HostPositionBecomesTheTimeline)
 {
     constexpr auto big = std::numeric_limits<juce::int64>::max();
-    struct Case { bool hasTime; juce::int64 time; bool hasPpq; double ppq; juce::int64 expected; };
+    struct Case
+    {
+        bool hasTime;
+        juce::int64 time;
+        bool hasPpq;
+        double ppq;
+        juce::int64 expected;
+    };
 
     const Case cases[] = {
         { true, 0, true, 0.0, 0 },
-        { true, 0, true, 2.0, 48000 },       // two quarter notes of half a second each
+        { true, 0, true, 2.0, 48000 }, // two quarter notes of half a second each
         { false, 0, true, 1.0, 24000 },
-        { true, 12345, true, 7.0, 12345 },   // the time in samples wins over the quarter notes
+        { true, 12345, true, 7.0, 12345 }, // the time in samples wins over the quarter notes
         { true, 0, true, std::numeric_limits<double>::quiet_NaN(), 0 },
         { true, -100, true, -100.0 / 24000.0, -100 },
     };
@@ -218,7 +234,11 @@ TEST_F (PluginProcessor, HostPositionBecomesTheTimeline)
 TEST_F (PluginProcessor, BlockWithoutPositionContinuesFromTheLastOne)
 {
     // LV2 hosts send a position only when the transport changes: notes keep their exact samples.
-    enum class Missing { position, timeAndPpq };
+    enum class Missing
+    {
+        position,
+        timeAndPpq
+    };
 
     for (auto missing : { Missing::position, Missing::timeAndPpq })
     {
@@ -311,7 +331,12 @@ TEST_F (PluginProcessor, EmptyBlockDoesNothing)
 
 TEST_F (PluginProcessor, PreRollRendersOnlyFromTimelineZero)
 {
-    struct Case { juce::int64 time; zt::Events host; std::vector<std::string> device; };
+    struct Case
+    {
+        juce::int64 time;
+        zt::Events host;
+        std::vector<std::string> device;
+    };
 
     // The devices get their events stamped with the host's rate, so they fall due at the right time.
     const Case cases[] = {
@@ -342,7 +367,12 @@ TEST_F (PluginProcessor, PreRollRendersOnlyFromTimelineZero)
 //==============================================================================
 TEST_F (PluginProcessor, InputChannelFilterPassesOnlyItsChannel)
 {
-    struct Case { u8 inputChannel; int channel; bool handled; };
+    struct Case
+    {
+        u8 inputChannel;
+        int channel;
+        bool handled;
+    };
 
     const Case cases[] = {
         { 3, 1, false },
@@ -352,7 +382,7 @@ TEST_F (PluginProcessor, InputChannelFilterPassesOnlyItsChannel)
         { 16, 16, true },
     };
 
-    midi().mapping.setCCForCommandId (40, 20);   // "Shuffle"
+    midi().mapping.setCCForCommandId (40, 20); // "Shuffle"
 
     for (const auto& c : cases)
     {
@@ -360,8 +390,7 @@ TEST_F (PluginProcessor, InputChannelFilterPassesOnlyItsChannel)
         midi().keyHeld = false;
         midi().inputChannel = c.inputChannel;
 
-        run (512, incoming ({ juce::MidiMessage::controllerEvent (c.channel, 20, 127),
-                              juce::MidiMessage::noteOn (c.channel, 64, 1.0f) }));
+        run (512, incoming ({ juce::MidiMessage::controllerEvent (c.channel, 20, 127), juce::MidiMessage::noteOn (c.channel, 64, 1.0f) }));
 
         EXPECT_EQ (riff (0).getShuffle(), c.handled ? 100.0 : 0.0) << (int) c.inputChannel << "/" << c.channel;
         EXPECT_EQ (midi().keyHeld.load(), c.handled) << (int) c.inputChannel << "/" << c.channel;
@@ -370,14 +399,19 @@ TEST_F (PluginProcessor, InputChannelFilterPassesOnlyItsChannel)
 
 TEST_F (PluginProcessor, HeldKeyFollowsTheLastKeyPressed)
 {
-    struct Step { juce::MidiMessage message; bool held; int lastKey; };
+    struct Step
+    {
+        juce::MidiMessage message;
+        bool held;
+        int lastKey;
+    };
 
     const Step steps[] = {
         { juce::MidiMessage::noteOn (1, 64, 1.0f), true, 64 },
-        { juce::MidiMessage::noteOff (1, 60), true, 64 },                    // another key: no change
+        { juce::MidiMessage::noteOff (1, 60), true, 64 }, // another key: no change
         { juce::MidiMessage::noteOn (1, 67, 0.5f), true, 67 },
-        { juce::MidiMessage::noteOn (1, 64, (juce::uint8) 0), true, 67 },    // an earlier key
-        { juce::MidiMessage::noteOn (1, 67, (juce::uint8) 0), false, 67 },   // velocity 0 releases
+        { juce::MidiMessage::noteOn (1, 64, (juce::uint8) 0), true, 67 }, // an earlier key
+        { juce::MidiMessage::noteOn (1, 67, (juce::uint8) 0), false, 67 }, // velocity 0 releases
         { juce::MidiMessage::noteOn (2, 70, 1.0f), true, 70 },
         { juce::MidiMessage::noteOff (2, 70), false, 70 },
     };
@@ -393,7 +427,7 @@ TEST_F (PluginProcessor, HeldKeyFollowsTheLastKeyPressed)
 TEST_F (PluginProcessor, LearntControllerIsNotAppliedButMappedOneIs)
 {
     auto& mapping = midi().mapping;
-    mapping.learnCommandId = 40;   // "Shuffle"
+    mapping.learnCommandId = 40; // "Shuffle"
 
     run (512, incoming ({ juce::MidiMessage::controllerEvent (1, 20, 127) }));
     EXPECT_EQ (mapping.getCommandForCC (20), 40);
@@ -404,7 +438,7 @@ TEST_F (PluginProcessor, LearntControllerIsNotAppliedButMappedOneIs)
     EXPECT_EQ (riff (0).getShuffle(), 100.0);
 
     // Learning another command moves controller 20 to it and leaves the riff alone.
-    mapping.learnCommandId = 49;   // "Pitch"
+    mapping.learnCommandId = 49; // "Pitch"
     run (512, incoming ({ juce::MidiMessage::controllerEvent (1, 20, 0), juce::MidiMessage::controllerEvent (1, 20, 72) }));
     EXPECT_EQ (mapping.getCommandForCC (20), 49);
     EXPECT_EQ (riff (0).getShuffle(), 100.0);
@@ -435,13 +469,16 @@ TEST_F (PluginProcessor, RoutingPicksWhatReachesTheHostWhileEveryDeviceGetsItsRi
 
     midi().setPluginMidiOutputRiff (2);
     EXPECT_EQ (block (0), (zt::Events { "0:on62@3" }));
-    EXPECT_EQ (log->take(), (std::vector<std::string> { "block d1 at 48000: 90 3c 66@0", "block d2 at 48000: 91 3d 66@0",
-                                                        "block d3 at 48000: 92 3e 66@0", "block d4 at 48000: 93 3f 66@0" }));
+    EXPECT_EQ (log->take(), (std::vector<std::string> { "block d1 at 48000: 90 3c 66@0", "block d2 at 48000: 91 3d 66@0", "block d3 at 48000: 92 3e 66@0", "block d4 at 48000: 93 3f 66@0" }));
 }
 
 TEST_F (PluginProcessor, PanicEndsEveryRiffAtTheLastSampleInOrder)
 {
-    struct Case { u8 routing; zt::Events host; };
+    struct Case
+    {
+        u8 routing;
+        zt::Events host;
+    };
 
     const Case cases[] = {
         { 4, { "511:off60@1", "511:cc123@1", "511:cc123@2", "511:off64@3", "511:cc123@3", "511:cc123@4" } },
@@ -452,10 +489,8 @@ TEST_F (PluginProcessor, PanicEndsEveryRiffAtTheLastSampleInOrder)
 
     // Every send to a device happens under the output lock, the panic's included.
     bool sentUnlocked = false;
-    log->onSend = [&]
-    {
-        std::thread other ([&]
-        {
+    log->onSend = [&] {
+        std::thread other ([&] {
             if (midi().outputLock.tryEnter())
             {
                 sentUnlocked = true;
@@ -472,15 +507,14 @@ TEST_F (PluginProcessor, PanicEndsEveryRiffAtTheLastSampleInOrder)
         riff (2).setPitchForAllSteps (64);
         block (0);
         midi().setPluginMidiOutputRiff (c.routing);
-        block (512);   // takes the routing change's note-offs
+        block (512); // takes the routing change's note-offs
         log->take();
 
         midi().panicRequested = true;
         EXPECT_EQ (block (1024), c.host) << (int) c.routing;
         EXPECT_FALSE (midi().panicRequested.load());
 
-        EXPECT_EQ (log->take(), (std::vector<std::string> { "now d1: 80 3c 00", "now d1: b0 7b 00", "now d2: b1 7b 00",
-                                                            "now d3: 82 40 00", "now d3: b2 7b 00", "now d4: b3 7b 00" }));
+        EXPECT_EQ (log->take(), (std::vector<std::string> { "now d1: 80 3c 00", "now d1: b0 7b 00", "now d2: b1 7b 00", "now d3: 82 40 00", "now d3: b2 7b 00", "now d4: b3 7b 00" }));
 
         // The riffs still end their notes themselves later.
         EXPECT_TRUE (riff (0).isSounding() && riff (2).isSounding());
@@ -517,8 +551,7 @@ TEST_F (PluginProcessor, VariedRiffsGiveTheRecordedOutput)
     juce::Random random (73412);
     i64 hostEvents = 0;
 
-    const auto configure = [&] (Riff& r)
-    {
+    const auto configure = [&] (Riff& r) {
         r.setStepsCount ((u8) (4 + random.nextInt (61)));
         const auto start = (u8) random.nextInt (r.getStepsCount());
         r.setRange ({ start, (u8) (start + random.nextInt (r.getStepsCount() - start)) });
@@ -624,19 +657,19 @@ TEST_F (PluginProcessor, VariedRiffsGiveTheRecordedOutput)
 //==============================================================================
 namespace
 {
-    juce::MemoryBlock blobOf (const juce::XmlElement& xml)
-    {
-        juce::MemoryBlock block;
-        juce::AudioProcessor::copyXmlToBinary (xml, block);
-        return block;
-    }
+juce::MemoryBlock blobOf (const juce::XmlElement& xml)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (xml, block);
+    return block;
+}
 
-    std::unique_ptr<juce::XmlElement> stateOf (Processor& processor)
-    {
-        juce::MemoryBlock block;
-        processor.getStateInformation (block);
-        return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-    }
+std::unique_ptr<juce::XmlElement> stateOf (Processor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
 }
 
 TEST_F (PluginProcessor, StateBlobRoundTripsWithItsVersionLast)
@@ -714,18 +747,18 @@ TEST_F (PluginProcessor, GarbageStateBlobsAreIgnored)
 //==============================================================================
 namespace
 {
-    /** Builds a processor as the given plug-in wrapper would. */
-    std::unique_ptr<Processor> makeProcessorFor (juce::AudioProcessor::WrapperType type)
-    {
-        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
-        auto processor = std::make_unique<Processor> (std::make_unique<zt::FakeMidiDevices>());
-        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+/** Builds a processor as the given plug-in wrapper would. */
+std::unique_ptr<Processor> makeProcessorFor (juce::AudioProcessor::WrapperType type)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+    auto processor = std::make_unique<Processor> (std::make_unique<zt::FakeMidiDevices>());
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
-        processor->setRateAndBufferSizeDetails (48000.0, 512);
-        processor->prepareToPlay (48000.0, 512);
-        processor->manager.sequencers[0]->setPitchForAllSteps (69);
-        return processor;
-    }
+    processor->setRateAndBufferSizeDetails (48000.0, 512);
+    processor->prepareToPlay (48000.0, 512);
+    processor->manager.sequencers[0]->setPitchForAllSteps (69);
+    return processor;
+}
 }
 
 TEST (ProcessorForms, StandalonePlaysItsOwnTransportAndSoundsTheRiffs)

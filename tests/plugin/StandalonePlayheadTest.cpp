@@ -11,27 +11,27 @@ using namespace zarvel;
 
 namespace
 {
-    /** Just enough processor to lend its callback lock and play head. */
-    struct BareProcessor : juce::AudioProcessor
-    {
-        const juce::String getName() const override { return "bare"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        using juce::AudioProcessor::processBlock;
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return true; }
-        bool producesMidi() const override { return true; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-    };
+/** Just enough processor to lend its callback lock and play head. */
+struct BareProcessor : juce::AudioProcessor
+{
+    const juce::String getName() const override { return "bare"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    using juce::AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
 }
 
 TEST (StandalonePlayhead, PlaysFromTheStartAt120)
@@ -57,7 +57,7 @@ TEST (StandalonePlayhead, AdvancesByEachBlock)
         transport.advance (512);
     EXPECT_EQ (transport.position.load(), 1536);
 
-    transport.advance (48000 * 5 - 1536);   // five seconds: ten beats, two and a half bars at 120
+    transport.advance (48000 * 5 - 1536); // five seconds: ten beats, two and a half bars at 120
     auto info = transport.getPosition();
     EXPECT_EQ (*info->getTimeInSamples(), 240000);
     EXPECT_DOUBLE_EQ (*info->getTimeInSeconds(), 5.0);
@@ -83,11 +83,16 @@ TEST (StandalonePlayhead, AdvancesByEachBlock)
 
 TEST (StandalonePlayhead, TempoChangeKeepsTheBeat)
 {
-    struct Case { i64 position; double from, to; i64 expected; };
+    struct Case
+    {
+        i64 position;
+        double from, to;
+        i64 expected;
+    };
     for (auto c : { Case { 1000, 120.0, 60.0, 2000 },
                     Case { 1000, 120.0, 90.0, 1333 },
                     Case { 1000, 60.0, 120.0, 500 },
-                    Case { 100000007, 120.0, 60.0, 200000014 } })   // hours of playing keep every sample
+                    Case { 100000007, 120.0, 60.0, 200000014 } }) // hours of playing keep every sample
     {
         StandalonePlayhead transport;
         transport.setBPM (c.from, false);
@@ -146,8 +151,7 @@ TEST (StandaloneTempoUndo, TempoComesBack)
     UndoManager history { processor.getCallbackLock(), { &r0, &r1, &r2, &r3 } };
     StandaloneTempoUndo tempo (processor);
 
-    const auto edit = [&] (auto change)
-    {
+    const auto edit = [&] (auto change) {
         history.startUndoableAction();
         change();
         history.endUndoableAction();

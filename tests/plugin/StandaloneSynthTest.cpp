@@ -6,52 +6,52 @@ using namespace zarvel;
 
 namespace
 {
-    using Voice = StandaloneSynth::SynthVoice;
+using Voice = StandaloneSynth::SynthVoice;
 
-    struct Synth : ::testing::Test
+struct Synth : ::testing::Test
+{
+    StandaloneSynth synth;
+    juce::AudioBuffer<float> buffer { 2, 512 };
+    juce::MidiBuffer noMidi;
+
+    void SetUp() override { prepare (44100.0); }
+
+    void prepare (double rate)
     {
-        StandaloneSynth synth;
-        juce::AudioBuffer<float> buffer { 2, 512 };
-        juce::MidiBuffer noMidi;
+        synth.allNotesOff (0, false);
+        synth.setCurrentPlaybackSampleRate (rate);
+        buffer.clear();
+    }
 
-        void SetUp() override { prepare (44100.0); }
+    Voice& voice (int i) { return *dynamic_cast<Voice*> (synth.getVoice (i)); }
 
-        void prepare (double rate)
-        {
-            synth.allNotesOff (0, false);
-            synth.setCurrentPlaybackSampleRate (rate);
-            buffer.clear();
-        }
+    /** The voice playing note, or null. */
+    Voice* voiceFor (int note)
+    {
+        for (int i = 0; i < synth.getNumVoices(); ++i)
+            if (voice (i).getCurrentlyPlayingNote() == note)
+                return &voice (i);
+        return nullptr;
+    }
 
-        Voice& voice (int i) { return *dynamic_cast<Voice*> (synth.getVoice (i)); }
+    /** Renders numSamples samples one at a time into a fresh buffer, returning channel 0. */
+    std::vector<float> renderSamples (int numSamples)
+    {
+        juce::AudioBuffer<float> out (1, numSamples);
+        out.clear();
+        for (int i = 0; i < numSamples; ++i)
+            synth.renderNextBlock (out, noMidi, i, 1);
+        return { out.getReadPointer (0), out.getReadPointer (0) + numSamples };
+    }
 
-        /** The voice playing note, or null. */
-        Voice* voiceFor (int note)
-        {
-            for (int i = 0; i < synth.getNumVoices(); ++i)
-                if (voice (i).getCurrentlyPlayingNote() == note)
-                    return &voice (i);
-            return nullptr;
-        }
-
-        /** Renders numSamples samples one at a time into a fresh buffer, returning channel 0. */
-        std::vector<float> renderSamples (int numSamples)
-        {
-            juce::AudioBuffer<float> out (1, numSamples);
-            out.clear();
-            for (int i = 0; i < numSamples; ++i)
-                synth.renderNextBlock (out, noMidi, i, 1);
-            return { out.getReadPointer (0), out.getReadPointer (0) + numSamples };
-        }
-
-        int activeVoices()
-        {
-            int n = 0;
-            for (int i = 0; i < synth.getNumVoices(); ++i)
-                n += voice (i).isVoiceActive() ? 1 : 0;
-            return n;
-        }
-    };
+    int activeVoices()
+    {
+        int n = 0;
+        for (int i = 0; i < synth.getNumVoices(); ++i)
+            n += voice (i).isVoiceActive() ? 1 : 0;
+        return n;
+    }
+};
 }
 
 TEST_F (Synth, TenVoicesOneSoundNoStealing)
@@ -71,7 +71,11 @@ TEST_F (Synth, TenVoicesOneSoundNoStealing)
 
 TEST_F (Synth, NoteFrequencies)
 {
-    struct Case { int note; double hz; };
+    struct Case
+    {
+        int note;
+        double hz;
+    };
     for (auto c : { Case { 69, 440.0 }, Case { 81, 880.0 }, Case { 57, 220.0 }, Case { 60, 261.6256 } })
     {
         EXPECT_NEAR (Voice::noteFrequency (c.note), c.hz, 1.0e-3) << c.note;
@@ -93,7 +97,11 @@ TEST_F (Synth, NoteFrequencies)
 TEST_F (Synth, GainRampsOverTenMilliseconds)
 {
     // The ramp length is floor (0.01f * rate): 0.01f lies just below 0.01.
-    struct Case { double rate; int samples; };
+    struct Case
+    {
+        double rate;
+        int samples;
+    };
     for (auto c : { Case { 44100.0, 440 }, Case { 48000.0, 479 }, Case { 1000.0, 9 } })
     {
         prepare (c.rate);
@@ -227,7 +235,11 @@ TEST_F (Synth, RendersMidiIntoEveryChannel)
 TEST_F (Synth, PhaseStaysWithinOneTurn)
 {
     // Notes far above the sample rate, including a device reporting 1 Hz or nonsense.
-    struct Case { double rate; int note; };
+    struct Case
+    {
+        double rate;
+        int note;
+    };
     for (auto c : { Case { 8000.0, 127 }, Case { 22050.0, 127 }, Case { 1.0, 69 }, Case { -1.0, 100 }, Case { 44100.0, 0 } })
     {
         prepare (c.rate);

@@ -15,23 +15,25 @@ using namespace zarvel;
 // itself only proves that nothing breaks and that every state saved on the way loads back whole.
 namespace
 {
-    double stressSeconds()
-    {
-        const auto seconds = juce::SystemStats::getEnvironmentVariable ("ZARVEL_STRESS_SECONDS", "2").getDoubleValue();
-        return seconds > 0.0 ? seconds : 2.0;
-    }
+double stressSeconds()
+{
+    const auto seconds = juce::SystemStats::getEnvironmentVariable ("ZARVEL_STRESS_SECONDS", "2").getDoubleValue();
+    return seconds > 0.0 ? seconds : 2.0;
+}
 
-    // Controllers 0.. drive these commands: dice, locks and ranges, loop, steps, scale type, riff
-    // selection and all mode, and the first fast presets.
-    constexpr u8 stressCommands[] = { 0, 1, 2, 9, 20, 24, 37, 38, 41, 42, 56, 72, 74, 77, 79, 80, 81, 82, 100, 101, 102, 103 };
+// Controllers 0.. drive these commands: dice, locks and ranges, loop, steps, scale type, riff
+// selection and all mode, and the first fast presets.
+constexpr u8 stressCommands[] = { 0, 1, 2, 9, 20, 24, 37, 38, 41, 42, 56, 72, 74, 77, 79, 80, 81, 82, 100, 101, 102, 103 };
 
-    struct Random
-    {
-        explicit Random (unsigned seed) : rng (seed) {}
-        int below (int n) { return n <= 1 ? 0 : (int) (rng() % (unsigned) n); }
-        int between (int low, int high) { return low + below (high - low + 1); }
-        std::mt19937 rng;
-    };
+struct Random
+{
+    explicit Random (unsigned seed)
+        : rng (seed)
+    {}
+    int below (int n) { return n <= 1 ? 0 : (int) (rng() % (unsigned) n); }
+    int between (int low, int high) { return low + below (high - low + 1); }
+    std::mt19937 rng;
+};
 }
 
 TEST (ThreadStress, AudioThreadPlaysWhileTheMessageThreadEditsAndStores)
@@ -64,8 +66,7 @@ TEST (ThreadStress, AudioThreadPlaysWhileTheMessageThreadEditsAndStores)
     std::mutex badMutex;
     std::string firstBadBlock;
 
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         Random r (11);
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer events;
@@ -112,8 +113,7 @@ TEST (ThreadStress, AudioThreadPlaysWhileTheMessageThreadEditsAndStores)
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + 1000.0 * stressSeconds();
     const auto exportFile = folder.root.getChildFile ("stress.mid");
 
-    const auto anyScaleId = [&]
-    {
+    const auto anyScaleId = [&] {
         const auto user = UserScales::getInstance().getScales();
         return r.below (3) == 0 && ! user.empty() ? user[(size_t) r.below ((int) user.size())].id : (u16) r.between (1, 57);
     };
@@ -126,7 +126,10 @@ TEST (ThreadStress, AudioThreadPlaysWhileTheMessageThreadEditsAndStores)
 
         switch (r.below (16))
         {
-            case 0: case 1: case 2: case 3:
+            case 0:
+            case 1:
+            case 2:
+            case 3:
             {
                 undo.startUndoableAction();
 
@@ -156,10 +159,10 @@ TEST (ThreadStress, AudioThreadPlaysWhileTheMessageThreadEditsAndStores)
                 break;
             }
 
-            case 4:  undo.undo(); break;
-            case 5:  manager.savePreset ("Stress " + juce::String (r.below (6))); break;
-            case 6:  manager.loadPreset ("Stress " + juce::String (r.below (6))); break;
-            case 7:  manager.saveFastPreset ((u8) r.below (16)); break;
+            case 4: undo.undo(); break;
+            case 5: manager.savePreset ("Stress " + juce::String (r.below (6))); break;
+            case 6: manager.loadPreset ("Stress " + juce::String (r.below (6))); break;
+            case 7: manager.saveFastPreset ((u8) r.below (16)); break;
 
             case 8:
                 if (r.below (2) == 0)
@@ -286,8 +289,7 @@ TEST (ThreadStress, SelectionAndEditTargetsAgreeAfterChangesFromBothThreads)
     constexpr int rounds = 3000;
     std::atomic<int> audioRound { -1 }, audioDone { -1 };
 
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         for (int round = 0; round < rounds; ++round)
         {
             while (audioRound.load() < round)

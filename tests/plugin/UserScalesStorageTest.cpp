@@ -8,80 +8,83 @@ using namespace zarvel;
 
 namespace
 {
-    using E = std::vector<std::string>;
-    using zt::only;
+using E = std::vector<std::string>;
+using zt::only;
 
-    Step note (int pitch, bool sounding = true)
+Step note (int pitch, bool sounding = true)
+{
+    Step s;
+    s.initialized = 1;
+    s.active = sounding ? 1 : 0;
+    s.pitch = pitch;
+    return s;
+}
+
+std::string classes (const std::set<u8>& notes)
+{
+    std::string s;
+    for (auto c : notes)
+        s += (s.empty() ? "" : ",") + std::to_string (c);
+    return s;
+}
+
+/** The process-wide table as "id:name:classes" entries in table order. */
+std::string table()
+{
+    std::string s;
+    for (auto& t : UserScales::getInstance().getScales())
+        s += (s.empty() ? "" : " ") + std::to_string (t.id) + ":" + t.name.toStdString() + ":" + classes (t.notes);
+    return s;
+}
+
+struct UserScalesStorage : zt::PluginFixture
+{
+    UserScalesStorage()
+        : PluginFixture ("scales.xml")
     {
-        Step s;
-        s.initialized = 1;
-        s.active = sounding ? 1 : 0;
-        s.pitch = pitch;
-        return s;
+        UserScales::getInstance().setScales ({});
     }
 
-    std::string classes (const std::set<u8>& notes)
+    ~UserScalesStorage() override
     {
+        release();
+        UserScales::getInstance().setScales ({});
+    }
+
+    /** The scales file read back in the same form as table(). */
+    std::string tableOnDisk() const
+    {
+        auto xml = juce::parseXML (file());
+        if (xml == nullptr)
+            return "<unreadable>";
+
         std::string s;
-        for (auto c : notes)
-            s += (s.empty() ? "" : ",") + std::to_string (c);
+        for (auto* scale : xml->getChildIterator())
+        {
+            std::string notes;
+            for (auto* i : scale->getChildIterator())
+                notes += (notes.empty() ? "" : ",") + i->getAllSubText().toStdString();
+
+            s += (s.empty() ? "" : " ") + scale->getStringAttribute ("id").toStdString() + ":"
+                + scale->getStringAttribute ("name").toStdString() + ":" + notes;
+        }
         return s;
     }
-
-    /** The process-wide table as "id:name:classes" entries in table order. */
-    std::string table()
-    {
-        std::string s;
-        for (auto& t : UserScales::getInstance().getScales())
-            s += (s.empty() ? "" : " ") + std::to_string (t.id) + ":" + t.name.toStdString() + ":" + classes (t.notes);
-        return s;
-    }
-
-    struct UserScalesStorage : zt::PluginFixture
-    {
-        UserScalesStorage() : PluginFixture ("scales.xml") { UserScales::getInstance().setScales ({}); }
-
-        ~UserScalesStorage() override
-        {
-            release();
-            UserScales::getInstance().setScales ({});
-        }
-
-        /** The scales file read back in the same form as table(). */
-        std::string tableOnDisk() const
-        {
-            auto xml = juce::parseXML (file());
-            if (xml == nullptr)
-                return "<unreadable>";
-
-            std::string s;
-            for (auto* scale : xml->getChildIterator())
-            {
-                std::string notes;
-                for (auto* i : scale->getChildIterator())
-                    notes += (notes.empty() ? "" : ",") + i->getAllSubText().toStdString();
-
-                s += (s.empty() ? "" : " ") + scale->getStringAttribute ("id").toStdString() + ":"
-                   + scale->getStringAttribute ("name").toStdString() + ":" + notes;
-            }
-            return s;
-        }
-
-    };
+};
 }
 
 TEST_F (UserScalesStorage, SavesTheSelectedRiffsSoundingClassesAboveItsKey)
 {
     build();
     manager().setSelectedRiff (1);
-    manager().setAllMode (true);      // only the selected riff counts, also in all mode
+    manager().setAllMode (true); // only the selected riff counts, also in all mode
     auto& r = riff (1);
     r.setKey (2);
     r.setStep (0, note (62));
     r.setStep (1, note (65));
-    r.setStep (2, note (64, false));  // silent
+    r.setStep (2, note (64, false)); // silent
     r.setStep (4, note (69));
-    r.setStep (5, note (63));         // outside the range
+    r.setStep (5, note (63)); // outside the range
     r.setRange ({ 0, 4 });
     riff (0).setStep (0, note (61));
     zt::RiffRecorder riffRec (r);
@@ -177,7 +180,13 @@ TEST_F (UserScalesStorage, RemovalPutsItsRiffsOnChromatic)
 
 TEST_F (UserScalesStorage, LoadingKeepsIdsUniqueAndClassesInRange)
 {
-    const struct { const char* name; const char* body; const char* expected; u16 next; } cases[] {
+    const struct
+    {
+        const char* name;
+        const char* body;
+        const char* expected;
+        u16 next;
+    } cases[] {
         { "duplicate classes collapse", R"(<Scale id="58" name="Four"><I>0</I><I>4</I><I>4</I><I>7</I></Scale>)", "58:Four:0,4,7", 59 },
         { "the last entry decides the next id", R"(<Scale id="60" name="A"/><Scale id="58" name="B"/>)", "60:A:0 58:B:0", 59 },
         { "a taken next id gives the largest + 1", R"(<Scale id="59" name="A"/><Scale id="58" name="B"/>)", "59:A:0 58:B:0", 60 },
@@ -295,7 +304,7 @@ TEST_F (UserScalesStorage, AnotherInstanceReloadsTheTableWithoutTakingScalesFrom
     EXPECT_EQ (table(), "58:Other:0,1");
     EXPECT_EQ (r.getScale().getTypeId(), 58);
     EXPECT_EQ (classes (r.getScale().getNotes()), "0,3,7");
-    EXPECT_EQ (r.getScale().fitPitch (62, 0, 127, true), 63);   // {0, 1} would give 61
+    EXPECT_EQ (r.getScale().fitPitch (62, 0, 127, true), 63); // {0, 1} would give 61
 
     // Its removal by the other instance leaves this riff's scale alone, as does a later refresh here.
     third->manager.removeUserScale (58);

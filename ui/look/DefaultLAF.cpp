@@ -11,7 +11,7 @@ namespace zarvel
 namespace
 {
     /** The installed looks still alive, oldest first. */
-    std::vector<DefaultLAF*>& installedLooks ()
+    std::vector<DefaultLAF*>& installedLooks()
     {
         static std::vector<DefaultLAF*> looks;
         return looks;

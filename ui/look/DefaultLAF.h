@@ -22,7 +22,7 @@ public:
     ~DefaultLAF() override;
 
     /** Makes this look the process-wide default, as the newest installed one. */
-    void install ();
+    void install();
 
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;

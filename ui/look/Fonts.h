@@ -13,7 +13,7 @@ class Fonts
 {
 public:
     /** The catalogue, built on first use. */
-    static const Fonts& fonts ();
+    static const Fonts& fonts();
 
     /** A copy of a catalogue font at this height with this extra kerning factor. */
     static juce::Font extrabold (float height, float kerning);

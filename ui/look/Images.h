@@ -14,7 +14,7 @@ class Images
 {
 public:
     /** The catalogue, built on first use. */
-    static const Images& images ();
+    static const Images& images();
 
     std::unique_ptr<juce::Drawable> diceNormal;
     std::unique_ptr<juce::Drawable> diceDown;

@@ -26,7 +26,7 @@ public:
     ~BottomPanel() override;
 
     void paint (juce::Graphics&) override;
-    void resized () override;
+    void resized() override;
 
     /** Held while a shift or transpose button is down: the first repeat after this, then every
         repeatInterval. */
@@ -49,7 +49,7 @@ public:
 private:
     void octaveStateChanged (u8) override;
     void selectedRiffChanged (u8) override;
-    void showSelectedOctave ();
+    void showSelectedOctave();
 
     /** Runs a riff command on the selected riff, or on all four in all mode. */
     template <typename Command>

@@ -46,7 +46,7 @@ public:
 
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void paint (juce::Graphics&) override;
-    void resized () override;
+    void resized() override;
     void buttonClicked (juce::Button*) override;
 
     /** The open extra panel. */
@@ -61,13 +61,13 @@ public:
         midiLearn = 6
     };
 
-    int getCurrentExtraPanel () const noexcept { return currentExtraPanel; }
+    int getCurrentExtraPanel() const noexcept { return currentExtraPanel; }
 
     /** Slides the open extra panel back to its hidden place; the state and the mask stay. */
-    void hideCurrentExtraPanel ();
+    void hideCurrentExtraPanel();
 
     /** The "Presets" toggle: slides the fast-preset bar in or out and ends learning. */
-    void toggleFastPresetsBar ();
+    void toggleFastPresetsBar();
 
     /** The tempo panel's "Set": a tempo of 20 to 999 for the Standalone's own transport. */
     void applyTempo (double tempo);
@@ -76,12 +76,12 @@ public:
     void saveScaleFromPanel (juce::String name);
 
     /** The scale menu's "Save new scale..": opens the user-scale panel. */
-    void openUserScalePanel ();
+    void openUserScalePanel();
 
     /** This editor's slides; no other editor's cancel reaches them. */
-    juce::ComponentAnimator& getAnimator () noexcept { return animator; }
+    juce::ComponentAnimator& getAnimator() noexcept { return animator; }
 
-    const EditorLayout& getLayout () const noexcept { return layout; }
+    const EditorLayout& getLayout() const noexcept { return layout; }
 
     /** The time every slide takes. */
     static constexpr int slideMs = 150;
@@ -94,10 +94,10 @@ private:
 
     /** Stops every slide, with each panel shown at its slide's end, so none is left hidden or
         half-way (a proxy slide hides the real panel until it ends). */
-    void finishSlides ();
+    void finishSlides();
 
     /** Ends learning: the overlay's own click does this once the overlay is built. */
-    void clearLearnTarget ();
+    void clearLearnTarget();
 
     bool isClosingButton (juce::Button*) const;
 

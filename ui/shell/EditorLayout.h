@@ -37,11 +37,11 @@ struct EditorLayout
 
     /** The waiting places: just outside the right edge, behind the header, above the top edge,
         below the bottom edge. */
-    juce::Rectangle<int> sidePanelHidden () const { return sidePanel.withX (width); }
-    juce::Rectangle<int> smallPanelBehindHeader () const { return smallPanel.withY (header.getBottom() - smallPanel.getHeight()); }
-    juce::Rectangle<int> smallPanelAbove () const { return smallPanel.withY (-smallPanel.getHeight()); }
-    juce::Rectangle<int> infoPanelHidden () const { return infoPanel.withY (-infoPanel.getHeight()); }
-    juce::Rectangle<int> fastPresetsHidden () const { return fastPresets.withY (height); }
+    juce::Rectangle<int> sidePanelHidden() const { return sidePanel.withX (width); }
+    juce::Rectangle<int> smallPanelBehindHeader() const { return smallPanel.withY (header.getBottom() - smallPanel.getHeight()); }
+    juce::Rectangle<int> smallPanelAbove() const { return smallPanel.withY (-smallPanel.getHeight()); }
+    juce::Rectangle<int> infoPanelHidden() const { return infoPanel.withY (-infoPanel.getHeight()); }
+    juce::Rectangle<int> fastPresetsHidden() const { return fastPresets.withY (height); }
 };
 
 } // namespace zarvel

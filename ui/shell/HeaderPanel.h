@@ -28,11 +28,11 @@ public:
     ~HeaderPanel() override;
 
     void paint (juce::Graphics&) override;
-    void resized () override;
+    void resized() override;
     void buttonClicked (juce::Button*) override;
 
     /** Writes the tempo text from the slider's value; repaints only when the text changes. */
-    void updateTempoLabel ();
+    void updateTempoLabel();
 
     /** The size of the window after collapse. */
     static constexpr int collapsedWidth = 820, collapsedHeight = 615;
@@ -62,7 +62,7 @@ private:
     void midiKeyboardModeChanged (bool on) override;
 
     /** The tempo follower: a comparison of two doubles while the tempo holds still. */
-    void timerCallback () override;
+    void timerCallback() override;
 
     HeaderLayout layout;
 

@@ -24,7 +24,7 @@ public:
 
     /** The folder the files go to, in the temporary folder, readable by its user alone (0700);
         created when missing. An invalid file when it cannot be made private. */
-    static juce::File exportFolder ();
+    static juce::File exportFolder();
 
     /** The file's name at a time: "riff_%Y-%m-%d_%H-%M.mid" in local time. */
     static juce::String fileNameAt (juce::Time time);

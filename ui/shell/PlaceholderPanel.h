@@ -34,7 +34,7 @@ public:
     ~PlaceholderPanel() override;
 
     void paint (juce::Graphics&) override;
-    void resized () override;
+    void resized() override;
 
     const Role role;
 
