@@ -83,7 +83,7 @@ Editor::Editor (Processor& p)
     presetsPanel->closeButton.addListener (this);
     addAndMakeVisible (*presetsPanel);
 
-    settingsPanel = std::make_unique<SettingsPanel> (PlaceholderPanel::Role::settings, "Settings");
+    settingsPanel = std::make_unique<SettingsPanel> (manager);
     settingsPanel->closeButton.addListener (this);
     addAndMakeVisible (*settingsPanel);
 
