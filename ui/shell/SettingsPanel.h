@@ -65,7 +65,9 @@ public:
 private:
     struct OutputsModel : juce::ListBoxModel
     {
-        explicit OutputsModel (SettingsPanel& o) : owner (o) {}
+        explicit OutputsModel (SettingsPanel& o)
+            : owner (o)
+        {}
         int getNumRows() override { return 4; }
         void paintListBoxItem (int, juce::Graphics&, int, int, bool) override {}
         juce::Component* refreshComponentForRow (int row, bool, juce::Component* existing) override;
@@ -74,7 +76,9 @@ private:
 
     struct MappingsModel : juce::ListBoxModel
     {
-        explicit MappingsModel (SettingsPanel& o) : owner (o) {}
+        explicit MappingsModel (SettingsPanel& o)
+            : owner (o)
+        {}
         int getNumRows() override;
         void paintListBoxItem (int, juce::Graphics&, int, int, bool) override {}
         juce::Component* refreshComponentForRow (int row, bool, juce::Component* existing) override;
