@@ -154,8 +154,7 @@ std::unique_ptr<juce::XmlElement> PresetFile::sanitised (const juce::XmlElement&
         RiffElement::write (loaded.settings, *clean);
 
         // Parts the file lacks stay missing, so loading it leaves them as the riff has them.
-        const std::pair<bool, const char*> parts[] = { { loaded.hasRange, "Range" }, { loaded.hasSteps, "Steps" },
-                                                       { loaded.hasDice, "Dice" }, { loaded.hasScale, "Scale" } };
+        const std::pair<bool, const char*> parts[] = { { loaded.hasRange, "Range" }, { loaded.hasSteps, "Steps" }, { loaded.hasDice, "Dice" }, { loaded.hasScale, "Scale" } };
         for (auto [present, part] : parts)
             if (! present)
                 clean->removeChildElement (clean->getChildByName (part), true);

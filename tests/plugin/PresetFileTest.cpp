@@ -41,7 +41,7 @@ struct PresetFiles : zt::PluginFixture
                                   const juce::String& root = "KestravaZarvel_Preset", const juce::String& tag = "Preset")
     {
         return "<?xml version=\"1.0\"?><" + root + (version.isEmpty() ? juce::String() : " v=\"" + version + "\"") + "><" + tag
-             + " name=\"" + presetName + "\" allMode=\"0\" selectedRiff=\"1\"/></" + root + ">";
+            + " name=\"" + presetName + "\" allMode=\"0\" selectedRiff=\"1\"/></" + root + ">";
     }
 };
 } // namespace
@@ -166,8 +166,7 @@ TEST_F (PresetFiles, HostileFilesLoadSafelyAndInRange)
     const juce::String riffText = "<Sequencer0 steps-count=\"9999\" quantization=\"-7\" shuffle=\"1e300\" motion=\"42\""
                                   " octave-state=\"200\" infinity-times=\"-1\" sequencer-Active=\"1\">"
                                   "<Range start=\"90\" end=\"-3\"/><Scale key=\"99\" type=\"60000\"/></Sequencer0>";
-    const auto hostile = writePresetFile ("hostile.kzp", "<KestravaZarvel_Preset v=\"3.1.1\"><Preset name=\"../../etc/passwd\" selectedRiff=\"77\" allMode=\"5\">"
-                                                             + riffText + "</Preset></KestravaZarvel_Preset>");
+    const auto hostile = writePresetFile ("hostile.kzp", "<KestravaZarvel_Preset v=\"3.1.1\"><Preset name=\"../../etc/passwd\" selectedRiff=\"77\" allMode=\"5\">" + riffText + "</Preset></KestravaZarvel_Preset>");
 
     // Over the size limit, however valid: not read.
     auto huge = fileText ("Huge");

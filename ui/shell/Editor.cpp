@@ -79,7 +79,7 @@ Editor::Editor (Processor& p)
     userScalePanel->onScaleSave = [this] (juce::String name) { saveScaleFromPanel (name); };
     controlPanel->onSaveNewScale = [this] { openUserScalePanel(); };
 
-    presetsPanel = std::make_unique<PresetsPanel> (PlaceholderPanel::Role::presets, "Presets");
+    presetsPanel = std::make_unique<PresetsPanel> (manager);
     presetsPanel->closeButton.addListener (this);
     addAndMakeVisible (*presetsPanel);
 
@@ -256,10 +256,11 @@ void Editor::buttonClicked (juce::Button* b)
     else if (b == header.presetsButton.get() && currentExtraPanel != presets)
     {
         hideCurrentExtraPanel();
+        presetsPanel->presetsList.updateContent();
+        presetsPanel->presetsList.deselectAllRows();
         presetsPanel->nameEditor.setText (manager.loadedPreset, juce::dontSendNotification); // written on this thread only
-        presetsPanel->nameEditor.toFront (true);
         slide (*presetsPanel, layout.sidePanel, false);
-        presetsPanel->grabKeyboardFocus();
+        presetsPanel->nameEditor.grabKeyboardFocus();
         currentExtraPanel = presets;
     }
     else if (b == header.tempoLabel.get() && currentExtraPanel != tempo)

@@ -8,6 +8,7 @@
 #include "Manager.h"
 #include "MaskButton.h"
 #include "PlaceholderPanel.h"
+#include "PresetsPanel.h"
 #include "SettingsPanel.h"
 #include "TopMaskArea.h"
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -21,7 +22,6 @@ class Processor;
 using ControlPanel = PlaceholderPanel;
 using SequencerPanel = PlaceholderPanel;
 using FastPresetsPanel = PlaceholderPanel;
-using PresetsPanel = PlaceholderPanel;
 using InfoPanel = PlaceholderPanel;
 using TempoPanel = PlaceholderPanel;
 using UserScalePanel = PlaceholderPanel;
