@@ -50,11 +50,11 @@ Editor::Editor (Processor& p)
     maskButton->addListener (this);
     addChildComponent (*maskButton);
 
-    tempoPanel = std::make_unique<TempoPanel> (PlaceholderPanel::Role::tempo, "Tempo");
+    tempoPanel = std::make_unique<TempoPanel>();
     tempoPanel->closeButton.addListener (this);
     addAndMakeVisible (*tempoPanel);
 
-    userScalePanel = std::make_unique<UserScalePanel> (PlaceholderPanel::Role::userScale, "User scale");
+    userScalePanel = std::make_unique<UserScalePanel>();
     userScalePanel->closeButton.addListener (this);
     addAndMakeVisible (*userScalePanel);
 
@@ -70,9 +70,9 @@ Editor::Editor (Processor& p)
     headerPanel->settingsButton->addListener (this);
     addAndMakeVisible (*headerPanel);
 
-    // The Standalone's tempo label opens the tempo panel, once that panel is built; in the
-    // plug-in the host owns the tempo and nothing opens it.
-    if (processor.isStandalone() && ! isPlaceholder<TempoPanel>)
+    // The Standalone's tempo label opens the tempo panel; in the plug-in the host owns the tempo
+    // and nothing opens it.
+    if (processor.isStandalone())
         headerPanel->tempoLabel->addListener (this);
 
     tempoPanel->onTempoSet = [this] (double t) { applyTempo (t); };
@@ -300,6 +300,10 @@ void Editor::buttonClicked (juce::Button* b)
 
 void Editor::hideCurrentExtraPanel()
 {
+    // A field of a closed panel keeps no focus: a stray Return later must not confirm it.
+    for (auto* field : { &presetsPanel->nameEditor, &tempoPanel->tempoEditor, &userScalePanel->nameEditor })
+        field->giveAwayKeyboardFocus();
+
     switch (currentExtraPanel)
     {
         case settings: slide (*settingsPanel, layout.sidePanelHidden(), true); break;

@@ -10,7 +10,9 @@
 #include "PlaceholderPanel.h"
 #include "PresetsPanel.h"
 #include "SettingsPanel.h"
+#include "TempoPanel.h"
 #include "TopMaskArea.h"
+#include "UserScalePanel.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <array>
 
@@ -23,8 +25,6 @@ using ControlPanel = PlaceholderPanel;
 using SequencerPanel = PlaceholderPanel;
 using FastPresetsPanel = PlaceholderPanel;
 using InfoPanel = PlaceholderPanel;
-using TempoPanel = PlaceholderPanel;
-using UserScalePanel = PlaceholderPanel;
 using LearnOverlay = PlaceholderPanel;
 
 /**

@@ -23,8 +23,8 @@ namespace
     }
 
     constexpr int saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                            | juce::FileBrowserComponent::warnAboutOverwriting
-                            | juce::FileBrowserComponent::doNotClearFileNameOnRootChange;
+        | juce::FileBrowserComponent::warnAboutOverwriting
+        | juce::FileBrowserComponent::doNotClearFileNameOnRootChange;
 } // namespace
 
 PresetsPanel::PresetsPanel (Manager& m)
