@@ -58,7 +58,7 @@ Editor::Editor (Processor& p)
     userScalePanel->closeButton.addListener (this);
     addAndMakeVisible (*userScalePanel);
 
-    infoPanel = std::make_unique<InfoPanel> (PlaceholderPanel::Role::information, "Information");
+    infoPanel = std::make_unique<InfoPanel>();
     infoPanel->transparentButton.addListener (this);
     infoPanel->setWantsKeyboardFocus (false);
     addAndMakeVisible (*infoPanel);

@@ -5,6 +5,7 @@
 #include "EditorLayout.h"
 #include "FastPresetsToggleLAF.h"
 #include "HeaderPanel.h"
+#include "InfoPanel.h"
 #include "Manager.h"
 #include "MaskButton.h"
 #include "PlaceholderPanel.h"
@@ -24,7 +25,6 @@ class Processor;
 using ControlPanel = PlaceholderPanel;
 using SequencerPanel = PlaceholderPanel;
 using FastPresetsPanel = PlaceholderPanel;
-using InfoPanel = PlaceholderPanel;
 using LearnOverlay = PlaceholderPanel;
 
 /**
