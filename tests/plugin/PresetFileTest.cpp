@@ -195,11 +195,11 @@ TEST_F (PresetFiles, HostileFilesLoadSafelyAndInRange)
     // Proposed as a file name, it has no folder parts.
     for (auto* name : { "../../etc/passwd", "..", "a\\b", "/", "" })
     {
-        const auto fileName = PresetFile::fileNameFor (name);
-        EXPECT_FALSE (fileName.containsAnyOf ("/\\")) << name;
-        EXPECT_FALSE (fileName.startsWith (".")) << name;
-        EXPECT_TRUE (fileName.isNotEmpty());
-        EXPECT_EQ (user.root.getChildFile (fileName).getParentDirectory(), user.root) << name;
+        const auto proposed = PresetFile::fileNameFor (name);
+        EXPECT_FALSE (proposed.containsAnyOf ("/\\")) << name;
+        EXPECT_FALSE (proposed.startsWith (".")) << name;
+        EXPECT_TRUE (proposed.isNotEmpty());
+        EXPECT_EQ (user.root.getChildFile (proposed).getParentDirectory(), user.root) << name;
     }
 }
 

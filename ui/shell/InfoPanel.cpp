@@ -66,15 +66,19 @@ std::vector<InfoPanel::Line> InfoPanel::lines (int year)
 
 //==============================================================================
 InfoPanel::LinkButton::LinkButton()
-    : juce::HyperlinkButton ({}, juce::URL (webAddress()))
+    : juce::Button ({}),
+      url (webAddress())
 {
-    openLink = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setTooltip (webAddress());
+    setWantsKeyboardFocus (false);
+    openLink = [] (const juce::URL& address) { address.launchInDefaultBrowser(); };
 }
 
 void InfoPanel::LinkButton::clicked()
 {
     if (openLink)
-        openLink (getURL());
+        openLink (url);
 }
 
 InfoPanel::InfoPanel()

@@ -30,11 +30,15 @@ public:
         void paintButton (juce::Graphics&, bool, bool) override {}
     };
 
-    /** The invisible link over the bottom strip; it opens its address through openLink. */
-    struct LinkButton : juce::HyperlinkButton
+    /** The invisible link over the bottom strip, with a pointing hand and the address as its
+        tooltip; it opens the address through openLink (the system's browser unless replaced). */
+    struct LinkButton : juce::Button
     {
         LinkButton();
+        void paintButton (juce::Graphics&, bool, bool) override {}
+        using juce::Button::clicked;
         void clicked() override;
+        const juce::URL url;
         std::function<void (const juce::URL&)> openLink;
     };
 
