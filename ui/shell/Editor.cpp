@@ -50,15 +50,15 @@ Editor::Editor (Processor& p)
     maskButton->addListener (this);
     addChildComponent (*maskButton);
 
-    tempoPanel = std::make_unique<TempoPanel> (PlaceholderPanel::Role::tempo, "Tempo");
+    tempoPanel = std::make_unique<TempoPanel>();
     tempoPanel->closeButton.addListener (this);
     addAndMakeVisible (*tempoPanel);
 
-    userScalePanel = std::make_unique<UserScalePanel> (PlaceholderPanel::Role::userScale, "User scale");
+    userScalePanel = std::make_unique<UserScalePanel>();
     userScalePanel->closeButton.addListener (this);
     addAndMakeVisible (*userScalePanel);
 
-    infoPanel = std::make_unique<InfoPanel> (PlaceholderPanel::Role::information, "Information");
+    infoPanel = std::make_unique<InfoPanel>();
     infoPanel->transparentButton.addListener (this);
     infoPanel->setWantsKeyboardFocus (false);
     addAndMakeVisible (*infoPanel);
@@ -70,20 +70,20 @@ Editor::Editor (Processor& p)
     headerPanel->settingsButton->addListener (this);
     addAndMakeVisible (*headerPanel);
 
-    // The Standalone's tempo label opens the tempo panel, once that panel is built; in the
-    // plug-in the host owns the tempo and nothing opens it.
-    if (processor.isStandalone() && ! isPlaceholder<TempoPanel>)
+    // The Standalone's tempo label opens the tempo panel; in the plug-in the host owns the tempo
+    // and nothing opens it.
+    if (processor.isStandalone())
         headerPanel->tempoLabel->addListener (this);
 
     tempoPanel->onTempoSet = [this] (double t) { applyTempo (t); };
     userScalePanel->onScaleSave = [this] (juce::String name) { saveScaleFromPanel (name); };
     controlPanel->onSaveNewScale = [this] { openUserScalePanel(); };
 
-    presetsPanel = std::make_unique<PresetsPanel> (PlaceholderPanel::Role::presets, "Presets");
+    presetsPanel = std::make_unique<PresetsPanel> (manager);
     presetsPanel->closeButton.addListener (this);
     addAndMakeVisible (*presetsPanel);
 
-    settingsPanel = std::make_unique<SettingsPanel> (PlaceholderPanel::Role::settings, "Settings");
+    settingsPanel = std::make_unique<SettingsPanel> (manager);
     settingsPanel->closeButton.addListener (this);
     addAndMakeVisible (*settingsPanel);
 
@@ -256,10 +256,11 @@ void Editor::buttonClicked (juce::Button* b)
     else if (b == header.presetsButton.get() && currentExtraPanel != presets)
     {
         hideCurrentExtraPanel();
+        presetsPanel->presetsList.updateContent();
+        presetsPanel->presetsList.deselectAllRows();
         presetsPanel->nameEditor.setText (manager.loadedPreset, juce::dontSendNotification); // written on this thread only
-        presetsPanel->nameEditor.toFront (true);
         slide (*presetsPanel, layout.sidePanel, false);
-        presetsPanel->grabKeyboardFocus();
+        presetsPanel->nameEditor.grabKeyboardFocus();
         currentExtraPanel = presets;
     }
     else if (b == header.tempoLabel.get() && currentExtraPanel != tempo)
@@ -299,6 +300,10 @@ void Editor::buttonClicked (juce::Button* b)
 
 void Editor::hideCurrentExtraPanel()
 {
+    // A field of a closed panel keeps no focus: a stray Return later must not confirm it.
+    for (auto* field : { &presetsPanel->nameEditor, &tempoPanel->tempoEditor, &userScalePanel->nameEditor })
+        field->giveAwayKeyboardFocus();
+
     switch (currentExtraPanel)
     {
         case settings: slide (*settingsPanel, layout.sidePanelHidden(), true); break;

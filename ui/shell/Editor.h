@@ -5,10 +5,15 @@
 #include "EditorLayout.h"
 #include "FastPresetsToggleLAF.h"
 #include "HeaderPanel.h"
+#include "InfoPanel.h"
 #include "Manager.h"
 #include "MaskButton.h"
 #include "PlaceholderPanel.h"
+#include "PresetsPanel.h"
+#include "SettingsPanel.h"
+#include "TempoPanel.h"
 #include "TopMaskArea.h"
+#include "UserScalePanel.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <array>
 
@@ -20,11 +25,6 @@ class Processor;
 using ControlPanel = PlaceholderPanel;
 using SequencerPanel = PlaceholderPanel;
 using FastPresetsPanel = PlaceholderPanel;
-using SettingsPanel = PlaceholderPanel;
-using PresetsPanel = PlaceholderPanel;
-using InfoPanel = PlaceholderPanel;
-using TempoPanel = PlaceholderPanel;
-using UserScalePanel = PlaceholderPanel;
 using LearnOverlay = PlaceholderPanel;
 
 /**

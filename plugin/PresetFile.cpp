@@ -1,0 +1,231 @@
+#include "PresetFile.h"
+#include "Global.h"
+#include "Manager.h"
+#include "Processor.h"
+#include "RiffElement.h"
+#include "Storage.h"
+#include "Xml.h"
+
+namespace zarvel
+{
+namespace
+{
+    bool isDigit (juce::juce_wchar c) { return c >= '0' && c <= '9'; }
+
+    /** Adds one to a run of decimal digits without leading zeros. */
+    juce::String increment (juce::String digits)
+    {
+        auto chars = digits.toStdString();
+
+        for (int i = (int) chars.size() - 1; i >= 0; --i)
+        {
+            if (chars[(size_t) i] != '9')
+            {
+                ++chars[(size_t) i];
+                return chars;
+            }
+
+            chars[(size_t) i] = '0';
+        }
+
+        return "1" + juce::String (chars);
+    }
+
+    /** Takes one from a run of decimal digits without leading zeros, above zero. */
+    juce::String decrement (juce::String digits)
+    {
+        auto chars = digits.toStdString();
+
+        for (int i = (int) chars.size() - 1; i >= 0; --i)
+        {
+            if (chars[(size_t) i] != '0')
+            {
+                --chars[(size_t) i];
+                break;
+            }
+
+            chars[(size_t) i] = '9';
+        }
+
+        const auto start = chars.find_first_not_of ('0');
+        return start == std::string::npos ? juce::String ("0") : juce::String (chars.substr (start));
+    }
+} // namespace
+
+//==============================================================================
+bool PresetFile::isReadableVersion (const juce::String& version)
+{
+    return version.compare (oldestVersion) >= 0;
+}
+
+juce::String PresetFile::nextName (const juce::String& name)
+{
+    if (name.isEmpty() || ! isDigit (name.getLastCharacter()))
+        return name + "_2";
+
+    int start = name.length();
+    while (start > 0 && isDigit (name[start - 1]))
+        --start;
+
+    // The number's own digits, without the leading zeros: "Take 09" counts 9 up to 10, "Take 010".
+    int first = start;
+    while (first < name.length() - 1 && name[first] == '0')
+        ++first;
+
+    const auto digits = name.substring (first);
+    const bool negative = start > 0 && name[start - 1] == '-' && digits != "0";
+
+    if (! negative)
+        return name.substring (0, first) + increment (digits);
+
+    // "Mix-2" counts up to "Mix-1", then "Mix0".
+    const auto up = decrement (digits);
+    return name.substring (0, start - 1) + (up == "0" ? juce::String ("0") : "-" + up);
+}
+
+juce::String PresetFile::freeName (const PresetStore& store, juce::String name)
+{
+    // Every step gives a name not seen before (the number only grows), so this ends after at most
+    // one step per preset; the bound only guards that reasoning.
+    const int limit = store.xml->getNumChildElements() + 2;
+
+    for (int i = 0; i < limit && store.findPreset (name) != nullptr; ++i)
+        name = nextName (name);
+
+    return name;
+}
+
+juce::String PresetFile::fileNameFor (const juce::String& presetName)
+{
+    auto name = juce::File::createLegalFileName (presetName.replaceCharacters ("/\\", "__"))
+                    .trimCharactersAtStart (". ")
+                    .trimEnd();
+
+    return name.isEmpty() ? juce::String ("Preset") : name;
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> PresetFile::createDocument (Manager& manager, const juce::String& presetName)
+{
+    if (presetName.isEmpty())
+        return {};
+
+    auto document = std::make_unique<juce::XmlElement> (Global::presetTagName);
+    document->setAttribute ("v", Processor::stateVersion);
+
+    const juce::ScopedLock sl (manager.presets->lock);
+    auto* preset = manager.presets->findPreset (presetName);
+
+    if (preset == nullptr)
+        return {};
+
+    document->addChildElement (new juce::XmlElement (*preset));
+    return document;
+}
+
+bool PresetFile::exportPreset (Manager& manager, const juce::String& presetName, const juce::File& file)
+{
+    auto document = createDocument (manager, presetName);
+    return document != nullptr && Storage::writeXml (*document, file);
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> PresetFile::sanitised (const juce::XmlElement& preset)
+{
+    auto result = std::make_unique<juce::XmlElement> (preset.getTagName());
+    result->setAttribute ("name", preset.getStringAttribute ("name"));
+    result->setAttribute ("allMode", preset.getBoolAttribute ("allMode") ? 1 : 0);
+    result->setAttribute ("midiInMode", preset.getBoolAttribute ("midiInMode") ? 1 : 0);
+
+    if (const int selection = preset.getIntAttribute ("selectedRiff", 0); selection >= 0 && selection <= 3)
+        result->setAttribute ("selectedRiff", selection);
+
+    // The riffs as a load would take them: the single riff of the oldest presets, or four.
+    for (const auto& tag : { juce::String ("Sequencer"), juce::String ("Sequencer0"), juce::String ("Sequencer1"),
+                             juce::String ("Sequencer2"), juce::String ("Sequencer3") })
+    {
+        auto* riff = Xml::findChild (preset, tag);
+
+        if (riff == nullptr)
+            continue;
+
+        const auto loaded = RiffElement::read (*riff);
+        auto* clean = result->createNewChildElement (tag);
+        RiffElement::write (loaded.settings, *clean);
+
+        // Parts the file lacks stay missing, so loading it leaves them as the riff has them.
+        const std::pair<bool, const char*> parts[] = { { loaded.hasRange, "Range" }, { loaded.hasSteps, "Steps" }, { loaded.hasDice, "Dice" }, { loaded.hasScale, "Scale" } };
+        for (auto [present, part] : parts)
+            if (! present)
+                clean->removeChildElement (clean->getChildByName (part), true);
+
+        if (! loaded.hasActive)
+            clean->removeAttribute ("sequencer-Active");
+    }
+
+    return result;
+}
+
+std::unique_ptr<juce::XmlElement> PresetFile::readPreset (const juce::File& file)
+{
+    const auto size = file.getSize();
+
+    if (! file.existsAsFile() || size > maxFileSize)
+        return {};
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return {};
+
+    juce::MemoryBlock bytes;
+    in.readIntoMemoryBlock (bytes, maxFileSize + 1);
+
+    if ((juce::int64) bytes.getSize() > maxFileSize)
+        return {};
+
+    // The text ends at the first zero byte, if there is one.
+    const auto* data = static_cast<const char*> (bytes.getData());
+    const auto length = (size_t) (std::find (data, data + bytes.getSize(), '\0') - data);
+    const auto document = Storage::parseXml (data, length);
+
+    if (document == nullptr || document->getTagName() != Global::presetTagName
+        || ! document->hasAttribute ("v") || ! isReadableVersion (document->getStringAttribute ("v")))
+        return {};
+
+    auto* preset = Xml::findChild (*document, "Preset");
+    return preset != nullptr ? sanitised (*preset) : nullptr;
+}
+
+juce::StringArray PresetFile::importFiles (Manager& manager, const juce::Array<juce::File>& files)
+{
+    // Read and checked before the document is locked: the lock is the other instances' too.
+    std::vector<std::unique_ptr<juce::XmlElement>> presets;
+
+    for (auto& file : files)
+        if (auto preset = readPreset (file))
+            presets.push_back (std::move (preset));
+
+    juce::StringArray names;
+
+    if (presets.empty())
+        return names;
+
+    auto& store = *manager.presets;
+    const juce::ScopedLock sl (store.lock);
+
+    for (auto& preset : presets)
+    {
+        const auto name = freeName (store, preset->getStringAttribute ("name"));
+        preset->setAttribute ("name", name);
+        store.xml->addChildElement (preset.release());
+        names.add (name);
+    }
+
+    Manager::PresetComparator comparator;
+    store.xml->sortChildElements (comparator);
+    store.save();
+    return names;
+}
+
+} // namespace zarvel

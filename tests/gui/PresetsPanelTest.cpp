@@ -1,0 +1,180 @@
+// The presets panel in the editor: saving from the name field, loading by double-click, deleting,
+// fast-preset slots, the order of the rows, and what the file dialogs do with their results
+// (export, import, MIDI file), failures included, without showing a dialog.
+#include "EditorFixture.h"
+#include "Colours.h"
+#include "PresetFile.h"
+
+using namespace zt;
+
+namespace
+{
+struct PresetsFlow : EditorFixture
+{
+    PresetsPanel& panel() { return *editor->presetsPanel; }
+
+    void openPanel()
+    {
+        click (*editor->headerPanel->presetsButton);
+        settle();
+        ASSERT_EQ (editor->getCurrentExtraPanel(), Editor::presets);
+    }
+
+    PresetsPanel::Row& row (int index)
+    {
+        auto* r = dynamic_cast<PresetsPanel::Row*> (panel().presetsList.getComponentForRowNumber (index));
+        jassert (r != nullptr);
+        return *r;
+    }
+
+    std::vector<juce::String> rowNames()
+    {
+        std::vector<juce::String> names;
+        for (int i = 0; i < panel().presetsList.getModel()->getNumRows(); ++i)
+            names.push_back (row (i).nameLabel.getText());
+        return names;
+    }
+
+    /** A point of a row that belongs to the list (between the slot combo and the name). */
+    juce::Point<int> emptyPartOf (PresetsPanel::Row& r)
+    {
+        return panel().presetsList.getLocalPoint (&r, juce::Point<int> (r.slotCombo.getRight() + 2, r.getHeight() / 2));
+    }
+
+    void type (juce::Component& c, const juce::String& text)
+    {
+        for (auto ch : text)
+            key (c, juce::KeyPress (0, {}, ch));
+    }
+
+    std::vector<std::pair<juce::String, juce::String>> failures;
+
+    void catchFailures()
+    {
+        panel().reportFailure = [this] (const juce::String& title, const juce::String& message) { failures.emplace_back (title, message); };
+    }
+
+    juce::File outside (const juce::String& name) const { return user.root.getChildFile ("exchange").getChildFile (name); }
+};
+} // namespace
+
+TEST_F (PresetsFlow, TypeANameAndReturnSavesAndCloses)
+{
+    open();
+    openPanel();
+    EXPECT_TRUE (panel().nameEditor.hasKeyboardFocus (false));
+
+    riff (0).setStepsCount (5);
+    type (panel().nameEditor, "Groove");
+    key (panel().nameEditor, juce::KeyPress (juce::KeyPress::returnKey));
+    settle();
+
+    EXPECT_EQ (manager().getNumPresets(), 1);
+    EXPECT_EQ (manager().getPresetName (0), "Groove");
+    EXPECT_EQ (manager().loadedPreset, "Groove");
+    EXPECT_EQ (editor->getCurrentExtraPanel(), Editor::none);
+
+    // Opened again, the field holds the loaded preset's name; emptied, "Save" does nothing.
+    openPanel();
+    EXPECT_EQ (panel().nameEditor.getText(), "Groove");
+    panel().nameEditor.clear();
+    click (panel().saveButton);
+    settle();
+    EXPECT_EQ (manager().getNumPresets(), 1);
+    EXPECT_EQ (editor->getCurrentExtraPanel(), Editor::presets);
+}
+
+TEST_F (PresetsFlow, RowsLoadDeleteAndHoldSlotsInNameOrder)
+{
+    for (auto* name : { "b", "B", "a", "Pad" })
+        manager().savePreset (name);
+    riff (1).setStepsCount (3);
+    manager().savePreset ("Zed");
+    riff (1).setStepsCount (16);
+    open();
+    openPanel();
+    drainMessages();
+
+    // Code point order: capitals first.
+    EXPECT_EQ (rowNames(), (std::vector<juce::String> { "B", "Pad", "Zed", "a", "b" }));
+
+    // A click selects a row and puts its name in the field; a double-click loads it and closes.
+    Mouse mouse (panel().presetsList);
+    mouse.click (emptyPartOf (row (2)));
+    EXPECT_EQ (panel().nameEditor.getText(), "Zed");
+    mouse.click (emptyPartOf (row (2)));
+    settle();
+    EXPECT_EQ (riff (1).getStepsCount(), 3);
+    EXPECT_EQ (manager().loadedPreset, "Zed");
+    EXPECT_EQ (editor->getCurrentExtraPanel(), Editor::none);
+
+    openPanel();
+    EXPECT_EQ (textColour (recordGlyphs (row (2).nameLabel)), Colours::blueText);
+    EXPECT_EQ (textColour (recordGlyphs (row (1).nameLabel)), Colours::whiteText);
+
+    // Slot "3" to "Pad", then to "a": "Pad" loses it.
+    auto chooseSlot = [this] (int r, int index) {
+        row (r).slotCombo.setSelectedItemIndex (index, juce::sendNotificationSync);
+        drainMessages();
+    };
+    chooseSlot (1, 3);
+    EXPECT_EQ (manager().presets->slotOf ("Pad"), 2);
+    chooseSlot (3, 3);
+    EXPECT_EQ (manager().presets->slotOf ("a"), 2);
+    EXPECT_EQ (manager().presets->slotOf ("Pad"), -1);
+    EXPECT_EQ (row (1).slotCombo.getText(), "-");
+    EXPECT_EQ (row (3).slotCombo.getText(), "3");
+    chooseSlot (3, 0);
+    EXPECT_EQ (manager().presets->slotOf ("a"), -1);
+
+    // The trash button deletes its own row's preset; rows past the end have no component.
+    click (row (0).removeButton);
+    drainMessages();
+    EXPECT_EQ (rowNames(), (std::vector<juce::String> { "Pad", "Zed", "a", "b" }));
+    EXPECT_EQ (panel().presetsList.getComponentForRowNumber (4), nullptr);
+    EXPECT_EQ (editor->getCurrentExtraPanel(), Editor::presets);
+}
+
+TEST_F (PresetsFlow, ExportImportAndMidiFileResults)
+{
+    manager().savePreset ("Bass");
+    open();
+    openPanel();
+    catchFailures();
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    EXPECT_EQ (panel().getLastFolder(), documents);
+
+    // Export: the extension is added, the panel stays open, the next dialog starts beside the file.
+    panel().exportChosen ("Bass", outside ("Mine"));
+    EXPECT_TRUE (outside ("Mine.kzp").existsAsFile());
+    EXPECT_EQ (panel().getLastFolder(), outside ("Mine").getParentDirectory());
+    EXPECT_TRUE (failures.empty());
+
+    // A cancelled dialog: the next one starts in the documents folder again.
+    panel().exportChosen ("Bass", {});
+    EXPECT_EQ (panel().getLastFolder(), documents);
+
+    // Re-imported it is a copy, listed at once.
+    panel().importChosen ({ outside ("Mine.kzp") });
+    EXPECT_EQ (rowNames(), (std::vector<juce::String> { "Bass", "Bass_2" }));
+    EXPECT_EQ (panel().getLastFolder(), outside ("Mine").getParentDirectory());
+
+    // A failed export says so.
+    const auto blocker = outside ("blocker");
+    blocker.replaceWithText ("x");
+    panel().exportChosen ("Bass", blocker.getChildFile ("Bass.kzp"));
+    ASSERT_EQ (failures.size(), 1u);
+    EXPECT_TRUE (failures[0].second.contains ("Bass"));
+
+    // A failed MIDI save says so and leaves the panel open; a good one closes it.
+    panel().midiFileChosen (blocker.getChildFile ("riff.mid"));
+    settle();
+    EXPECT_EQ (failures.size(), 2u);
+    EXPECT_EQ (editor->getCurrentExtraPanel(), Editor::presets);
+
+    panel().midiFileChosen (outside ("riff"));
+    settle();
+    EXPECT_TRUE (outside ("riff.mid").existsAsFile());
+    EXPECT_EQ (failures.size(), 2u);
+    EXPECT_EQ (editor->getCurrentExtraPanel(), Editor::none);
+}
