@@ -3,7 +3,6 @@
 #include "Fonts.h"
 #include "Percent.h"
 #include <cmath>
-#include <utility>
 
 namespace zarvel
 {
@@ -38,12 +37,15 @@ void PresetButton::cancelPress()
     setState (buttonNormal);
 }
 
+void PresetButton::mouseDrag (const juce::MouseEvent& e)
+{
+    // A drag would make the cancelled press down again, and its release a click.
+    if (! pressCancelled)
+        juce::TextButton::mouseDrag (e);
+}
+
 void PresetButton::clicked()
 {
-    // A drag after a long press makes the button down again: that release is still no click.
-    if (std::exchange (pressCancelled, false))
-        return;
-
     // Lit at once; the manager's notification then settles which slot stays lit.
     setToggleState (true, juce::dontSendNotification);
 }

@@ -19,6 +19,7 @@ public:
     ~PresetButton() override;
 
     void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
     using juce::TextButton::clicked;
     void clicked() override;
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
