@@ -158,12 +158,21 @@ struct PlayingHost : juce::AudioPlayHead
 void EditorWhilePlaying (benchmark::State& state)
 {
     Processor processor;
+
+    // 3: a fast preset loaded, so that its slot pulses with the beat in the bar, slid in.
+    if (state.range (0) == 3)
+        processor.manager.saveFastPreset (0);
+
     std::unique_ptr<juce::Component> editor (state.range (0) == 2 ? new juce::Component() : processor.createEditor());
+
+    if (state.range (0) == 3)
+        static_cast<Editor*> (editor.get())->fastPresetsToggle->triggerClick();
+
     editor->setSize (1024, 768);
     PaintMeter meter (*editor);
     meter.addToDesktop (0);
     meter.setVisible (true);
-    PlayingHost host (processor, state.range (0) != 0); // 2: the same without the editor, for comparison
+    PlayingHost host (processor, state.range (0) == 1 || state.range (0) == 2); // 2: the same without the editor, for comparison
     pump (500); // the first paint and the window's settling are not counted
 
     double area = 0.0, paintSeconds = 0.0, cpuSeconds = 0.0, wallSeconds = 0.0;
@@ -184,7 +193,7 @@ void EditorWhilePlaying (benchmark::State& state)
     meter.removeFromDesktop();
     meter.removeChildComponent (editor.get());
 
-    const char* labels[] = { "editor, tempo steady", "editor, tempo moving", "no editor, tempo moving" };
+    const char* labels[] = { "editor, tempo steady", "editor, tempo moving", "no editor, tempo moving", "editor, tempo steady, fast-preset bar with a lit slot" };
     state.SetLabel (labels[state.range (0)]);
     state.counters["repainted_px_per_s"] = area / wallSeconds;
     state.counters["paint_ms_per_s"] = 1000.0 * paintSeconds / wallSeconds;
@@ -195,7 +204,7 @@ void EditorWhilePlaying (benchmark::State& state)
 BENCHMARK (EditorOpenAndFirstPaint)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1)->Name ("EditorOpenAndFirstPaint/first_in_process");
 BENCHMARK (EditorOpenAndFirstPaint)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (EditorFullRepaint)->Arg (1024)->Arg (2048)->Unit (benchmark::kMillisecond);
-BENCHMARK (EditorWhilePlaying)->Arg (2)->Arg (0)->Arg (1)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (EditorWhilePlaying)->Arg (2)->Arg (0)->Arg (1)->Arg (3)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (3);
 
 int main (int argc, char** argv)
 {

@@ -15,6 +15,10 @@ struct Playhead
     std::atomic<bool> isPlaying { false };
     std::atomic<double> bpm { 120.0 };
     i64 timeInSamples = 0;
+
+    /** Where the transport stands inside the current quarter note, 0 up to 1; 0 while it stands.
+        Atomic: the fast-preset bar's pulse reads it on the message thread. */
+    std::atomic<double> quarterPosition { 0.0 };
     double samplesPerBar = 0.0;
     double noteLengths[24] {}; // steps of each note length, then pairs of them
 

@@ -146,6 +146,16 @@ int Processor::readHostPosition (int n)
 
     playhead.timeInSamples = t;
 
+    double inQuarter = 0.0;
+
+    if (lastPlaying && quarter > 0.0)
+    {
+        const double quarters = (double) t / quarter;
+        inQuarter = juce::jlimit (0.0, 1.0, quarters - std::floor (quarters));
+    }
+
+    playhead.quarterPosition.store (inQuarter, std::memory_order_relaxed);
+
     // A pre-roll: the riffs start rendering where the timeline reaches 0.
     return t < 0 ? (int) juce::jmin<i64> (-t, (i64) n) : 0;
 }

@@ -424,6 +424,25 @@ TEST_F (PluginProcessor, HeldKeyFollowsTheLastKeyPressed)
     }
 }
 
+TEST_F (PluginProcessor, QuarterPositionFollowsThePlayingTransport)
+{
+    // 120 BPM at 48 kHz: a quarter note is 24000 samples.
+    struct Case
+    {
+        bool playing;
+        juce::int64 time;
+        double position;
+    };
+
+    for (const auto& c : { Case { true, 0, 0.0 }, Case { true, 12000, 0.5 }, Case { true, 24000 * 7 + 6000, 0.25 },
+                           Case { false, 12000, 0.0 } })
+    {
+        host.playing = c.playing;
+        block (c.time);
+        EXPECT_DOUBLE_EQ (playhead().quarterPosition.load(), c.position) << c.time << (c.playing ? " playing" : " stopped");
+    }
+}
+
 TEST_F (PluginProcessor, LearntControllerIsNotAppliedButMappedOneIs)
 {
     auto& mapping = midi().mapping;

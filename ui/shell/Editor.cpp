@@ -15,7 +15,7 @@ Editor::Editor (Processor& p)
     defaultLAF.install();
 
     // Built first, so the learnable controls of every later panel find it.
-    midiMappingPanel = std::make_unique<LearnOverlay> (PlaceholderPanel::Role::midiLearn, "MIDI learn");
+    midiMappingPanel = std::make_unique<MidiMappingPanel> (manager.midiManager.mapping);
 
     controlPanel = std::make_unique<ControlPanel> (PlaceholderPanel::Role::controlPanel, "Control panel");
     controlPanel->setWantsKeyboardFocus (false);
@@ -32,7 +32,8 @@ Editor::Editor (Processor& p)
 
     selectedRiffChanged (manager.selectedRiff.load());
 
-    fastPresetsPanel = std::make_unique<FastPresetsPanel> (PlaceholderPanel::Role::fastPresets, "Fast presets");
+    fastPresetsPanel = std::make_unique<FastPresetsPanel> (manager);
+    fastPresetsPanel->addComponentListener (midiMappingPanel.get());
     addAndMakeVisible (*fastPresetsPanel);
 
     addChildComponent (*midiMappingPanel);
@@ -107,6 +108,8 @@ Editor::~Editor()
     // Proxies of running slides are children of this window: they go first.
     animator.cancelAllAnimations (false);
 
+    // Its boxes share the controls of every panel: it goes before them.
+    fastPresetsPanel->removeComponentListener (midiMappingPanel.get());
     midiMappingPanel.reset();
     manager.removeListener (this);
 
@@ -164,6 +167,10 @@ void Editor::resized()
 
     fastPresetsToggle->setBounds (layout.fastPresetsToggle);
     fastPresetsPanel->setBounds (fastPresetsToggle->getToggleState() ? layout.fastPresets : layout.fastPresetsHidden());
+    // The overlay dims riff page 0's step view; all pages stand at one place.
+    if (auto& view = sequencerPanels[0]->sequencerView; view != nullptr)
+        midiMappingPanel->dimmedArea = getLocalArea (view.get(), view->getLocalBounds());
+
     midiMappingPanel->setBounds (layout.mask);
 
     manager.editorWidth = getWidth();
@@ -230,7 +237,7 @@ void Editor::finishSlides()
 
 void Editor::clearLearnTarget()
 {
-    manager.midiManager.mapping.learnCommandId.exchange (MidiMapping::notLearning);
+    midiMappingPanel->triggerClick();
 }
 
 bool Editor::isClosingButton (juce::Button* b) const
@@ -330,7 +337,9 @@ void Editor::toggleFastPresetsBar()
     slide (*fastPresetsPanel, shown ? layout.fastPresets : layout.fastPresetsHidden(), true);
 
     // The overlay's learn boxes follow what the bottom band shows: the bar's sixteen slots, or the
-    // bottom bar's shift, transpose and octave controls. No overlay, no boxes yet.
+    // bottom bar's shift, transpose and octave controls.
+    midiMappingPanel->setBoxesVisible (52, 56, ! shown);
+    midiMappingPanel->setBoxesVisible (100, 115, shown);
     clearLearnTarget();
 }
 

@@ -3,11 +3,13 @@
 #include "BottomPanel.h"
 #include "DefaultLAF.h"
 #include "EditorLayout.h"
+#include "FastPresetsPanel.h"
 #include "FastPresetsToggleLAF.h"
 #include "HeaderPanel.h"
 #include "InfoPanel.h"
 #include "Manager.h"
 #include "MaskButton.h"
+#include "MidiMappingPanel.h"
 #include "PlaceholderPanel.h"
 #include "PresetsPanel.h"
 #include "SettingsPanel.h"
@@ -24,8 +26,6 @@ class Processor;
 // The panels still to be built stand in as placeholders, each at its place and in its z-order.
 using ControlPanel = PlaceholderPanel;
 using SequencerPanel = PlaceholderPanel;
-using FastPresetsPanel = PlaceholderPanel;
-using LearnOverlay = PlaceholderPanel;
 
 /**
     The plug-in's window. It builds and owns every panel, lays them out in shares of its size
@@ -96,7 +96,8 @@ private:
         half-way (a proxy slide hides the real panel until it ends). */
     void finishSlides();
 
-    /** Ends learning: the overlay's own click does this once the overlay is built. */
+    /** Ends learning: the overlay's own click, when it arrives, clears the command being learnt
+        and its box. */
     void clearLearnTarget();
 
     bool isClosingButton (juce::Button*) const;
@@ -125,7 +126,7 @@ public:
     std::unique_ptr<UserScalePanel> userScalePanel;
     std::unique_ptr<MaskButton> maskButton;
     std::unique_ptr<TopMaskArea> topMaskArea;
-    std::unique_ptr<LearnOverlay> midiMappingPanel;
+    std::unique_ptr<MidiMappingPanel> midiMappingPanel;
 
 private:
     int currentExtraPanel = none;

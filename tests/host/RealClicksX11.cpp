@@ -1,0 +1,32 @@
+// Mouse clicks made by the X server itself (XTEST), so that they reach whichever window lies under
+// the pointer, the plug-in's own view inside the host's window included. Kept apart from every
+// JUCE header: Xlib's macros clash with JUCE's names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace zh
+{
+/** Moves the pointer to the screen point and clicks the left button there. False without a
+    display or the XTEST extension. */
+bool fakeClick (int x, int y)
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return false;
+
+    int event = 0, error = 0, major = 0, minor = 0;
+    const bool ok = XTestQueryExtension (display, &event, &error, &major, &minor) != 0;
+
+    if (ok)
+    {
+        XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        XSync (display, False);
+    }
+
+    XCloseDisplay (display);
+    return ok;
+}
+} // namespace zh

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Manager.h"
+#include "PresetButton.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <array>
+#include <memory>
+
+namespace zarvel
+{
+
+/**
+    The fast-preset bar: sixteen slots over the bottom bar, slid in and out by the editor's
+    "Presets" toggle. A press on an empty slot ("+") saves the current state as a new preset in
+    that slot; a release on an assigned slot loads its preset; holding one for a second saves over
+    its preset and flashes it. The loaded fast preset's slot is lit. Message thread only.
+*/
+class FastPresetsPanel : public juce::Component,
+                         private Manager::Listener,
+                         private juce::Timer
+{
+public:
+    explicit FastPresetsPanel (Manager&);
+    ~FastPresetsPanel() override;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    static constexpr int numSlots = 16;
+
+    /** The slots' bounds in a bar of this size, left to right. */
+    static std::array<juce::Rectangle<int>, numSlots> slotBounds (int width, int height);
+
+    /** The slot lit, -1 for none. */
+    int getLitSlot() const noexcept { return litSlot; }
+
+    std::array<std::shared_ptr<PresetButton>, numSlots> presetButtons;
+
+private:
+    void assignedFastPresetChanged (int preset, int slot) override;
+    void loadedFastPresetChanged (int slot) override;
+    void timerCallback() override;
+
+    juce::String fastPresetName (int slot) const;
+    void updateTexts();
+
+    /** The slot of a mouse event on a slot button; -1 for the bar's own background. */
+    static int slotOf (const juce::MouseEvent&);
+
+    Manager& manager;
+    int pressedSlot = -1;
+    bool longPressDone = false;
+    int litSlot = -1;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FastPresetsPanel)
+};
+
+} // namespace zarvel

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Playhead.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace zarvel
+{
+
+/**
+    One slot of the fast-preset bar: "+" while empty, else its number. The lit slot (toggle on)
+    pulses between two blues once per quarter note of the host's transport; a save over the slot's
+    preset flashes it white. Its 5 ms timer runs only while it is lit or flashing. Message thread.
+*/
+class PresetButton : public juce::TextButton,
+                     private juce::Timer
+{
+public:
+    explicit PresetButton (const Playhead&);
+    ~PresetButton() override;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    using juce::TextButton::clicked;
+    void clicked() override;
+    void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void buttonStateChanged() override;
+
+    /** The white flash of a save, fading out in about 250 ms. */
+    void flash();
+
+    /** Ends the press in progress: its release makes no click, whatever the mouse does. */
+    void cancelPress();
+
+    bool isEmptySlot() const { return getButtonText() == "+"; }
+
+    juce::Colour getPulseColour() const noexcept { return pulseColour; }
+    juce::Colour getFlashColour() const noexcept { return flashColour; }
+    bool isTicking() const { return isTimerRunning(); }
+
+    /** One tick of the pulse and the flash (the timer's). */
+    void timerCallback() override;
+
+private:
+    const Playhead& playhead;
+    juce::Colour pulseColour;
+    juce::ColourGradient pulseGradient;
+    float flashLevel = 0.0f;
+    juce::ColourGradient flashGradient;
+    juce::Colour flashColour;
+    bool pressCancelled = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetButton)
+};
+
+} // namespace zarvel
