@@ -26,20 +26,20 @@ PianoRollPage::PianoRollPage (Manager& m, u8 index)
     addAndMakeVisible (*sequencerView);
 
     rangeBar = std::make_shared<RangeBar> (manager, riffIndex);
-    rangeBar->setRange (sequencer->range.start, sequencer->range.end);
+    rangeBar->setRange (sequencer->getRange().start, sequencer->getRange().end);
     rangeBar->addListener (this);
     addAndMakeVisible (*rangeBar);
 
     pitchScrollBar = std::make_unique<juce::ScrollBar> (true);
     pitchScrollBar->setRangeLimits (0.0, 127.0, juce::dontSendNotification);
-    showPitchWindow (sequencer->dice.pitch);
+    showPitchWindow (sequencer->getDice().getPitch());
     pitchScrollBar->setAutoHide (false);
     pitchScrollBar->setWantsKeyboardFocus (false);
     pitchScrollBar->addListener (this);
     addAndMakeVisible (*pitchScrollBar);
 
-    const int steps = sequencer->stepsCount;
-    const auto range = sequencer->range;
+    const int steps = sequencer->getStepsCount();
+    const auto range = sequencer->getRange();
 
     stepsBox = std::make_shared<SliderBox> (manager, juce::Range<int> (1, 64), false, true, false, false, false);
     stepsBox->setComponentID ("Steps");
@@ -62,7 +62,7 @@ PianoRollPage::PianoRollPage (Manager& m, u8 index)
     }
 
     pitchBox = std::make_shared<SliderBox> (manager, juce::Range<int> (0, 127), true, false, false, false, false);
-    pitchBox->value = sequencer->pitchForAllSteps;
+    pitchBox->value = sequencer->getPitchForAllSteps();
 
     for (auto* box : { stepsBox.get(), loopBox.get(), pitchBox.get() })
     {
@@ -70,16 +70,16 @@ PianoRollPage::PianoRollPage (Manager& m, u8 index)
         addAndMakeVisible (*box);
     }
 
-    modeChanged (riffIndex, sequencer->mode);
+    modeChanged (riffIndex, sequencer->getMode());
 
     sequencer->addListener (this);
-    sequencer->dice.addListener (this);
+    sequencer->getDice().addListener (this);
 }
 
 PianoRollPage::~PianoRollPage()
 {
     sequencer->removeListener (this);
-    sequencer->dice.removeListener (this);
+    sequencer->getDice().removeListener (this);
     rangeBar->removeListener (this);
     pitchScrollBar->removeListener (this);
 
@@ -121,7 +121,7 @@ void PianoRollPage::paint (juce::Graphics& g)
     const auto caption = layout.rangeCaption;
     g.setColour (Colours::greyText);
     g.setFont (Fonts::bold (Percent::of (h, 2.2f), 0.1f));
-    g.drawFittedText (juce::String (pages[juce::jlimit (0, 3, (int) sequencer->mode)]) + "\r\nRANGE", caption, juce::Justification::centred, 2);
+    g.drawFittedText (juce::String (pages[juce::jlimit (0, 3, (int) sequencer->getMode())]) + "\r\nRANGE", caption, juce::Justification::centred, 2);
 
     if (const auto& arrow = Images::images().comboArrowActive; arrow != nullptr)
         arrow->drawWithin (g, juce::Rectangle<int> (caption.getX(), caption.getBottom() + Percent::truncated (getHeight(), 1.0f), caption.getWidth(), Percent::truncated (getHeight(), 1.0f)).toFloat(),
@@ -182,7 +182,7 @@ void PianoRollPage::sliderBoxChanged (SliderBox* box)
     }
     else if (box == loopBox.get() && selected)
     {
-        const u8 start = sequencer->range.start;
+        const u8 start = sequencer->getRange().start;
         const SequencerRange range { start, (u8) (start + v - 1) };
         forTargets ([range] (Riff& r) { r.setRange (range); });
     }
@@ -202,7 +202,7 @@ void PianoRollPage::scrollBarMoved (juce::ScrollBar* bar, double)
     const juce::Range<int> window (127 - e, s < e ? 127 - s : 127 - e);
 
     // Moving the window is no part of the undo history.
-    forTargets ([window] (Riff& r) { r.dice.setPitch (window); });
+    forTargets ([window] (Riff& r) { r.getDice().setPitch (window); });
 }
 
 void PianoRollPage::showPitchWindow (const juce::Range<int>& window)
@@ -227,7 +227,7 @@ void PianoRollPage::rangeChanged (const SequencerRange& range)
 {
     rangeBar->setRange (range.start, range.end);
     loopBox->value = (u8) (range.end - range.start + 1);
-    loopBox->range = { 1, juce::jmax (1, (int) sequencer->stepsCount - range.start) };
+    loopBox->range = { 1, juce::jmax (1, (int) sequencer->getStepsCount() - range.start) };
     loopBox->repaint();
 }
 
@@ -235,7 +235,7 @@ void PianoRollPage::stepsCountChanged (u8 count)
 {
     stepsBox->value = count;
     stepsBox->repaint();
-    loopBox->range = { 1, juce::jmax (1, (int) count - sequencer->range.start) };
+    loopBox->range = { 1, juce::jmax (1, (int) count - sequencer->getRange().start) };
 }
 
 void PianoRollPage::pitchChanged (u8 pitch)

@@ -76,7 +76,7 @@ private:
     };
 
     void change (int newStart, int newEnd, Report report);
-    int stepsCount() const noexcept { return juce::jmax (1, (int) sequencer->stepsCount); }
+    int stepsCount() const noexcept { return juce::jmax (1, (int) sequencer->getStepsCount()); }
 
     Manager& manager;
     Riff* const sequencer;

@@ -14,9 +14,9 @@ SequencerSlider::SequencerSlider (SequencerView& v, u8 c)
       column (c)
 {
     setWantsKeyboardFocus (false);
-    riffActive = sequencer->active;
+    riffActive = sequencer->isActive();
 
-    const bool density = sequencer->mode == Mode::density;
+    const bool density = sequencer->getMode() == Mode::density;
     box = std::make_unique<SliderBox> (manager, density ? juce::Range<int> (1, 8) : juce::Range<int> (0, 100), false, true, false, false, true);
     addChildComponent (*box);
     box->addListener (this);
@@ -129,7 +129,7 @@ void SequencerSlider::mouseDown (const juce::MouseEvent& e)
     if (editing)
         mouseUp (e);
 
-    const auto page = sequencer->mode;
+    const auto page = sequencer->getMode();
 
     if (page == Mode::pitch)
         return;
@@ -137,7 +137,7 @@ void SequencerSlider::mouseDown (const juce::MouseEvent& e)
     const int c = view.getLayout().columnAt (inView (e).x);
     lastColumn = c;
 
-    if (c < 0 || c >= (int) sequencer->stepsCount)
+    if (c < 0 || c >= (int) sequencer->getStepsCount())
         return;
 
     manager.undoManager.startUndoableAction();
@@ -149,7 +149,7 @@ void SequencerSlider::mouseDown (const juce::MouseEvent& e)
 
         if (e.mods.isShiftDown())
         {
-            auto copy = sequencer->steps[c];
+            auto copy = sequencer->getStep (c);
             setField (copy, page, valueAt (e.getEventRelativeTo (this).position.y, track ((float) getWidth(), (float) getHeight(), page), page));
             setStep (c, copy);
         }
@@ -161,7 +161,7 @@ void SequencerSlider::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    auto copy = sequencer->steps[c];
+    auto copy = sequencer->getStep (c);
 
     if (copy.initialized == 0)
         return;
@@ -185,14 +185,14 @@ void SequencerSlider::mouseDown (const juce::MouseEvent& e)
 
 void SequencerSlider::mouseDrag (const juce::MouseEvent& e)
 {
-    if (editing && sequencer->mode != Mode::pitch)
+    if (editing && sequencer->getMode() != Mode::pitch)
         dragTo (e);
 }
 
 void SequencerSlider::dragTo (const juce::MouseEvent& e)
 {
-    const auto page = sequencer->mode;
-    const int steps = sequencer->stepsCount;
+    const auto page = sequencer->getMode();
+    const int steps = sequencer->getStepsCount();
     int c = view.getLayout().columnAt (inView (e).x);
 
     // Outside the steps the drag acts once on the end column, then waits for the pointer to return.
@@ -220,7 +220,7 @@ void SequencerSlider::dragTo (const juce::MouseEvent& e)
 
         for (int i = lastColumn + d; c != lastColumn; i += d)
         {
-            auto s = sequencer->steps[i];
+            auto s = sequencer->getStep (i);
 
             if (s.initialized != 0)
             {
@@ -245,13 +245,13 @@ void SequencerSlider::dragTo (const juce::MouseEvent& e)
     }
 
     const int value = valueAt (e.getEventRelativeTo (this).position.y, track ((float) getWidth(), (float) getHeight(), page), page);
-    const int from = fieldOf (sequencer->steps[lastColumn], page);
-    const int anchor = fieldOf (sequencer->steps[anchorColumn >= 0 ? anchorColumn : lastColumn], page);
+    const int from = fieldOf (sequencer->getStep (lastColumn), page);
+    const int anchor = fieldOf (sequencer->getStep (anchorColumn >= 0 ? anchorColumn : lastColumn), page);
     const int n = std::abs (c - lastColumn);
 
     for (int i = lastColumn;; i += d)
     {
-        auto copy = sequencer->steps[i];
+        auto copy = sequencer->getStep (i);
 
         if (e.mods.isCommandDown())
             setField (copy, page, resetValue (page));
@@ -283,7 +283,7 @@ void SequencerSlider::mouseUp (const juce::MouseEvent&)
 
 void SequencerSlider::mouseDoubleClick (const juce::MouseEvent&)
 {
-    const auto page = sequencer->mode;
+    const auto page = sequencer->getMode();
 
     if (page == Mode::pitch)
         return;
@@ -291,7 +291,7 @@ void SequencerSlider::mouseDoubleClick (const juce::MouseEvent&)
     box->setVisible (true);
     auto& editor = *box->textEditor;
     editor.setVisible (true);
-    box->value = fieldOf (sequencer->steps[column], page);
+    box->value = fieldOf (sequencer->getStep (column), page);
     editor.setText (juce::String (box->value), juce::dontSendNotification);
     editor.selectAll();
 
@@ -309,7 +309,7 @@ void SequencerSlider::sliderBoxChanged (SliderBox* b)
     auto& target = *manager.sequencers[juce::jmin<size_t> (manager.selectedRiff.load(), 3)];
     const auto v = (u8) (box->value & 0xFF);
 
-    switch (sequencer->mode)
+    switch (sequencer->getMode())
     {
         case Mode::duration: target.setDurationForOneStep (column, v); break;
         case Mode::velocity: target.setVolumeForOneStep (column, v); break;
@@ -323,7 +323,7 @@ void SequencerSlider::sliderBoxChanged (SliderBox* b)
 
 void SequencerSlider::modeChanged (u8 riff, Mode mode)
 {
-    if (riff == sequencer->riffIndex)
+    if (riff == sequencer->getRiffIndex())
         box->range = mode == Mode::density ? juce::Range<int> (1, 8) : juce::Range<int> (0, 100);
 }
 
@@ -331,15 +331,15 @@ void SequencerSlider::resized()
 {
     const int w = getWidth(), h = getHeight();
     box->setBounds (0, (h - w) / 2, w, w);
-    barArea = track ((float) w, (float) h, sequencer->mode);
+    barArea = track ((float) w, (float) h, sequencer->getMode());
 }
 
 void SequencerSlider::paint (juce::Graphics& g)
 {
     const float w = (float) getWidth(), h = (float) getHeight();
-    const auto page = sequencer->mode;
+    const auto page = sequencer->getMode();
 
-    if ((int) column == (int) sequencer->stepsCount - 1)
+    if ((int) column == (int) sequencer->getStepsCount() - 1)
     {
         const float r = Percent::of (h, 1.0f);
         juce::Path outline;
@@ -349,8 +349,8 @@ void SequencerSlider::paint (juce::Graphics& g)
 
     g.fillAll (juce::Colours::white.withAlpha ((juce::uint8) 0x80));
 
-    const auto step = sequencer->steps[column];
-    const auto range = sequencer->range;
+    const auto step = sequencer->getStep (column);
+    const auto range = sequencer->getRange();
     const bool inRange = column >= range.start && column <= range.end;
     g.setColour (step.initialized != 0 && inRange ? Colours::notes : Colours::notesPaused);
 
@@ -386,8 +386,8 @@ void SequencerSlider::paint (juce::Graphics& g)
     }
 
     const auto& dice = *view.dice;
-    const bool diceLock = page == Mode::duration ? dice.lockDuration : page == Mode::velocity ? dice.lockVolume
-                                                                                              : page == Mode::density && dice.lockDensity;
+    const bool diceLock = page == Mode::duration ? dice.isLockDurationOn() : page == Mode::velocity ? dice.isLockVolumeOn()
+                                                                                                    : page == Mode::density && dice.isLockDensityOn();
 
     if (page != Mode::pitch && (lockOf (step, page) || diceLock))
     {

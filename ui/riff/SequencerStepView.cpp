@@ -51,7 +51,7 @@ void SequencerStepView::mouseDown (const juce::MouseEvent& e)
     if (editing)
         mouseUp (e);
 
-    if (sequencer->mode != Mode::pitch)
+    if (sequencer->getMode() != Mode::pitch)
         return;
 
     const auto p = inView (e);
@@ -61,11 +61,11 @@ void SequencerStepView::mouseDown (const juce::MouseEvent& e)
     lastColumn = c;
     lastPitch = row;
 
-    if (c < 0 || c >= (int) sequencer->stepsCount || row < 0)
+    if (c < 0 || c >= (int) sequencer->getStepsCount() || row < 0)
         return;
 
     downPitch = row;
-    auto copy = sequencer->steps[c];
+    auto copy = sequencer->getStep (c);
     manager.undoManager.startUndoableAction();
     editing = true;
 
@@ -115,7 +115,7 @@ void SequencerStepView::lockPress (Step copy, int c)
         // The same step of every riff takes the clicked step's locks.
         for (auto& riff : manager.sequencers)
         {
-            auto s = riff->steps[c];
+            auto s = riff->getStep (c);
             s.lockPitch = copy.lockPitch;
             s.lockDuration = copy.lockDuration;
             s.lockVolume = copy.lockVolume;
@@ -133,7 +133,7 @@ void SequencerStepView::lockPress (Step copy, int c)
 
 void SequencerStepView::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! editing || sequencer->mode != Mode::pitch)
+    if (! editing || sequencer->getMode() != Mode::pitch)
         return;
 
     const auto p = inView (e);
@@ -144,7 +144,7 @@ void SequencerStepView::mouseDrag (const juce::MouseEvent& e)
     if (row < 0 || (c == lastColumn && row == lastPitch))
         return;
 
-    const int steps = sequencer->stepsCount;
+    const int steps = sequencer->getStepsCount();
 
     // Outside the steps the drag acts once on the end column, then waits for the pointer to return.
     if (c < 0)
@@ -171,7 +171,7 @@ void SequencerStepView::mouseDrag (const juce::MouseEvent& e)
         {
             for (int i = lastColumn + d;; i += d)
             {
-                auto s = sequencer->steps[i];
+                auto s = sequencer->getStep (i);
 
                 if (s.initialized != 0)
                 {
@@ -200,7 +200,7 @@ void SequencerStepView::editDrag (const juce::MouseEvent& e, int c, int row)
 {
     const bool shift = e.mods.isShiftDown();
     const int target = shift ? downPitch : row;
-    auto copy = sequencer->steps[c];
+    auto copy = sequencer->getStep (c);
 
     if (e.mods.isCommandDown())
     {
@@ -210,7 +210,7 @@ void SequencerStepView::editDrag (const juce::MouseEvent& e, int c, int row)
     else if (toggledColumn >= 0 && target == downPitch && (shift || copy.pitch == target))
     {
         // Along the row of the note the press muted (or unmuted): the same for every step passed.
-        copy.active = sequencer->steps[toggledColumn].active;
+        copy.active = sequencer->getStep (toggledColumn).active;
         setStep (c, copy);
     }
     else
@@ -222,7 +222,7 @@ void SequencerStepView::editDrag (const juce::MouseEvent& e, int c, int row)
         for (int k = 1; k < n; ++k)
         {
             const int i = lastColumn + k * d;
-            auto s = sequencer->steps[i];
+            auto s = sequencer->getStep (i);
             s.initialized = 1;
             s.pitch = Rounding::halfToEven ((float) lastPitch + (float) (k * (target - lastPitch)) / (float) n, 0, Limits::maxPitch);
             setStep (i, s);
@@ -256,7 +256,7 @@ void SequencerStepView::paint (juce::Graphics& g)
     const auto& l = view.getLayout();
     const float w = (float) getWidth(), h = (float) getHeight();
 
-    if ((int) column == (int) sequencer->stepsCount - 1)
+    if ((int) column == (int) sequencer->getStepsCount() - 1)
     {
         const float r = Percent::of (h, 0.6f);
         juce::Path outline;
@@ -264,12 +264,12 @@ void SequencerStepView::paint (juce::Graphics& g)
         g.reduceClipRegion (outline);
     }
 
-    const auto step = sequencer->steps[column];
+    const auto step = sequencer->getStep (column);
 
     if (step.initialized == 0)
         return;
 
-    const auto range = sequencer->range;
+    const auto range = sequencer->getRange();
     const bool inRange = column >= range.start && column <= range.end;
 
     if (step.active == 0)
@@ -279,7 +279,7 @@ void SequencerStepView::paint (juce::Graphics& g)
 
     g.fillRect (juce::Rectangle<float> (0.0f, (float) l.rowOf (step.pitch) * l.rowHeight, w, l.rowHeight));
 
-    if (sequencer->mode != Mode::pitch || ! (dice->lockPitch || step.lockPitch != 0))
+    if (sequencer->getMode() != Mode::pitch || ! (dice->isLockPitchOn() || step.lockPitch != 0))
         return;
 
     const int t = juce::jmin (getHeight(), (int) juce::jmax (Percent::of (l.rowHeight, 20.0f), Percent::of (h, 1.0f)));

@@ -31,10 +31,10 @@ SequencerView::SequencerView (Manager& m, u8 index)
     : riffIndex (index),
       manager (m),
       sequencer (m.sequencers[index].get()),
-      dice (&sequencer->dice),
+      dice (&sequencer->getDice()),
       midiManager (&m.midiManager)
 {
-    riffActive = sequencer->active;
+    riffActive = sequencer->isActive();
 
     for (size_t i = 0; i < stepViews.size(); ++i)
     {
@@ -57,9 +57,9 @@ SequencerView::SequencerView (Manager& m, u8 index)
     addAndMakeVisible (*position);
 
     for (size_t i = 0; i < drawnSteps.size(); ++i)
-        drawnSteps[i] = sequencer->steps[i];
+        drawnSteps[i] = sequencer->getStep (i);
 
-    modeChanged (riffIndex, sequencer->mode);
+    modeChanged (riffIndex, sequencer->getMode());
 
     sequencer->addListener (this);
     dice->addListener (this);
@@ -85,7 +85,7 @@ SequencerView::~SequencerView()
 //==============================================================================
 void SequencerView::resized()
 {
-    layout = SequencerViewLayout::forSize (getWidth(), getHeight(), sequencer->stepsCount, dice->pitch);
+    layout = SequencerViewLayout::forSize (getWidth(), getHeight(), sequencer->getStepsCount(), dice->getPitch());
 
     grid->setBounds (layout.overlay);
     ties->setBounds (layout.overlay);
@@ -128,8 +128,8 @@ void SequencerView::paint (juce::Graphics& g)
         g.reduceClipRegion (outline);
     }
 
-    const auto range = sequencer->range;
-    const auto length = sequencer->quantization;
+    const auto range = sequencer->getRange();
+    const auto length = sequencer->getQuantization();
     const bool labels = l.labelsOnEveryRow();
     const float rh = l.rowHeight, sw = l.stepWidth, kw = l.keyWidth;
 
@@ -203,7 +203,7 @@ void SequencerView::repaintStep (int step)
 
     // A join straddles the borders of its two columns; the loop-point marks hang outside the range.
     repaint (columnsArea (step - 1, step + 1));
-    const auto range = sequencer->range;
+    const auto range = sequencer->getRange();
 
     if (step == range.start || step == range.end)
     {
@@ -214,11 +214,11 @@ void SequencerView::repaintStep (int step)
 
 void SequencerView::repaintChangedSteps()
 {
-    const int count = sequencer->stepsCount;
+    const int count = sequencer->getStepsCount();
 
     for (int i = 0; i < Limits::maxSteps; ++i)
     {
-        const auto now = sequencer->steps[i];
+        const auto now = sequencer->getStep (i);
 
         if (now == drawnSteps[(size_t) i])
             continue;
@@ -232,7 +232,7 @@ void SequencerView::repaintChangedSteps()
 
 void SequencerView::repaintBarsOn (Mode page)
 {
-    if (sequencer->mode == page)
+    if (sequencer->getMode() == page)
         repaint (layout.overlay);
 }
 
@@ -280,7 +280,7 @@ void SequencerView::tieChanged (bool) { ties->repaint(); }
 
 void SequencerView::lockPitchChanged (bool)
 {
-    if (sequencer->mode == Mode::pitch)
+    if (sequencer->getMode() == Mode::pitch)
         repaint (layout.overlay);
 }
 
@@ -336,38 +336,39 @@ SequencerView::Ties::Ties (SequencerView& v)
 std::vector<SequencerView::Ties::Mark> SequencerView::Ties::marks (const Riff& riff, juce::Range<int> window)
 {
     std::vector<Mark> result;
-    const int start = riff.range.start, end = juce::jmin ((int) riff.range.end, Limits::lastStep);
+    const int start = riff.getRange().start, end = juce::jmin ((int) riff.getRange().end, Limits::lastStep);
 
-    if (! (riff.tie || riff.sustain) || start > end)
+    if (! (riff.isTieOn() || riff.isSustainOn()) || start > end)
         return result;
 
-    const int d = riff.direction < 0 ? -1 : 1;
+    // The clock's own direction is no atomic: backwards walks down, forward and ping-pong up.
+    const int d = riff.getMotion() == Motion::backwards ? -1 : 1;
     const int first = d > 0 ? start : end;
     const int last = d > 0 ? end : start;
-    const bool loops = riff.motion != Motion::pingPong;
+    const bool loops = riff.getMotion() != Motion::pingPong;
 
-    auto sounds = [&] (int c) { return riff.steps[c].isPlayingNote(); };
-    auto pitch = [&] (int c) { return (int) riff.steps[c].pitch; };
+    auto sounds = [&] (int c) { return riff.getStep (c).isPlayingNote(); };
+    auto pitch = [&] (int c) { return (int) riff.getStep (c).pitch; };
     auto inRows = [&] (int p) { return p >= window.getStart() && p <= window.getEnd(); };
     auto tied = [&] (int a, int b) { return sounds (a) && sounds (b) && pitch (a) == pitch (b) && inRows (pitch (a)); };
 
     // Towards the side the walk goes on to: the border after c.
     const auto after = [d] (int c) { return (float) c + 0.25f + 0.5f * (float) d; };
 
-    if (riff.tie && loops && tied (last, first))
+    if (riff.isTieOn() && loops && tied (last, first))
     {
         result.push_back ({ (float) start - 0.25f, pitch (first) });
         result.push_back ({ (float) end + 0.75f, pitch (first) });
     }
 
-    if (riff.sustain && loops && sounds (last) && ! sounds (first) && inRows (pitch (last)))
+    if (riff.isSustainOn() && loops && sounds (last) && ! sounds (first) && inRows (pitch (last)))
         result.push_back ({ after (last), pitch (last) });
 
     for (int c = first; c != last; c += d)
     {
-        if (riff.tie && tied (c, c + d))
+        if (riff.isTieOn() && tied (c, c + d))
             result.push_back ({ after (c), pitch (c) });
-        else if (riff.sustain && sounds (c) && inRows (pitch (c)) && ! sounds (c + d))
+        else if (riff.isSustainOn() && sounds (c) && inRows (pitch (c)) && ! sounds (c + d))
             result.push_back ({ after (c), pitch (c) });
     }
 
@@ -381,7 +382,7 @@ void SequencerView::Ties::paint (juce::Graphics& g)
 
     g.setColour (Colours::gradientLeft);
 
-    for (const auto& m : marks (*view.sequencer, view.dice->pitch))
+    for (const auto& m : marks (*view.sequencer, view.dice->getPitch()))
         g.fillRect (juce::Rectangle<float> (m.x0 * l.stepWidth, l.rowHeight * ((float) l.topPitch + 0.5f - (float) m.pitch) - 0.5f * t,
                                             0.5f * l.stepWidth, t));
 }
@@ -419,12 +420,13 @@ void SequencerView::Position::update()
     const auto& head = view.manager.playhead;
     int step = -1;
 
-    if (head.isPlaying.load (std::memory_order_relaxed) && head.timeInSamples.load (std::memory_order_relaxed) >= 0 && view.riffActive)
-        step = view.sequencer->uiStep.load (std::memory_order_relaxed);
+    // Only the atomics: the sample position is the audio thread's own.
+    if (head.isPlaying.load (std::memory_order_relaxed) && view.riffActive)
+        step = view.sequencer->getUiStep();
 
     const auto& midi = *view.midiManager;
     const auto now = colourFor (midi.midiKeyboardMode.load (std::memory_order_relaxed),
-                                view.sequencer->editTarget.load (std::memory_order_relaxed),
+                                view.sequencer->isEditTarget(),
                                 midi.keyHeld.load (std::memory_order_relaxed));
 
     if (step == playingStep && now == colour)

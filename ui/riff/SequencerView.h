@@ -146,7 +146,7 @@ private:
     /** Repaints the steps whose copy differs from the riff's, with the marks around them. */
     void repaintChangedSteps();
     void repaintStep (int step);
-    bool marksShown() const noexcept { return sequencer->tie || sequencer->sustain; }
+    bool marksShown() const noexcept { return sequencer->isTieOn() || sequencer->isSustainOn(); }
     void repaintBarsOn (Mode page);
 
     SequencerViewLayout layout;
