@@ -208,7 +208,9 @@ void PianoRollPage::scrollBarMoved (juce::ScrollBar* bar, double)
 void PianoRollPage::showPitchWindow (const juce::Range<int>& window)
 {
     const double s = 127 - window.getEnd();
-    pitchScrollBar->setCurrentRange (juce::Range<double> (s, juce::jmax (s, (double) (127 - window.getStart()))), juce::sendNotificationAsync);
+    // The model moved the window: telling the bar's listener would write it back (to every riff
+    // in all mode).
+    pitchScrollBar->setCurrentRange (juce::Range<double> (s, juce::jmax (s, (double) (127 - window.getStart()))), juce::dontSendNotification);
 }
 
 //==============================================================================

@@ -101,10 +101,12 @@ int SequencerSlider::valueAt (float y, juce::Rectangle<float> t, Mode page)
 
 int SequencerSlider::interpolated (int from, int to, int k, int n)
 {
-    if (n <= 0)
+    if (n <= 0 || k >= n)
         return to;
 
-    return Rounding::truncated ((float) from + (float) (to - from) * (float) k / (float) n, juce::jmin (from, to), juce::jmax (from, to));
+    // The step from the last column's value is truncated toward zero, so the columns between lean
+    // to the value the drag comes from, whichever way it goes.
+    return from + (int) ((float) (to - from) * (float) juce::jmax (0, k) / (float) n);
 }
 
 //==============================================================================

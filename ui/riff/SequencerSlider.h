@@ -41,7 +41,8 @@ public:
     static int valueAt (float y, juce::Rectangle<float> track, Mode page);
 
     /** The value of a column the drag skipped: on the straight line from `from` at the last column
-        to `to` at the pointer's column, k of n columns on, truncated toward zero. */
+        to `to` at the pointer's column, k of n columns on, the step from `from` truncated toward
+        zero (100 to 20 over three columns gives 74 and 47; 20 to 100 gives 46 and 73). */
     static int interpolated (int from, int to, int k, int n);
 
     /** The step's field on a page, its reset value and its lock flag. */

@@ -415,7 +415,7 @@ juce::Rectangle<int> SequencerView::Position::columnArea (int step) const
         .getIntersection (getLocalBounds());
 }
 
-void SequencerView::Position::update()
+juce::RectangleList<int> SequencerView::Position::update()
 {
     const auto& head = view.manager.playhead;
     int step = -1;
@@ -429,17 +429,24 @@ void SequencerView::Position::update()
                                 view.sequencer->isEditTarget(),
                                 midi.keyHeld.load (std::memory_order_relaxed));
 
+    juce::RectangleList<int> dirty;
+
     if (step == playingStep && now == colour)
-        return;
+        return dirty;
 
     if (playingStep >= 0)
-        repaint (columnArea (playingStep));
+        dirty.add (columnArea (playingStep));
 
     playingStep = step;
     colour = now;
 
     if (step >= 0)
-        repaint (columnArea (step));
+        dirty.add (columnArea (step));
+
+    for (auto& r : dirty)
+        repaint (r);
+
+    return dirty;
 }
 
 void SequencerView::Position::paint (juce::Graphics& g)

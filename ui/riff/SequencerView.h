@@ -87,8 +87,9 @@ public:
         void paint (juce::Graphics&) override;
 
         /** Reads the play position and repaints the columns the band leaves and enters, or the
-            band's column when only its colour changed. The timer calls it every 5 ms. */
-        void update();
+            band's column when only its colour changed; returns the areas it repainted (band
+            coordinates), empty when nothing changed. The timer calls it every 5 ms. */
+        juce::RectangleList<int> update();
 
         /** The step under the band, -1 for none. */
         int getPlayingStep() const noexcept { return playingStep; }
@@ -97,10 +98,11 @@ public:
         /** Half transparent; fainter in keyboard mode while the riff would not follow the keys. */
         static juce::Colour colourFor (bool keyboardMode, bool editTarget, bool keyHeld);
 
-    private:
-        void timerCallback() override { update(); }
+        /** The band's area over a step, in its own coordinates. */
         juce::Rectangle<int> columnArea (int step) const;
 
+    private:
+        void timerCallback() override { update(); }
         SequencerView& view;
         int playingStep = -1;
         juce::Colour colour;
