@@ -2,6 +2,7 @@
 #include "Colours.h"
 #include "Percent.h"
 #include "Rounding.h"
+#include "SliderBox.h"
 
 namespace zarvel
 {
@@ -104,6 +105,9 @@ void RangeBar::mouseExit (const juce::MouseEvent&)
 
 void RangeBar::mouseDown (const juce::MouseEvent& e)
 {
+    // A number still being typed commits first, in an undo step of its own.
+    SliderBox::commitFocusedEntry();
+
     const int cell = cellAt (e.position.x);
 
     if (cell < 0)

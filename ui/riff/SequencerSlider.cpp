@@ -127,6 +127,9 @@ void SequencerSlider::setStep (int index, const Step& step)
 
 void SequencerSlider::mouseDown (const juce::MouseEvent& e)
 {
+    // A number still being typed commits first, in an undo step of its own.
+    SliderBox::commitFocusedEntry();
+
     // A gesture whose release never came ends here.
     if (editing)
         mouseUp (e);

@@ -2,6 +2,7 @@
 #include "Colours.h"
 #include "Percent.h"
 #include "Rounding.h"
+#include "SliderBox.h"
 #include "SequencerView.h"
 
 namespace zarvel
@@ -47,6 +48,9 @@ void SequencerStepView::setStep (int index, const Step& step)
 //==============================================================================
 void SequencerStepView::mouseDown (const juce::MouseEvent& e)
 {
+    // A number still being typed commits first, in an undo step of its own.
+    SliderBox::commitFocusedEntry();
+
     // A gesture whose release never came ends here.
     if (editing)
         mouseUp (e);

@@ -33,9 +33,11 @@ SliderBox::SliderBox (Manager& m, const juce::Range<int>& r, bool noteName, bool
         t.onReturnKey = [this] { commit(); };
         t.onEscapeKey = [this] { discard(); };
 
-        // JUCE moves the focus before the press that would commit: losing it commits.
+        // JUCE moves the focus before the press that would commit: losing it commits. The field
+        // hears of it only after that press, and after an Escape or a commit has already closed
+        // it: only a field still open commits.
         t.onFocusLost = [this] {
-            if (hidingEntry)
+            if (! isEntryOpen())
                 return;
 
             commit();
@@ -73,6 +75,8 @@ SliderBox::~SliderBox()
     {
         juce::Desktop::getInstance().removeGlobalMouseListener (&pressWatcher);
         textEditor->onFocusLost = nullptr;
+        textEditor->onReturnKey = nullptr;
+        textEditor->onEscapeKey = nullptr;
     }
 
     incButton.reset();
@@ -136,12 +140,27 @@ void SliderBox::discard()
     hideEntry();
 }
 
+bool SliderBox::isEntryOpen() const
+{
+    return textEditor != nullptr && textEditor->isVisible() && isVisible();
+}
+
+void SliderBox::commitFocusedEntry()
+{
+    auto* field = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
+    auto* box = field != nullptr ? dynamic_cast<SliderBox*> (field->getParentComponent()) : nullptr;
+
+    if (box == nullptr || ! box->isEntryOpen())
+        return;
+
+    box->commit();
+    box->hideEntry();
+}
+
 void SliderBox::hideEntry()
 {
     if (textEditor == nullptr)
         return;
-
-    const juce::ScopedValueSetter<bool> hiding (hidingEntry, true);
 
     if (popupEntry)
         setVisible (false);

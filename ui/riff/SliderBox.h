@@ -54,6 +54,15 @@ public:
     /** The field's Escape: hides it (the popup box with it) and keeps value. */
     void discard();
 
+    /** The typed number of the field that has the keyboard focus, committed now and the field
+        closed. A press that starts an edit elsewhere calls it first: JUCE tells the field of its
+        focus loss only after that press, which would put the typed number in the press's undo
+        step. */
+    static void commitFocusedEntry();
+
+    /** The text field is shown (the popup box with it). */
+    bool isEntryOpen() const;
+
     /** The text a note-name box shows for a pitch: "C3" for 60; nothing outside 0 to 127. */
     static juce::String noteName (int value);
 
@@ -77,7 +86,6 @@ private:
     bool dragging = false;
     bool draggedChange = false;
     int dragStartValue = 0;
-    bool hidingEntry = false;
 
     /** Hears the presses of the whole application for the text field (only presses: the box's
         own wheel and drags stay its own). */
