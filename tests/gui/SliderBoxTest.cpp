@@ -1,5 +1,6 @@
 // The numeric box through a real window: drag arithmetic, typed entry (Return, Escape, a focus
 // change), the digit limits, the arrows at the ends of 0 to 127, and one undo step per change.
+#include "Colours.h"
 #include "EditorFixture.h"
 #include "SliderBox.h"
 
@@ -212,4 +213,29 @@ TEST_F (SliderBoxFixture, ArrowsStopAt0And127AndCloseTheirUndoStepAtRelease)
     box->value = 20;
     click (inc);
     EXPECT_EQ (box->value, 21);
+}
+
+TEST_F (SliderBoxFixture, FillFollowsTheFlags)
+{
+    const struct
+    {
+        bool noteName, controlFill;
+        juce::Colour fill;
+    } cases[] = {
+        { false, false, zarvel::Colours::editorBackground },
+        { false, true, zarvel::Colours::controlBackground },
+        { true, false, zarvel::Colours::controlBackground.overlaidWith (zarvel::Colours::greyText.withAlpha ((juce::uint8) 0x33)) },
+    };
+
+    for (auto& c : cases)
+    {
+        SliderBox b (manager(), { 0, 127 }, c.noteName, ! c.noteName, c.controlFill, false, false);
+        b.value = 60;
+        b.setSize (80, 30);
+        const auto image = snapshot (b);
+
+        // At the left edge, clear of the corners and the text (the note-name band is clear there
+        // too); in the middle of a note-name box the band is at its strongest.
+        EXPECT_TRUE (pixelIs (image, c.noteName ? 40 : 3, c.noteName ? 2 : 15, c.fill, 3)) << c.noteName << c.controlFill;
+    }
 }
