@@ -1,9 +1,11 @@
 // The editor's costs, in a window on an X display (run it as xvfb-run -a build/bench/EditorBench):
 // opening it with its first full paint, a full repaint with the software renderer at two sizes,
-// and the message thread's work per second while the transport plays with the editor open (and,
-// for comparison, with an empty window instead).
+// the message thread's work per second while the transport plays with the editor open (and, for
+// comparison, with an empty window instead), and the piano roll's full paint and per-step band
+// repaint at the default size with 64 steps and 128 rows.
 #include "BenchMain.h"
 #include "Editor.h"
+#include "SequencerView.h"
 #include "Processor.h"
 #include <benchmark/benchmark.h>
 #include <atomic>
@@ -199,12 +201,145 @@ void EditorWhilePlaying (benchmark::State& state)
     state.counters["paint_ms_per_s"] = 1000.0 * paintSeconds / wallSeconds;
     state.counters["message_thread_cpu_percent"] = 100.0 * cpuSeconds / wallSeconds;
 }
+
+/** The editor at 1024 x 768 with riff 0 at 64 steps, the pitch window 0 to 127 and a note on every
+    step: its piano roll is the one measured. */
+struct FullPianoRoll
+{
+    FullPianoRoll()
+    {
+        auto& riff = *processor.manager.sequencers[0];
+        riff.setStepsCount (64);
+        riff.setRange ({ 0, 63 });
+        riff.getDice().setPitch ({ 0, 127 });
+        riff.setTie (true);
+
+        for (int i = 0; i < 64; ++i)
+        {
+            Step s;
+            s.initialized = 1;
+            s.active = i % 5 != 0 ? 1 : 0;
+            s.pitch = 30 + (i * 7) % 60;
+            riff.setStep ((u8) i, s);
+        }
+
+        editor.reset (static_cast<Editor*> (processor.createEditor()));
+        editor->setSize (1024, 768);
+        pump (20); // the notifications
+    }
+
+    SequencerView& view() { return *editor->sequencerPanels[0]->sequencerView; }
+
+    Processor processor;
+    std::unique_ptr<Editor> editor;
+};
+
+void PianoRollFullPaint (benchmark::State& state)
+{
+    FullPianoRoll roll;
+    auto& view = roll.view();
+    auto image = imageFor (view);
+
+    for (auto _ : state)
+        paintWhole (view, image);
+
+    state.SetLabel ((juce::String (view.getWidth()) + " x " + juce::String (view.getHeight()) + " view, 64 steps, 128 rows").toStdString());
+}
+
+/** The transport plays on the message thread, one step per iteration; the band repaints what it
+    asks for (the view painted under that clip, as the window would), and the area is checked
+    against the two columns the band leaves and enters. */
+void PianoRollBandStep (benchmark::State& state)
+{
+    struct Host : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setIsPlaying (true);
+            info.setBpm (120.0);
+            info.setTimeInSamples (time);
+            return info;
+        }
+
+        juce::int64 time = 0;
+    } host;
+
+    FullPianoRoll roll;
+    auto& view = roll.view();
+    auto& band = *view.position;
+    roll.processor.setPlayHead (&host);
+    roll.processor.prepareToPlay (48000.0, 500);
+    juce::AudioBuffer<float> audio (2, 500);
+    juce::MidiBuffer midi;
+    auto image = imageFor (view);
+
+    // A sixteenth at 120 BPM is 6000 samples: twelve blocks.
+    auto nextStep = [&] {
+        for (int i = 0; i < 12; ++i)
+        {
+            midi.clear();
+            roll.processor.processBlock (audio, midi);
+            host.time += 500;
+        }
+    };
+
+    nextStep();
+    band.update();
+    double area = 0.0, seconds = 0.0, outside = 0.0;
+    int repaints = 0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const int from = band.getPlayingStep();
+        nextStep();
+        const auto dirty = band.update();
+        const int to = band.getPlayingStep();
+        state.ResumeTiming();
+
+        const auto start = std::chrono::steady_clock::now();
+        {
+            juce::Graphics g (image);
+            juce::RectangleList<int> clip (dirty);
+            clip.offsetAll (band.getPosition());
+            g.reduceClipRegion (clip);
+            view.paintEntireComponent (g, true);
+        }
+        seconds += secondsSince (start);
+
+        juce::RectangleList<int> allowed;
+        allowed.add (band.columnArea (from));
+        allowed.add (band.columnArea (to));
+        juce::RectangleList<int> extra (dirty);
+        extra.subtract (allowed);
+
+        for (auto& r : dirty)
+            area += (double) r.getWidth() * (double) r.getHeight();
+
+        for (auto& r : extra)
+            outside += (double) r.getWidth() * (double) r.getHeight();
+
+        repaints += dirty.isEmpty() ? 0 : 1;
+    }
+
+    roll.processor.releaseResources();
+    roll.processor.setPlayHead (nullptr);
+
+    const double viewArea = (double) view.getWidth() * (double) view.getHeight();
+    state.SetLabel ("one step, band repaint");
+    state.counters["band_paint_us"] = 1.0e6 * seconds / juce::jmax (1, repaints);
+    state.counters["repainted_share_of_view"] = area / juce::jmax (1, repaints) / viewArea;
+    state.counters["px_outside_old_and_new_columns"] = outside;
+}
 } // namespace
 
 BENCHMARK (EditorOpenAndFirstPaint)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1)->Name ("EditorOpenAndFirstPaint/first_in_process");
 BENCHMARK (EditorOpenAndFirstPaint)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (EditorFullRepaint)->Arg (1024)->Arg (2048)->Unit (benchmark::kMillisecond);
 BENCHMARK (EditorWhilePlaying)->Arg (2)->Arg (0)->Arg (1)->Arg (3)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (PianoRollFullPaint)->Unit (benchmark::kMillisecond);
+BENCHMARK (PianoRollBandStep)->Unit (benchmark::kMicrosecond)->Iterations (64);
 
 int main (int argc, char** argv)
 {

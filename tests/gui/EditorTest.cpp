@@ -350,7 +350,7 @@ TEST_F (EditorWindow, MouseWheelScrollsTheSelectedPageOnlyWithNothingOpen)
     drainMessages();
     open();
     auto& page = *editor->sequencerPanels[1];
-    auto& bar = page.pitchScrollBar;
+    auto& bar = *page.pitchScrollBar;
     const auto start = bar.getCurrentRangeStart();
     const auto over = page.sequencerView->getBounds().getCentre();
 

@@ -23,7 +23,7 @@ Editor::Editor (Processor& p)
 
     for (size_t i = 0; i < sequencerPanels.size(); ++i)
     {
-        sequencerPanels[i] = std::make_unique<SequencerPanel> (PlaceholderPanel::Role::riffPage, "Riff " + juce::String ((int) i + 1) + " page");
+        sequencerPanels[i] = std::make_unique<SequencerPanel> (manager, (u8) i);
         addAndMakeVisible (*sequencerPanels[i]);
     }
 
@@ -393,7 +393,7 @@ void Editor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDe
     if (dynamic_cast<juce::Slider*> (e.originalComponent) != nullptr)
         return;
 
-    auto& bar = sequencerPanels[juce::jmin<size_t> (manager.selectedRiff.load(), 3)]->pitchScrollBar;
+    auto& bar = *sequencerPanels[juce::jmin<size_t> (manager.selectedRiff.load(), 3)]->pitchScrollBar;
     const auto range = bar.getCurrentRange();
     const double s = 0.5 * (double) wheel.deltaY;
     bar.setCurrentRange (range.getStart() - s, range.getLength(), juce::sendNotificationSync);

@@ -10,6 +10,7 @@
 #include "Manager.h"
 #include "MaskButton.h"
 #include "MidiMappingPanel.h"
+#include "PianoRollPage.h"
 #include "PlaceholderPanel.h"
 #include "PresetsPanel.h"
 #include "SettingsPanel.h"
@@ -25,7 +26,7 @@ class Processor;
 
 // The panels still to be built stand in as placeholders, each at its place and in its z-order.
 using ControlPanel = PlaceholderPanel;
-using SequencerPanel = PlaceholderPanel;
+using SequencerPanel = PianoRollPage;
 
 /**
     The plug-in's window. It builds and owns every panel, lays them out in shares of its size

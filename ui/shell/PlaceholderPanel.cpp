@@ -13,25 +13,13 @@ PlaceholderPanel::PlaceholderPanel (Role r, const juce::String& titleIn)
     setComponentID (titleIn);
 
     // Passes clicks on itself to what lies beneath, as the panels of the riff area do.
-    const bool opaqueToClicks = r != Role::controlPanel && r != Role::riffPage && r != Role::fastPresets;
+    const bool opaqueToClicks = r != Role::controlPanel && r != Role::fastPresets;
     setInterceptsMouseClicks (opaqueToClicks, true);
 
     addChildComponent (closeButton);
 
     if (r == Role::information)
         addAndMakeVisible (transparentButton);
-
-    if (r == Role::riffPage)
-    {
-        sequencerView = std::make_unique<juce::Component> ("sequencerView");
-        sequencerView->setInterceptsMouseClicks (false, false);
-        addAndMakeVisible (*sequencerView);
-
-        pitchScrollBar.setRangeLimits (0.0, 128.0, juce::dontSendNotification);
-        pitchScrollBar.setCurrentRange (48.0, 24.0, juce::dontSendNotification);
-        pitchScrollBar.addListener (this);
-        addAndMakeVisible (pitchScrollBar);
-    }
 
     if (r == Role::controlPanel)
     {
@@ -46,10 +34,7 @@ PlaceholderPanel::PlaceholderPanel (Role r, const juce::String& titleIn)
         addAndMakeVisible (textField);
 }
 
-PlaceholderPanel::~PlaceholderPanel()
-{
-    pitchScrollBar.removeListener (this);
-}
+PlaceholderPanel::~PlaceholderPanel() = default;
 
 std::array<juce::Rectangle<int>, 3> PlaceholderPanel::controlPanelRow (int w, int h)
 {
@@ -89,13 +74,6 @@ void PlaceholderPanel::resized()
     const auto field = bounds.reduced (Percent::truncated (getWidth(), 10.0f), 0);
     textField.setBounds (field.withSizeKeepingCentre (field.getWidth(), juce::jmin (24, getHeight() / 3)).translated (0, getHeight() / 6));
 
-    if (sequencerView != nullptr)
-    {
-        auto area = bounds.reduced (Percent::truncated (getWidth(), 1.5f), Percent::truncated (getHeight(), 3.0f));
-        pitchScrollBar.setBounds (area.removeFromRight (Percent::truncated (getWidth(), 1.0f)));
-        sequencerView->setBounds (area);
-    }
-
     if (fitToScaleButton != nullptr)
     {
         const auto row = controlPanelRow (getWidth(), getHeight());
@@ -132,7 +110,6 @@ void PlaceholderPanel::paint (juce::Graphics& g)
             break;
 
         case Role::controlPanel:
-        case Role::riffPage:
             break;
     }
 
@@ -143,10 +120,6 @@ void PlaceholderPanel::paint (juce::Graphics& g)
             g.drawRoundedRectangle (c->getBounds().toFloat().reduced (1.0f), 4.0f, 1.0f);
 
     auto text = title;
-
-    if (role == Role::riffPage)
-        text << "  (notes " << juce::roundToInt (pitchScrollBar.getCurrentRangeStart()) << " to "
-             << juce::roundToInt (pitchScrollBar.getCurrentRange().getEnd()) << ")";
 
     g.setFont (juce::Font (juce::jlimit (8.0f, 22.0f, Percent::of ((float) getHeight(), 12.0f))));
     const auto textArea = role == Role::midiLearn ? getLocalBounds().withTrimmedTop (getHeight() / 4).withHeight (30)

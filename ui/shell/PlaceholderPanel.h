@@ -13,14 +13,12 @@ namespace zarvel
     goes and has the members the editor uses of that panel, so the window, its extra-panel states
     and its slides work as they will with the real panel.
 */
-class PlaceholderPanel : public juce::Component,
-                         private juce::ScrollBar::Listener
+class PlaceholderPanel : public juce::Component
 {
 public:
     enum class Role
     {
         controlPanel,
-        riffPage,
         fastPresets,
         midiLearn,
         settings,
@@ -53,10 +51,6 @@ public:
 
     TransparentButton transparentButton;
 
-    /** Riff pages: the step view and the pitch window the mouse wheel scrolls. */
-    std::unique_ptr<juce::Component> sequencerView;
-    juce::ScrollBar pitchScrollBar { true };
-
     /** Control panel: the controls of its bottom row, whose bounds shape the editor's tabs. */
     std::shared_ptr<juce::Component> fitToScaleButton, scaleCombo, activeNotesBox;
 
@@ -74,8 +68,6 @@ public:
     std::function<void()> onSaveNewScale;
 
 private:
-    void scrollBarMoved (juce::ScrollBar*, double) override { repaint(); }
-
     juce::String title;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlaceholderPanel)
