@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BottomPanel.h"
+#include "ControlPanel.h"
 #include "DefaultLAF.h"
 #include "EditorLayout.h"
 #include "FastPresetsToggleLAF.h"
@@ -17,7 +18,6 @@ namespace zarvel
 class Processor;
 
 // The panels still to be built stand in as placeholders, each at its place and in its z-order.
-using ControlPanel = PlaceholderPanel;
 using SequencerPanel = PlaceholderPanel;
 using FastPresetsPanel = PlaceholderPanel;
 using SettingsPanel = PlaceholderPanel;
