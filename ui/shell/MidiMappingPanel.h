@@ -2,6 +2,7 @@
 
 #include "Types.h"
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
 #include <memory>
 
 namespace zarvel
@@ -21,6 +22,10 @@ public:
     /** Gives a learnable control its learn box (hidden unless visible) for commandId; the first
         registration of a command wins. Message thread. */
     static void addMappingBox (u8 commandId, std::shared_ptr<juce::Component> control, bool visible);
+
+    /** Hears every registration, with or without an overlay: the order the panels register in
+        is the order the overlay numbers its boxes. */
+    static std::function<void (u8 commandId, juce::Component* control)> onRegistration;
 };
 
 } // namespace zarvel
