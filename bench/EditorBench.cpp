@@ -2,6 +2,7 @@
 // opening it with its first full paint, a full repaint with the software renderer at two sizes,
 // and the message thread's work per second while the transport plays with the editor open (and,
 // for comparison, with an empty window instead).
+#include "BenchMain.h"
 #include "Editor.h"
 #include "Processor.h"
 #include <benchmark/benchmark.h>
@@ -202,23 +203,5 @@ int main (int argc, char** argv)
     // on the first harmless error of a bare X server.
     XSetErrorHandler ([] (void*, void*) { return 0; });
 
-    // Never the user's own presets: a fresh data folder for this run.
-    auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("zarvel-bench-" + juce::String (juce::Time::currentTimeMillis()));
-    home.createDirectory();
-    setenv ("XDG_CONFIG_HOME", home.getFullPathName().toRawUTF8(), 1);
-
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::Initialize (&argc, argv);
-
-        if (benchmark::ReportUnrecognizedArguments (argc, argv))
-            return 1;
-
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-
-    home.deleteRecursively();
-    return 0;
+    return zb::runInFreshHome (argc, argv, "zarvel-bench-");
 }

@@ -1,3 +1,4 @@
+#include "BenchMain.h"
 #include "Processor.h"
 #include "UserScales.h"
 #include "FakeMidiDevices.h"
@@ -481,23 +482,5 @@ BENCHMARK (RiffEdits)->UseManualTime()->Unit (benchmark::kMicrosecond)->Iteratio
 
 int main (int argc, char** argv)
 {
-    // Never the user's own presets and scales: a fresh data folder for this run.
-    auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("zarvel-lock-bench-" + juce::String (juce::Time::currentTimeMillis()));
-    home.createDirectory();
-    setenv ("XDG_CONFIG_HOME", home.getFullPathName().toRawUTF8(), 1);
-
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::Initialize (&argc, argv);
-
-        if (benchmark::ReportUnrecognizedArguments (argc, argv))
-            return 1;
-
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-
-    home.deleteRecursively();
-    return 0;
+    return zb::runInFreshHome (argc, argv, "zarvel-lock-bench-");
 }

@@ -1,3 +1,4 @@
+#include "BenchMain.h"
 #include "Processor.h"
 #include "Storage.h"
 #include "RiffSupport.h"
@@ -253,23 +254,5 @@ BENCHMARK (StateSaveAndLoad)->UseManualTime()->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {
-    // Never the user's own presets: a fresh data folder for this run.
-    auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("zarvel-bench-" + juce::String (juce::Time::currentTimeMillis()));
-    home.createDirectory();
-    setenv ("XDG_CONFIG_HOME", home.getFullPathName().toRawUTF8(), 1);
-
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::Initialize (&argc, argv);
-
-        if (benchmark::ReportUnrecognizedArguments (argc, argv))
-            return 1;
-
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-
-    home.deleteRecursively();
-    return 0;
+    return zb::runInFreshHome (argc, argv, "zarvel-bench-");
 }

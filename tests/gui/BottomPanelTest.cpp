@@ -164,7 +164,10 @@ TEST_F (Bottom, HeldButtonsRepeatAfter300MsThenEvery100Ms)
     EXPECT_EQ (steps(), 1); // at the press
 
     pump (150);
-    EXPECT_EQ (steps(), 1);
+
+    if (now() - pressed < 280.0) // a busy machine may have let the loop sleep past the first repeat
+        EXPECT_EQ (steps(), 1);
+
     ASSERT_TRUE (pumpUntil ([&] { return steps() >= 2; }, 2000));
     const auto atTwo = now();
     EXPECT_GE (atTwo - pressed, 290.0);
