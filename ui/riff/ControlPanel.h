@@ -135,7 +135,7 @@ private:
     void showScale();
     void showActiveNotesRange();
 
-    /** Every registered control with its learn command, so that the destructor lets go of them. */
+    /** Registers a control with the MIDI-learn overlay for its command, visible. */
     void learnable (u8 commandId, std::shared_ptr<juce::Component> control);
 
     juce::DropShadow shadow { juce::Colours::black.withAlpha ((juce::uint8) 0x90), 4, {} };
