@@ -126,6 +126,7 @@ TEST_F (ScaleMenu, ARowChoosesItsScaleAndItsTrashDeletesItWithTheListReopenedOnc
     addUserScales();
     riff (2).getScale().setType (58);
     riff (3).getScale().setType (59);
+    manager().saveUserScalesToStorage();
     drainMessages();
 
     // Another instance in the process, with a riff on the scale about to go.
