@@ -17,7 +17,7 @@ Editor::Editor (Processor& p)
     // Built first, so the learnable controls of every later panel find it.
     midiMappingPanel = std::make_unique<MidiMappingPanel> (manager.midiManager.mapping);
 
-    controlPanel = std::make_unique<ControlPanel> (PlaceholderPanel::Role::controlPanel, "Control panel");
+    controlPanel = std::make_unique<ControlPanel> (manager);
     controlPanel->setWantsKeyboardFocus (false);
     addAndMakeVisible (*controlPanel);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BottomPanel.h"
+#include "ControlPanel.h"
 #include "DefaultLAF.h"
 #include "EditorLayout.h"
 #include "FastPresetsPanel.h"
@@ -24,8 +25,7 @@ namespace zarvel
 {
 class Processor;
 
-// The panels still to be built stand in as placeholders, each at its place and in its z-order.
-using ControlPanel = PlaceholderPanel;
+// Until the full riff pages come, the piano roll page stands in the page area.
 using SequencerPanel = PianoRollPage;
 
 /**

@@ -8,6 +8,7 @@ namespace zarvel
 {
 
 MidiMappingPanel* MidiMappingPanel::instance = nullptr;
+std::function<void (u8, juce::Component*)> MidiMappingPanel::onRegistration;
 
 MidiMappingPanel::MidiMappingPanel (MidiMapping& m)
     : juce::Button ({}),
@@ -53,6 +54,9 @@ MidiMappingPanel::~MidiMappingPanel()
 void MidiMappingPanel::addMappingBox (u8 commandId, std::shared_ptr<juce::Component> control, bool visible)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+
+    if (onRegistration)
+        onRegistration (commandId, control.get());
 
     auto* overlay = instance;
 

@@ -5,6 +5,7 @@
 #include "PanelButtonLAF.h"
 #include "Types.h"
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -36,6 +37,10 @@ public:
     /** Gives a learnable control its learn box (hidden unless visible) for commandId; the first
         registration of a command wins, and nothing happens while no overlay exists. */
     static void addMappingBox (u8 commandId, std::shared_ptr<juce::Component> control, bool visible);
+
+    /** Hears every registration, with or without an overlay: the order the panels register in
+        is the order the overlay numbers its boxes. */
+    static std::function<void (u8 commandId, juce::Component* control)> onRegistration;
 
     void resized() override;
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;

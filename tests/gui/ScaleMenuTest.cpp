@@ -1,0 +1,176 @@
+// The control panel's scale menu: its items with and without user scales, choosing a user scale
+// from its row, and deleting one from its row while the list is open, with the fall-back of the
+// riffs that used it in this instance and in another.
+#include "EditorFixture.h"
+#include "Global.h"
+#include "ScalePopupItem.h"
+#include "UserScales.h"
+
+using namespace zt;
+
+namespace
+{
+struct ScaleMenu : EditorFixture
+{
+    ~ScaleMenu() override { UserScales::getInstance().setScales ({}); }
+
+    juce::ComboBox& combo() { return *editor->controlPanel->scaleCombo; }
+
+    /** The open popup windows (every desktop window but the editor's). */
+    std::vector<juce::Component*> popups()
+    {
+        std::vector<juce::Component*> found;
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); c != editor.get() && c->isShowing())
+                found.push_back (c);
+
+        return found;
+    }
+
+    /** The user-scale rows shown in the open popups. */
+    std::vector<ScalePopupItem*> shownRows()
+    {
+        std::vector<ScalePopupItem*> rows;
+        std::function<void (juce::Component&)> visit = [&] (juce::Component& c) {
+            if (auto* row = dynamic_cast<ScalePopupItem*> (&c); row != nullptr && row->isShowing())
+                rows.push_back (row);
+
+            for (auto* child : c.getChildren())
+                visit (*child);
+        };
+
+        for (auto* p : popups())
+            visit (*p);
+
+        return rows;
+    }
+
+    ScalePopupItem* shownRow (int id)
+    {
+        for (auto* row : shownRows())
+            if (row->getScaleId() == id)
+                return row;
+
+        return nullptr;
+    }
+
+    /** The ids of the menu in order, 0 for a separator. */
+    std::vector<int> menuIds()
+    {
+        std::vector<int> ids;
+
+        for (juce::PopupMenu::MenuItemIterator it (*combo().getRootMenu()); it.next();)
+            ids.push_back (it.getItem().isSeparator ? 0 : it.getItem().itemID);
+
+        return ids;
+    }
+
+    std::vector<int> expectedIds (std::vector<int> user)
+    {
+        std::vector<int> ids;
+
+        for (auto& s : Global::factoryScales)
+            ids.push_back (s.id);
+
+        ids.push_back (0);
+        ids.insert (ids.end(), user.begin(), user.end());
+        ids.push_back (ControlPanel::saveNewScaleId);
+        return ids;
+    }
+
+    void addUserScales()
+    {
+        ASSERT_EQ (UserScales::addUserScale ("Odd", { 0, 3, 6, 9 }, 0), 58);
+        ASSERT_EQ (UserScales::addUserScale ("Even", { 0, 2, 4, 8 }, 0), 59);
+    }
+};
+} // namespace
+
+TEST_F (ScaleMenu, ItemsWithAndWithoutUserScales)
+{
+    open();
+    EXPECT_EQ (menuIds(), expectedIds ({}));
+    EXPECT_EQ (combo().getItemText (0), "Chromatic");
+    EXPECT_EQ (combo().getItemText (combo().getNumItems() - 1), "Save new scale..");
+    EXPECT_EQ (combo().getSelectedId(), (int) Scale::defaultTypeId);
+
+    close();
+
+    // Two user scales, the selected riff on the second.
+    addUserScales();
+    riff (0).getScale().setType (59);
+    drainMessages();
+    open();
+    EXPECT_EQ (menuIds(), expectedIds ({ 58, 59 }));
+    EXPECT_EQ (combo().getSelectedId(), 59);
+    EXPECT_EQ (combo().getText(), "Even");
+
+    // A scale saved meanwhile: the list is rebuilt with it, selected for the riff that made it.
+    manager().saveUserScale ("Third");
+    drainMessages();
+    EXPECT_EQ (menuIds(), expectedIds ({ 58, 59, 60 }));
+    EXPECT_EQ (combo().getSelectedId(), 60);
+
+    int rows = 0;
+
+    for (juce::PopupMenu::MenuItemIterator it (*combo().getRootMenu()); it.next();)
+        rows += dynamic_cast<ScalePopupItem*> (it.getItem().customComponent.get()) != nullptr ? 1 : 0;
+
+    EXPECT_EQ (rows, 3);
+}
+
+TEST_F (ScaleMenu, ARowChoosesItsScaleAndItsTrashDeletesItWithTheListReopenedOnce)
+{
+    addUserScales();
+    riff (2).getScale().setType (58);
+    riff (3).getScale().setType (59);
+    manager().saveUserScalesToStorage();
+    drainMessages();
+
+    // Another instance in the process, with a riff on the scale about to go.
+    Processor other;
+    other.manager.sequencers[1]->getScale().setType (58);
+    const auto otherMask = other.manager.sequencers[1]->getScale().getNotesMask();
+    open();
+
+    // A press on the row (not on its trash) chooses the scale for the selected riff.
+    combo().showPopup();
+    ASSERT_TRUE (pumpUntil ([&] { return shownRow (58) != nullptr; }));
+    Mouse (*shownRow (58)).click ({ 4, shownRow (58)->getHeight() / 2 });
+    ASSERT_TRUE (pumpUntil ([&] { return riff (0).getScale().getTypeId() == 58; }));
+    EXPECT_EQ (undoSteps(), 1);
+    ASSERT_TRUE (pumpUntil ([&] { return popups().empty(); }));
+
+    // Open again and press the trash of 58.
+    combo().showPopup();
+    ASSERT_TRUE (pumpUntil ([&] { return shownRow (58) != nullptr; }));
+    ASSERT_EQ (popups().size(), 1u);
+    auto& trash = *shownRow (58)->removeButton;
+    Mouse (trash).click (trash.getLocalBounds().getCentre());
+
+    ASSERT_TRUE (pumpUntil ([&] { return shownRow (59) != nullptr && shownRow (58) == nullptr; }));
+    pump (100);
+    EXPECT_EQ (popups().size(), 1u);
+    EXPECT_TRUE (combo().isPopupActive());
+    EXPECT_EQ (menuIds(), expectedIds ({ 59 }));
+
+    // This instance's riffs on 58 fall back to "Chromatic", unrefitted; the others keep theirs.
+    EXPECT_EQ (riff (0).getScale().getTypeId(), 1);
+    EXPECT_EQ (riff (2).getScale().getTypeId(), 1);
+    EXPECT_EQ (riff (3).getScale().getTypeId(), 59);
+    EXPECT_EQ (riff (1).getScale().getTypeId(), Scale::defaultTypeId);
+    EXPECT_EQ (combo().getSelectedId(), 1);
+    EXPECT_EQ (undoSteps(), 1); // the deletion makes no entry
+
+    // The other instance keeps the pitch classes it holds; the file lists only 59.
+    EXPECT_EQ (other.manager.sequencers[1]->getScale().getNotesMask(), otherMask);
+    EXPECT_FALSE (UserScales::getInstance().contains (58));
+    auto file = juce::parseXML (user.folder().getChildFile ("scales.xml"));
+    ASSERT_NE (file, nullptr);
+    EXPECT_EQ (file->getNumChildElements(), 1);
+
+    combo().hidePopup();
+    drainMessages();
+}

@@ -1,0 +1,84 @@
+#include "ScalePopupItem.h"
+#include "Images.h"
+
+namespace zarvel
+{
+
+ScalePopupItem::ScalePopupItem (Manager& m, juce::ComboBox* combo, ScaleComboLAF* l)
+    : juce::PopupMenu::CustomComponent (false),
+      manager (m),
+      comboBox (combo),
+      look (l)
+{
+    const auto& images = Images::images();
+    removeButton = std::make_unique<juce::DrawableButton> ("remove", juce::DrawableButton::ImageFitted);
+    removeButton->setImages (images.trashNormal.get(), nullptr, images.trashDown.get());
+    removeButton->setWantsKeyboardFocus (false);
+
+    // After the click: the deletion rebuilds the menu that holds this row.
+    removeButton->onClick = [this] {
+        const auto id = getScaleId();
+        juce::Component::SafePointer<juce::ComboBox> combo { comboBox };
+        auto* model = &manager;
+
+        juce::MessageManager::callAsync ([combo, model, id] {
+            if (combo != nullptr && id > 0)
+                model->removeUserScale ((u16) id);
+        });
+    };
+
+    addAndMakeVisible (*removeButton);
+}
+
+ScalePopupItem::~ScalePopupItem() = default;
+
+int ScalePopupItem::getScaleId() const
+{
+    auto* item = getItem();
+    return item != nullptr ? item->itemID : 0;
+}
+
+void ScalePopupItem::mouseDown (const juce::MouseEvent&)
+{
+    juce::WeakReference<ScalePopupItem> self { this };
+    triggerMenuItem();
+
+    if (self != nullptr)
+    {
+        setHighlighted (false);
+        repaint();
+    }
+}
+
+void ScalePopupItem::paint (juce::Graphics& g)
+{
+    const int w = getWidth(), h = getHeight();
+    look->drawPopupMenuBackground (g, w, h);
+
+    auto* item = getItem();
+
+    if (item == nullptr)
+        return;
+
+    const bool hasColour = item->colour.getAlpha() != 0;
+    look->drawPopupMenuItem (g, { 0, 0, juce::jmax (0, w - h), h }, item->isSeparator, item->isEnabled, isItemHighlighted(),
+                             item->isTicked, false, item->text, {}, nullptr, hasColour ? &item->colour : nullptr);
+}
+
+void ScalePopupItem::resized()
+{
+    const int w = getWidth(), h = getHeight();
+    const int s = juce::jmin (w, h), m = (int) (0.22f * (float) h);
+    removeButton->setBounds (w - s + m, m, juce::jmax (0, s - 2 * m), juce::jmax (0, h - 2 * m));
+}
+
+void ScalePopupItem::getIdealSize (int& idealWidth, int& idealHeight)
+{
+    auto* item = getItem();
+    const auto text = item != nullptr ? item->text : juce::String();
+    look->getIdealPopupMenuItemSize (text, item != nullptr && item->isSeparator, comboBox != nullptr ? comboBox->getHeight() : 0,
+                                     idealWidth, idealHeight);
+    idealWidth += idealHeight;
+}
+
+} // namespace zarvel

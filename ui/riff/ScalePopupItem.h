@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Manager.h"
+#include "ScaleComboLAF.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace zarvel
+{
+
+/**
+    A user scale's row in the scale menu: drawn like every other row by the scale look, with a
+    trash button in a square at its right end. A press on the row chooses the scale; the trash
+    button deletes it for every instance of the process, after its click has been handled (the
+    manager stores the fall-back and rewrites the scales file; the panel rebuilds the list).
+*/
+class ScalePopupItem : public juce::PopupMenu::CustomComponent
+{
+public:
+    ScalePopupItem (Manager& manager, juce::ComboBox* comboBox, ScaleComboLAF* look);
+    ~ScalePopupItem() override;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void getIdealSize (int& idealWidth, int& idealHeight) override;
+
+    /** The id of the scale this row shows; 0 before it is in a menu. */
+    int getScaleId() const;
+
+    Manager& manager;
+    juce::ComboBox* comboBox;
+    ScaleComboLAF* look;
+    std::unique_ptr<juce::DrawableButton> removeButton;
+
+private:
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ScalePopupItem)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScalePopupItem)
+};
+
+} // namespace zarvel
