@@ -225,4 +225,28 @@ inline bool writePluginXml (Format f, juce::AudioPluginInstance& plugin, const j
     plugin.setStateInformation (blob.getData(), (int) blob.getSize());
     return true;
 }
+
+/** Runs the message loop until every message posted so far has been delivered (or 2 s passed). */
+inline void drainMessages()
+{
+    auto done = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([done] { *done = true; });
+    const auto end = juce::Time::getMillisecondCounter() + 2000;
+
+    while (! *done && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+
+/** Closes a hosted editor. JUCE's X embedding posts callbacks that hold a plain pointer to the
+    host's view when the plug-in's window is configured (after a resize, say): under load one may
+    still wait in the queue when a test destroys the view at once. Hidden first, the queue drained
+    twice, then destroyed. */
+inline void closeEditor (std::unique_ptr<juce::AudioProcessorEditor>& editor)
+{
+    editor->setVisible (false);
+    drainMessages();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    drainMessages();
+    editor.reset();
+}
 }

@@ -100,7 +100,7 @@ TEST_P (HostedEditor, OpensWhilePlayingResizesClosesAndReopens)
 
             EXPECT_GT (audio.blocks.load(), blocksBefore); // it played while the editor was open
 
-            editor.reset();
+            zh::closeEditor (editor);
             pump (50);
         }
 

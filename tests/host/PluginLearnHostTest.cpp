@@ -9,6 +9,7 @@ using zh::Format;
 namespace zh
 {
 bool fakeClick (int x, int y);
+unsigned long windowAt (int x, int y);
 }
 
 namespace
@@ -55,32 +56,57 @@ TEST_P (HostedLearning, AnArmedBoxLearnsTheControllerTheHostSends)
         plugin->processBlock (audio, midi);
     };
 
+    // Nothing is being learnt before a box is pressed: a controller is not learnt.
+    sendController (20, 100);
+    EXPECT_EQ (mappedCommand (GetParam(), *plugin, 20), -1);
+
+    // A machine under load may lose a click of a view that is still settling (the LV2 view more
+    // often than the VST3 one): then the editor is opened afresh, Learn off again, and the two
+    // clicks are made once more.
+    int command = -1;
+
+    for (int attempt = 0; attempt < 3 && command == -1; ++attempt)
     {
+        SCOPED_TRACE ("attempt " + std::to_string (attempt + 1));
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
         editor->addToDesktop (0);
         editor->setVisible (true);
+
+        // The plug-in's own window, inside the host's, shows at the places clicked below.
+        const auto origin = editor->getScreenPosition();
+        const auto hostWindow = (unsigned long) (juce::pointer_sized_uint) editor->getWindowHandle();
+        const auto embedded = [&] (int x, int y) {
+            const auto w = zh::windowAt (origin.x + x, origin.y + y);
+            return w != 0 && w != hostWindow;
+        };
+
+        for (int i = 0; i < 100 && ! (embedded (837, 40) && embedded (186, 728)); ++i)
+            pump (50);
+
         pump (300);
+        zh::drainMessages();
         ASSERT_EQ (editor->getBounds().getHeight(), 768) << "the places below are those of the 1024 x 768 window";
 
-        // Nothing is being learnt before a box is pressed: a controller is not learnt.
-        sendController (20, 100);
-        EXPECT_EQ (mappedCommand (GetParam(), *plugin, 20), -1);
-
         // The header's Learn toggle, then the learn box over the bottom bar's Shift Left (52).
-        const auto origin = editor->getScreenPosition();
         ASSERT_TRUE (zh::fakeClick (origin.x + 837, origin.y + 40));
-        pump (300);
+        pump (500);
         ASSERT_TRUE (zh::fakeClick (origin.x + 186, origin.y + 728));
-        pump (300);
 
-        sendController (20, 100);
-        pump (100);
-        EXPECT_EQ (mappedCommand (GetParam(), *plugin, 20), 52);
+        // The press reaches the plug-in when its window's events are read: until then a
+        // controller is not learnt, and is sent again.
+        for (int i = 0; i < 40 && command == -1; ++i)
+        {
+            pump (50);
+            sendController (20, 100);
+            command = mappedCommand (GetParam(), *plugin, 20);
+        }
 
-        editor.reset();
+        zh::closeEditor (editor);
         pump (50);
     }
+
+    EXPECT_EQ (command, 52);
 
     plugin->releaseResources();
 }

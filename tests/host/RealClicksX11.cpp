@@ -6,6 +6,24 @@
 
 namespace zh
 {
+/** The deepest window that shows the screen point; 0 without a display. */
+unsigned long windowAt (int x, int y)
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return 0;
+
+    ::Window window = DefaultRootWindow (display), child = 0;
+    int wx = 0, wy = 0;
+
+    while (XTranslateCoordinates (display, DefaultRootWindow (display), window, x, y, &wx, &wy, &child) != 0 && child != 0)
+        window = child;
+
+    XCloseDisplay (display);
+    return (unsigned long) window;
+}
+
 /** Moves the pointer to the screen point and clicks the left button there. False without a
     display or the XTEST extension. */
 bool fakeClick (int x, int y)
