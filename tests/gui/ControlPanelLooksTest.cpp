@@ -269,6 +269,18 @@ TEST_F (PanelLooks, PanelBackdropsRiffNamesAndStepper)
     EXPECT_EQ (backdrop (image, 0), juce::Colours::transparentBlack);
     EXPECT_NE (backdrop (image, 2), juce::Colours::transparentBlack);
 
+    // A soft dark shadow below each bevel, following the panel's size.
+    const auto shadowBelow = [&] (const juce::Image& i) {
+        const auto b = p.bevels[0]->getBounds();
+        const auto c = pixel (i, b.getCentreX(), b.getBottom() + 5);
+        return c.getAlpha() > 0 && c.getBrightness() < 0.1f;
+    };
+    EXPECT_TRUE (shadowBelow (image));
+    editor->setSize (820, 615);
+    drainMessages();
+    EXPECT_EQ (p.getWidth(), 820);
+    EXPECT_TRUE (shadowBelow (render (p.getWidth(), p.getHeight(), [&] (juce::Graphics& g) { p.paint (g); })));
+
     // Names: white while the riff is on, grey while off; a drag over lights the button.
     EXPECT_EQ (textColour (recordGlyphs (*p.riffButtons[0])), C::whiteText);
     EXPECT_EQ (textColour (recordGlyphs (*p.riffButtons[1])), C::greyText);

@@ -104,9 +104,15 @@ TEST_P (HostedEditor, OpensWhilePlayingResizesClosesAndReopens)
             pump (50);
         }
 
+        // And plays on without it; a busy machine may hold the audio thread back for a while.
         const int before = audio.blocks;
-        pump (100);
-        EXPECT_GT (audio.blocks.load(), before); // and plays on without it
+        const auto end = juce::Time::getMillisecondCounter() + 2000;
+
+        do
+            pump (20);
+        while (audio.blocks.load() <= before && juce::Time::getMillisecondCounter() < end);
+
+        EXPECT_GT (audio.blocks.load(), before);
     }
 
     plugin->releaseResources();

@@ -241,6 +241,7 @@ void ControlPanel::learnable (u8 commandId, std::shared_ptr<juce::Component> con
 void ControlPanel::resized()
 {
     layout = ControlPanelLayout::forSize (getWidth(), getHeight());
+    shadowLayer = {};
     const auto& l = layout;
 
     diceButton->setBounds (l.dice);
@@ -337,8 +338,17 @@ void ControlPanel::paint (juce::Graphics& g)
     images.panelShape->drawWithin (g, { rb.getX() + (rb.getWidth() - q) / 2.0f - 0.3f * rb.getWidth(), rb.getY() + (rb.getHeight() - q) / 2.0f - Percent::of (hf, 10.0f), q, q },
                                    juce::RectanglePlacement::centred, 1.0f);
 
-    for (auto& b : bevels)
-        paintShadow (b->getBounds(), g);
+    // The seven shadows depend on the size only: drawn once into a layer, then copied.
+    if (shadowLayer.getWidth() != w || shadowLayer.getHeight() != h)
+    {
+        shadowLayer = juce::Image (juce::Image::ARGB, juce::jmax (1, w), juce::jmax (1, h), true);
+        juce::Graphics layer (shadowLayer);
+
+        for (auto& b : bevels)
+            paintShadow (b->getBounds(), layer);
+    }
+
+    g.drawImageAt (shadowLayer, 0, 0);
 }
 
 void ControlPanel::paintShadow (const juce::Rectangle<int>& bounds, juce::Graphics& g)

@@ -139,6 +139,7 @@ private:
     void learnable (u8 commandId, std::shared_ptr<juce::Component> control);
 
     juce::DropShadow shadow { juce::Colours::black.withAlpha ((juce::uint8) 0x90), 4, {} };
+    juce::Image shadowLayer;
     ControlPanelLayout layout;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControlPanel)
