@@ -156,21 +156,23 @@ TEST_F (Bottom, HeldButtonsRepeatAfter300MsThenEvery100Ms)
     auto steps = [&] { return riff (0).getStep (0).pitch - first; };
     Mouse mouse (button);
 
-    // Each step is timed when the loop sees it; a busy machine only makes the times later.
+    // Each step is timed when the loop sees it. JUCE's timer thread counts a new timer down from
+    // its own last wake (up to 100 ms earlier, more on a busy machine), so the first repeat may come
+    // that much before its 300 ms: the bounds leave room for it.
     const auto now = [] { return juce::Time::getMillisecondCounterHiRes(); };
     const auto pressed = now();
     mouse.move (centre);
     mouse.press (centre);
     EXPECT_EQ (steps(), 1); // at the press
 
-    pump (150);
+    pump (100);
 
-    if (now() - pressed < 280.0) // a busy machine may have let the loop sleep past the first repeat
+    if (now() - pressed < 140.0) // the loop may have slept past the first repeat
         EXPECT_EQ (steps(), 1);
 
     ASSERT_TRUE (pumpUntil ([&] { return steps() >= 2; }, 2000));
     const auto atTwo = now();
-    EXPECT_GE (atTwo - pressed, 290.0);
+    EXPECT_GE (atTwo - pressed, 150.0);
     ASSERT_TRUE (pumpUntil ([&] { return steps() >= 4; }, 2000));
 
     // The next two come faster than the first did: every 100 ms, not every 300.
