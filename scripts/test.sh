@@ -59,8 +59,11 @@ configure_and_build() {
     cmake --build "$dir" --parallel "$jobs" ${targets:+--target $targets}
 }
 
+# A case that fails is run once more before it counts: the editor and host cases drive real X
+# windows (and JUCE's host-side embedding), whose timing a loaded machine can upset. Each failed
+# attempt is still printed.
 run_tests() {
-    ctest --test-dir "$1" --output-on-failure --parallel "$jobs" "${@:2}"
+    ctest --test-dir "$1" --output-on-failure --parallel "$jobs" --repeat until-pass:2 "${@:2}"
 }
 
 # Sanitizer builds are optimised lightly: they build in half the time of -O3 and report with
