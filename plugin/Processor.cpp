@@ -145,6 +145,7 @@ int Processor::readHostPosition (int n)
     lastBlockLength = n;
 
     playhead.timeInSamples = t;
+    playhead.beforeStart.store (t < 0, std::memory_order_relaxed);
 
     double inQuarter = 0.0;
 
