@@ -1,7 +1,7 @@
 #include "BottomLayout.h"
 #include "EditorLayout.h"
 #include "HeaderLayout.h"
-#include "PianoRollPageLayout.h"
+#include "SequencerPanelLayout.h"
 #include "PlaceholderPanel.h"
 #include <gtest/gtest.h>
 
@@ -188,15 +188,15 @@ TEST (Layout, ControlPanelRowOfThePlaceholder)
     EXPECT_EQ (show (large[2]), show ({ 766, 82, 51, 33 }));
 }
 
-TEST (PianoRollPageLayoutTest, PlacesTheRollAndItsControlsInsideThePage)
+TEST (SequencerPanelLayoutTest, PlacesTheRollAndItsControlsInsideThePage)
 {
-    const auto l = zarvel::PianoRollPageLayout::forSize (1024, 496);
+    const auto l = zarvel::SequencerPanelLayout::forSize (1024, 496);
     EXPECT_EQ (l.view, juce::Rectangle<int> (195, 83, 634, 381));
     EXPECT_LE (l.rangeBar.getBottom(), l.view.getY());
 
     for (auto [w, h] : { std::pair { 1024, 496 }, std::pair { 2048, 992 }, std::pair { 256, 124 }, std::pair { 10, 5 }, std::pair { 0, 0 } })
     {
-        const auto p = zarvel::PianoRollPageLayout::forSize (w, h);
+        const auto p = zarvel::SequencerPanelLayout::forSize (w, h);
         const juce::Rectangle<int> page (0, 0, w, h);
 
         for (auto r : { p.view, p.rangeBar, p.pitchScrollBar, p.stepsBox, p.loopBox, p.pitchBox, p.modeButtons[0], p.modeButtons[3] })

@@ -7,8 +7,8 @@
 #include "HeaderPanel.h"
 #include "Manager.h"
 #include "MaskButton.h"
-#include "PianoRollPage.h"
 #include "PlaceholderPanel.h"
+#include "SequencerPanel.h"
 #include "TopMaskArea.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <array>
@@ -19,7 +19,6 @@ class Processor;
 
 // The panels still to be built stand in as placeholders, each at its place and in its z-order.
 using ControlPanel = PlaceholderPanel;
-using SequencerPanel = PianoRollPage;
 using FastPresetsPanel = PlaceholderPanel;
 using SettingsPanel = PlaceholderPanel;
 using PresetsPanel = PlaceholderPanel;

@@ -1,5 +1,4 @@
-// The selected riff's piano roll in the editor's window: notes, pages, the loop range and the
-// steps count edited with the mouse and keys, on the riff whose page is shown.
+// The riff pages in the editor's window: the piano roll, its controls and their edits.
 #include "PianoRollFixture.h"
 
 using namespace zt;
@@ -17,7 +16,7 @@ struct Page : EditorFixture
         open();
     }
 
-    PianoRollPage& page (int i) { return *editor->sequencerPanels[(size_t) i]; }
+    SequencerPanel& page (int i) { return *editor->sequencerPanels[(size_t) i]; }
 
     /** The middle of a cell of a page's view, in the view's coordinates. */
     juce::Point<int> cell (int i, int column, int pitch)
