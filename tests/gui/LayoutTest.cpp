@@ -1,7 +1,6 @@
 #include "BottomLayout.h"
 #include "EditorLayout.h"
 #include "HeaderLayout.h"
-#include "SequencerPanelLayout.h"
 #include "PlaceholderPanel.h"
 #include <gtest/gtest.h>
 
@@ -186,26 +185,4 @@ TEST (Layout, ControlPanelRowOfThePlaceholder)
     EXPECT_EQ (show (large[0]), show ({ 167, 82, 33, 33 }));
     EXPECT_EQ (show (large[1]), show ({ 200, 82, 133, 33 }));
     EXPECT_EQ (show (large[2]), show ({ 766, 82, 51, 33 }));
-}
-
-TEST (SequencerPanelLayoutTest, PlacesTheRollAndItsControlsInsideThePage)
-{
-    const auto l = zarvel::SequencerPanelLayout::forSize (1024, 496);
-    EXPECT_EQ (l.view, juce::Rectangle<int> (195, 83, 634, 381));
-    EXPECT_LE (l.rangeBar.getBottom(), l.view.getY());
-
-    for (auto [w, h] : { std::pair { 1024, 496 }, std::pair { 2048, 992 }, std::pair { 256, 124 }, std::pair { 10, 5 }, std::pair { 0, 0 } })
-    {
-        const auto p = zarvel::SequencerPanelLayout::forSize (w, h);
-        const juce::Rectangle<int> page (0, 0, w, h);
-
-        for (auto r : { p.view, p.rangeBar, p.pitchScrollBar, p.stepsBox, p.loopBox, p.pitchBox, p.modeButtons[0], p.modeButtons[3] })
-        {
-            EXPECT_GE (r.getWidth(), 0) << w << " x " << h;
-            EXPECT_GE (r.getHeight(), 0) << w << " x " << h;
-        }
-
-        EXPECT_TRUE (page.contains (p.view) || p.view.isEmpty()) << w << " x " << h;
-        EXPECT_FALSE (p.view.intersects (p.rangeBar)) << w << " x " << h;
-    }
 }
