@@ -56,8 +56,7 @@ RangeSlider::RangeSlider (Manager& m, u8 index)
 
         // A click moves the slider inside its own mouseDown, before the strip hears of the press.
         // The wheel's drag start has no button down and makes no undo step.
-        sliders[i]->onDragStart = [this, i]
-        {
+        sliders[i]->onDragStart = [this, i] {
             if (sliders[i]->isMouseButtonDown())
                 manager.undoManager.startUndoableAction();
         };

@@ -3,6 +3,7 @@
 #include "Fonts.h"
 #include "Images.h"
 #include "Percent.h"
+#include "Rounding.h"
 
 namespace zarvel
 {
@@ -56,8 +57,9 @@ void RootNotesStepper::change (int newValue)
 
 int RootNotesStepper::dragged (int startValue, int dx, int minimum, int maximum, float pixelsPerRange)
 {
-    // In int and float before the limit, so a far drag never wraps.
-    const int delta = (int) std::ceil ((float) dx * (float) (maximum - minimum) / pixelsPerRange);
+    // In int before the limit, so a far drag never wraps.
+    const float perRange = pixelsPerRange > 0.0f ? pixelsPerRange : 1.0f;
+    const int delta = Rounding::truncated (std::ceil ((float) dx * (float) (maximum - minimum) / perRange), -100000, 100000);
     return juce::jlimit (minimum, juce::jmax (minimum, maximum), startValue + delta);
 }
 

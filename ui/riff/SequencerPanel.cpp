@@ -92,8 +92,7 @@ SequencerPanel::SequencerPanel (Manager& m, u8 index)
     addAndMakeVisible (*quantizeCombo);
     learnable (39, quantizeCombo);
 
-    auto makeSlider = [this] (double low, double high, double interval, double value)
-    {
+    auto makeSlider = [this] (double low, double high, double interval, double value) {
         auto s = std::make_shared<juce::Slider> (juce::Slider::LinearBar, juce::Slider::NoTextBox);
         s->setRange (low, high, interval);
         s->setLookAndFeel (&sliderLAF);
@@ -104,8 +103,7 @@ SequencerPanel::SequencerPanel (Manager& m, u8 index)
         return s;
     };
 
-    auto makeLabel = [] (const juce::Slider& s)
-    {
+    auto makeLabel = [] (const juce::Slider& s) {
         auto l = std::make_unique<juce::Label>();
         l->setText (truncatedText (s.getValue()), juce::dontSendNotification);
         l->setInterceptsMouseClicks (false, false);
@@ -202,12 +200,10 @@ SequencerPanel::SequencerPanel (Manager& m, u8 index)
     velocityLabel->setJustificationType (juce::Justification::centredRight);
     addAndMakeVisible (*velocityLabel);
 
-    auto addSwitch = [this] (juce::Button& s, bool on, std::function<void (Riff&, bool)> edit)
-    {
+    auto addSwitch = [this] (juce::Button& s, bool on, std::function<void (Riff&, bool)> edit) {
         s.setToggleState (on, juce::dontSendNotification);
         s.setWantsKeyboardFocus (false);
-        s.onClick = [this, &s, edit]
-        {
+        s.onClick = [this, &s, edit] {
             const bool state = s.getToggleState();
             bracketed ([&] { forTargets ([&] (Riff& r) { edit (r, state); }); });
         };
@@ -231,8 +227,7 @@ SequencerPanel::SequencerPanel (Manager& m, u8 index)
     rootNotesStepper = std::make_shared<RootNotesStepper> (manager, juce::Range<u8> (0, dice.getActiveNotes()));
     rootNotesStepper->setComponentID ("Root Notes");
     rootNotesStepper->value = dice.getRootNotes();
-    rootNotesStepper->onChange = [this] (u8 n)
-    {
+    rootNotesStepper->onChange = [this] (u8 n) {
         forTargets ([n] (Riff& r) { r.getDice().setRootNotes ((u8) juce::jmin ((int) n, (int) r.getDice().getActiveNotes())); });
     };
     addAndMakeVisible (*rootNotesStepper);
@@ -260,8 +255,7 @@ SequencerPanel::~SequencerPanel()
 
     // Controls the learn overlay also holds outlive the page: leave them without looks or
     // listeners that point into it.
-    auto release = [this] (auto& control)
-    {
+    auto release = [this] (auto& control) {
         if (control == nullptr)
             return;
 
@@ -458,14 +452,13 @@ void SequencerPanel::keyClicked (int key)
         return;
 
     // A click on the key already set still makes an (empty) undo step.
-    bracketed ([this, key]
-               {
-                   if (manager.allMode.load())
-                       for (auto& riff : manager.sequencers)
-                           riff->setKey ((u8) key);
-                   else
-                       manager.selected().setKey ((u8) key);
-               });
+    bracketed ([this, key] {
+        if (manager.allMode.load())
+            for (auto& riff : manager.sequencers)
+                riff->setKey ((u8) key);
+        else
+            manager.selected().setKey ((u8) key);
+    });
 }
 
 void SequencerPanel::modeClicked (int mode)
@@ -491,19 +484,18 @@ void SequencerPanel::comboBoxChanged (juce::ComboBox* box)
     if (box != quantizeCombo.get())
         return;
 
-    bracketed ([this]
-               {
-                   const auto q = (NoteLength) (quantizeCombo->getSelectedId() - 1);
+    bracketed ([this] {
+        const auto q = (NoteLength) (quantizeCombo->getSelectedId() - 1);
 
-                   // This page's combo already shows it; in all mode every page follows its riff.
-                   if (manager.allMode.load())
-                       for (auto& riff : manager.sequencers)
-                           riff->setQuantization (q, true);
-                   else
-                       sequencer->setQuantization (q, false);
+        // This page's combo already shows it; in all mode every page follows its riff.
+        if (manager.allMode.load())
+            for (auto& riff : manager.sequencers)
+                riff->setQuantization (q, true);
+        else
+            sequencer->setQuantization (q, false);
 
-                   sequencerView->repaint();
-               });
+        sequencerView->repaint();
+    });
 }
 
 bool SequencerPanel::isValueSlider (juce::Slider* s) const

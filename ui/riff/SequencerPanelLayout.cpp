@@ -50,8 +50,7 @@ SequencerPanelLayout SequencerPanelLayout::forSize (int w, int h, int pageY)
     const int rx = w - l.rightWidth + margin;
     const int rw = size (l.rightWidth - 2 * margin);
     int rightLeft = h;
-    auto cut = [&rightLeft, h] (float p)
-    {
+    auto cut = [&rightLeft, h] (float p) {
         const int piece = juce::jmin (truncated (h, p), rightLeft);
         rightLeft -= piece;
         return h - rightLeft - piece;
