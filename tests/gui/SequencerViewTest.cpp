@@ -289,3 +289,76 @@ TEST_F (PianoRoll, PlayBandColours)
     band.update();
     EXPECT_EQ (band.getPlayingStep(), -1);
 }
+
+namespace
+{
+/** Installed on a component: records every area repainted in it or its children, and paints
+        nothing. */
+struct RepaintRecorder : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        all = true;
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.add (area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    juce::Rectangle<int> bounds() const { return areas.getBounds(); }
+
+    void reset()
+    {
+        areas.clear();
+        all = false;
+    }
+
+    juce::RectangleList<int> areas;
+    bool all = false;
+};
+} // namespace
+
+TEST_F (PianoRoll, StepEditsAndTheBandRepaintOnlyTheirColumns)
+{
+    auto* recorder = new RepaintRecorder();
+    view->setVisible (true);
+    view->setCachedComponentImage (recorder); // the view owns it
+    drainMessages();
+    recorder->reset();
+    const auto column = [this] (int c) { return layout().columns[(size_t) c].expanded (1, 0); };
+
+    // One step: its column only (38 pixels of 608).
+    note (5, 64);
+    EXPECT_FALSE (recorder->all);
+    EXPECT_FALSE (recorder->areas.isEmpty());
+    EXPECT_TRUE (column (5).contains (recorder->bounds())) << recorder->bounds().toString();
+
+    // The same again: nothing changed, nothing repainted.
+    recorder->reset();
+    note (5, 64);
+    EXPECT_TRUE (recorder->areas.isEmpty());
+
+    // With tie on, the neighbours that may hold a join as well.
+    riff0().setTie (true);
+    drainMessages();
+    recorder->reset();
+    note (9, 64);
+    EXPECT_TRUE (column (8).getUnion (column (10)).contains (recorder->bounds())) << recorder->bounds().toString();
+
+    // The band entering a column, then leaving it for none: that column only.
+    recorder->reset();
+    manager().playhead.isPlaying = true;
+    view->position->update();
+    const int step = view->position->getPlayingStep();
+    ASSERT_GE (step, 0);
+    manager().playhead.isPlaying = false;
+    view->position->update();
+    EXPECT_FALSE (recorder->all);
+    EXPECT_TRUE (column (step).contains (recorder->bounds())) << recorder->bounds().toString();
+
+    view->setCachedComponentImage (nullptr);
+}

@@ -14,7 +14,7 @@ class SequencerView;
     key, copied from the pressed step with Shift, typed into a box after a double-click.
 
     A press sets the value under the pointer; a drag sets each column it reaches and fills the
-    columns it skipped on a straight line from the last one (truncated toward zero). In the lock
+    columns it skipped on a straight line from the last one (leaning to the last value). In the lock
     modes, or with another button, a press toggles the page's lock of the step and a drag spreads it.
     One undo step from press to release; a press that opens none edits nothing. Message thread only.
 */
