@@ -381,3 +381,35 @@ TEST_F (EditorFixture, AllModeOpeningWritesNoPitchWindow)
 
     EXPECT_NE (riff (2).getDice().getPitch(), windows[2]);
 }
+
+TEST_F (Page, StepsAndLoopActOnlyOnTheSelectedRiffsPage)
+{
+    // Riff 0 is selected: page 1's steps and loop boxes keep their number but change nothing.
+    page (1).stepsBox->step (-4);
+    page (1).loopBox->step (-2);
+    drainMessages();
+    EXPECT_EQ (riff (1).getStepsCount(), 16);
+    EXPECT_EQ (riff (1).getRange(), (SequencerRange { 0, 15 }));
+    EXPECT_EQ (page (1).stepsBox->value, 12);
+
+    // In all mode the selected page's steps, velocity and density steps reach every riff.
+    manager().setAllMode (true);
+    page (0).stepsBox->step (-4);
+    page (0).densityStepsBox->step (3);
+    drainMessages();
+
+    for (int r = 0; r < 4; ++r)
+    {
+        EXPECT_EQ (riff (r).getStepsCount(), 12) << r;
+        EXPECT_EQ (riff (r).getDice().getDensitySteps(), page (0).densityStepsBox->value) << r;
+        EXPECT_EQ (page (r).densityStepsBox->value, page (0).densityStepsBox->value) << r;
+    }
+
+    auto& velocity = *page (0).velocitySlider;
+    EXPECT_EQ (undoStepsOf (*this, [&] { Mouse (velocity).click ({ velocity.getWidth() / 2, velocity.getHeight() / 2 }); }), 1);
+
+    for (int r = 1; r < 4; ++r)
+        EXPECT_EQ ((int) page (r).velocitySlider->getValue(), riff (0).getVolumeForAllSteps()) << r;
+
+    EXPECT_NE (riff (3).getVolumeForAllSteps(), 80);
+}
