@@ -7,14 +7,16 @@ namespace zarvel
 {
 /**
     The transport record the audio callback fills at the start of every block and every riff reads.
-    Only the audio thread writes it; the tempo and the playing flag are atomic because the message
-    thread reads them (a motion change loaded from a state or an undo looks at the flag).
+    Only the audio thread writes it; the tempo, the playing flag and the before-start flag are
+    atomic because the message thread reads them (a motion change loaded from a state or an undo
+    looks at the playing flag, the editor's play band at all three).
 */
 struct Playhead
 {
     std::atomic<bool> isPlaying { false };
     std::atomic<double> bpm { 120.0 };
     i64 timeInSamples = 0;
+    std::atomic<bool> beforeStart { false }; // timeInSamples < 0: the host's pre-roll
     double samplesPerBar = 0.0;
     double noteLengths[24] {}; // steps of each note length, then pairs of them
 

@@ -79,8 +79,9 @@ public:
     /** The editor's edits and the keyboard reach this riff (selected, or all mode). Any thread. */
     bool isEditTarget() const noexcept { return editTarget.load(); }
 
-    /** The step shown as playing. Any thread. */
+    /** The step shown as playing, and the way the riff walks there (1 up, -1 down). Any thread. */
     u8 getUiStep() const noexcept { return clock.getUiStep(); }
+    i8 getUiDirection() const noexcept { return clock.getUiDirection(); }
 
     Scale& getScale() noexcept { return scale; }
     const Scale& getScale() const noexcept { return scale; }

@@ -48,6 +48,15 @@ void RiffClock::motionChanged() noexcept
         state.pingPongPhase = 0;
         state.direction = 1;
     }
+
+    // Also while the transport stands, when no block publishes it.
+    showDirection();
+}
+
+void RiffClock::showDirection (bool turnDue) noexcept
+{
+    const bool upwards = (state.pingPongPhase == 0) != turnDue;
+    uiDirection.store (upwards ? 1 : -1, std::memory_order_relaxed);
 }
 
 void RiffClock::rangeChanging (const SequencerRange& newRange, bool fixStart, bool fixEnd) noexcept
@@ -66,6 +75,8 @@ void RiffClock::rangeChanging (const SequencerRange& newRange, bool fixStart, bo
         state.pingPongPhase = 0;
         state.direction = 1;
     }
+
+    showDirection();
 }
 
 bool RiffClock::clockPositionAt (i64 t, double pairLength, ClockPosition& result) const noexcept
@@ -320,6 +331,7 @@ void RiffClock::render (const juce::AudioSourceChannelInfo& info, juce::MidiBuff
         || ahead.stepIndex == state.prevStepIndex || ahead.posInStep >= state.prevPosInStep)
     {
         uiStep.store ((u8) state.currentStep, std::memory_order_relaxed);
+        showDirection();
         return;
     }
 
@@ -349,6 +361,9 @@ void RiffClock::render (const juce::AudioSourceChannelInfo& info, juce::MidiBuff
     }
 
     uiStep.store ((u8) shown, std::memory_order_relaxed);
+
+    // A ping-pong riff held at an end shows the step after its turn: and the way it turns to.
+    showDirection (riff.motion == Motion::pingPong && state.direction == 0);
 }
 
 namespace

@@ -70,6 +70,9 @@ public:
     /** The step the editor shows as playing: the one due two blocks on, for the host's buffering. */
     u8 getUiStep() const noexcept { return uiStep.load (std::memory_order_relaxed); }
 
+    /** The way the riff walks at that step: 1 upwards, -1 downwards (a ping-pong riff after a turn). */
+    i8 getUiDirection() const noexcept { return uiDirection.load (std::memory_order_relaxed); }
+
     /** The note-off of the sounding note, on fallbackChannel when its note-on has none; nothing
         when no note sounds. */
     std::optional<juce::MidiMessage> getSoundingNoteOff (int fallbackChannel) const;
@@ -175,6 +178,9 @@ private:
     void placeAt (u64 stepIndex);
     bool advanceStep();
     int soundingPitch() const noexcept;
+
+    /** Publishes the way the riff walks for the editor; turnDue: the next step is a ping-pong turn. */
+    void showDirection (bool turnDue = false) noexcept;
     void loadStep (const Step& step, double stepLength);
     void startNote (juce::MidiBuffer& midi, int sample, int channel);
     void endNote (juce::MidiBuffer& midi, int sample);
@@ -188,6 +194,7 @@ private:
 
     State state;
     std::atomic<u8> uiStep { 0 };
+    std::atomic<i8> uiDirection { 1 };
     ClockSpan span;
     i64 prevTime = -1; // the sample whose position prevPosInStep and prevStepIndex hold
     int lastEventTime = 0; // of the latest event in the block's buffer

@@ -145,6 +145,7 @@ int Processor::readHostPosition (int n)
     lastBlockLength = n;
 
     playhead.timeInSamples = t;
+    playhead.beforeStart.store (t < 0, std::memory_order_relaxed);
 
     // A pre-roll: the riffs start rendering where the timeline reaches 0.
     return t < 0 ? (int) juce::jmin<i64> (-t, (i64) n) : 0;

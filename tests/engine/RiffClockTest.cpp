@@ -189,19 +189,39 @@ TEST_F (Clock, PingPongPostsMotionChangedAtEachTurn)
     zt::RiffRecorder rec (riff);
     rec.take();
 
-    // Steps 0, 1, 2, 3 and the held 3 begins at 200: the turn.
+    // Steps 0, 1, 2, 3 and the held 3 begins at 200: the turn. The editor sees the way turn with it.
     render (0, 200);
     EXPECT_TRUE (rec.take().empty());
+    EXPECT_EQ (riff.getUiDirection(), 1);
     render (200, 201);
     EXPECT_EQ (rec.take(), (E { "motion:2" }));
     EXPECT_EQ (zt::play (riff).direction, -1);
+    EXPECT_EQ (riff.getUiDirection(), -1);
 
     // 2, 1, 0, then the held 0 at 400 turns back up.
     render (201, 400);
     EXPECT_TRUE (rec.take().empty());
+    EXPECT_EQ (riff.getUiDirection(), -1);
     render (400, 401);
     EXPECT_EQ (rec.take(), (E { "motion:2" }));
     EXPECT_EQ (zt::play (riff).direction, 1);
+    EXPECT_EQ (riff.getUiDirection(), 1);
+}
+
+TEST_F (Clock, TheEditorSeesTheWayAMotionChangeSetsWhileStopped)
+{
+    render (0, 10);
+    playhead.isPlaying = false;
+    render (10, 20);
+
+    // No block publishes while the transport stands: the change itself does.
+    const std::pair<Motion, int> changes[] = { { Motion::backwards, -1 }, { Motion::pingPong, 1 }, { Motion::backwards, -1 }, { Motion::forward, 1 } };
+
+    for (auto [motion, way] : changes)
+    {
+        riff.setMotion (motion);
+        EXPECT_EQ (riff.getUiDirection(), way) << (int) motion;
+    }
 }
 
 TEST_F (Clock, InfinityCountsLoopsAndStartsAgainAfterTheRedice)
@@ -810,16 +830,20 @@ TEST_F (Clock, ThePlayPositionBandShowsTheStepDueTwoBlocksAhead)
         i64 until;
         int blockSize;
         int uiStep;
+        int uiDirection;
     };
 
     // After 0..39 the riff stands at 0.78 of timeline step 0; two blocks of 64 on, timeline step 2
     // is at 0.56: the next step shows. After 0..19 (0.38) it is not yet due.
     const Case cases[] = {
-        { Motion::forward, { 0, 15 }, 40, 64, 1 },
-        { Motion::forward, { 0, 15 }, 20, 64, 0 },
-        { Motion::forward, { 2, 2 }, 40, 64, 2 },
-        { Motion::backwards, { 0, 3 }, 40, 64, 2 },
-        { Motion::pingPong, { 0, 3 }, 40, 64, 1 },
+        { Motion::forward, { 0, 15 }, 40, 64, 1, 1 },
+        { Motion::forward, { 0, 15 }, 20, 64, 0, 1 },
+        { Motion::forward, { 2, 2 }, 40, 64, 2, 1 },
+        { Motion::backwards, { 0, 3 }, 40, 64, 2, -1 },
+        { Motion::pingPong, { 0, 3 }, 40, 64, 1, 1 },
+        // Held at the end 1 with the turn not yet due, then due: the step after it walks down.
+        { Motion::pingPong, { 0, 1 }, 60, 64, 1, 1 },
+        { Motion::pingPong, { 0, 1 }, 90, 64, 1, -1 },
     };
 
     for (const auto& c : cases)
@@ -833,6 +857,7 @@ TEST_F (Clock, ThePlayPositionBandShowsTheStepDueTwoBlocksAhead)
         playhead.timeInSamples = 0;
         r.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, (int) c.until), midi);
         EXPECT_EQ (r.getUiStep(), c.uiStep);
+        EXPECT_EQ (r.getUiDirection(), c.uiDirection);
     }
 }
 

@@ -196,6 +196,7 @@ TEST_F (PianoRoll, TieMarksJoinsAndLoopPoints)
         std::vector<std::pair<int, int>> notes; // step, pitch
         juce::Range<int> window;
         Marks expected;
+        int direction = 0; // 0: the riff's own way
     };
 
     const Case cases[] = {
@@ -208,6 +209,9 @@ TEST_F (PianoRoll, TieMarksJoinsAndLoopPoints)
         { "sustain forward", false, true, Motion::forward, { 0, 15 }, { { 3, 64 } }, { 60, 72 }, { { 3.75f, 64 } } },
         { "sustain backwards", false, true, Motion::backwards, { 0, 15 }, { { 5, 64 } }, { 60, 72 }, { { 4.75f, 64 } } },
         { "sustain at the loop point", false, true, Motion::forward, { 0, 15 }, { { 15, 64 } }, { 60, 72 }, { { 15.75f, 64 } } },
+        { "sustain ping-pong going up", false, true, Motion::pingPong, { 0, 15 }, { { 5, 64 } }, { 60, 72 }, { { 5.75f, 64 } } },
+        { "sustain ping-pong after a turn", false, true, Motion::pingPong, { 0, 15 }, { { 5, 64 } }, { 60, 72 }, { { 4.75f, 64 } }, -1 },
+        { "tie ping-pong after a turn", true, false, Motion::pingPong, { 0, 15 }, { { 3, 64 }, { 4, 64 } }, { 60, 72 }, { { 3.75f, 64 } }, -1 },
     };
 
     for (auto& c : cases)
@@ -227,7 +231,7 @@ TEST_F (PianoRoll, TieMarksJoinsAndLoopPoints)
             r.setStep ((u8) step, s);
         }
 
-        auto marks = SequencerView::Ties::marks (r, c.window);
+        auto marks = c.direction == 0 ? SequencerView::Ties::marks (r, c.window) : SequencerView::Ties::marks (r, c.window, c.direction);
         EXPECT_EQ (marks.size(), c.expected.size()) << c.name;
 
         for (auto& m : c.expected)
@@ -248,6 +252,64 @@ TEST_F (PianoRoll, TieMarksAreDrawnHalfAColumnWideOnTheirRow)
     EXPECT_TRUE (pixelIs (image, 32 + 4 * 38 + 5, y, zarvel::Colours::gradientLeft));
     EXPECT_TRUE (pixelIs (image, 32 + 4 * 38 - 5, y, zarvel::Colours::gradientLeft));
     EXPECT_TRUE (pixelIs (image, 32 + 4 * 38 + 15, y, zarvel::Colours::notes));
+}
+
+TEST_F (PianoRoll, APingPongTurnRepaintsOnlyTheMarksThatMove)
+{
+    using Mark = SequencerView::Ties::Mark;
+    auto& ties = *view->ties;
+    auto& head = manager().playhead;
+    note (1, 64);
+    riff0().setRange ({ 0, 3 });
+    riff0().setMotion (Motion::pingPong);
+    riff0().setSustain (true);
+    drainMessages();
+    EXPECT_EQ (ties.getDrawnDirection(), 1);
+    EXPECT_TRUE (ties.update().isEmpty());
+
+    // Played as the audio thread does: 0, 1, 2, 3, and the held 3 at 200 turns downwards.
+    head.setSamplesPerBar (800.0);
+    head.isPlaying = true;
+    riff0().setSamplesPerBlock (0);
+    juce::MidiBuffer midi;
+    head.timeInSamples = 0;
+    riff0().getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, 201), midi);
+    head.isPlaying = false;
+    ASSERT_EQ (riff0().getUiDirection(), -1);
+
+    // The sustain mark of step 1 moves from its right border to its left one: only those two.
+    const Mark up { 1.75f, 64 }, down { 0.75f, 64 };
+    auto dirty = ties.update();
+    EXPECT_EQ (ties.getDrawnDirection(), -1);
+    juce::RectangleList<int> expected;
+    expected.add (ties.markArea (up));
+    expected.add (ties.markArea (down));
+    EXPECT_EQ (dirty.getBounds(), expected.getBounds());
+    EXPECT_TRUE (ties.update().isEmpty());
+
+    drainMessages(); // the turn's motion notification finds nothing more to repaint
+    const auto image = snapshot (*view);
+    const int y = cell (0, 64).y;
+    EXPECT_TRUE (pixelIs (image, 32 + 1 * 38 - 5, y, zarvel::Colours::gradientLeft));
+    EXPECT_FALSE (pixelIs (image, 32 + 2 * 38 + 5, y, zarvel::Colours::gradientLeft));
+}
+
+TEST_F (PianoRoll, NoPlayBandWhileTheHostIsBeforeTheTimelineStart)
+{
+    auto& band = *view->position;
+    auto& head = manager().playhead;
+    head.isPlaying = true;
+    head.beforeStart = true; // a pre-roll
+    EXPECT_TRUE (band.update().isEmpty());
+    EXPECT_EQ (band.getPlayingStep(), -1);
+
+    head.beforeStart = false;
+    EXPECT_FALSE (band.update().isEmpty());
+    EXPECT_EQ (band.getPlayingStep(), (int) riff0().getUiStep());
+
+    head.beforeStart = true;
+    EXPECT_EQ (band.update().getBounds(), band.columnArea (riff0().getUiStep()));
+    EXPECT_EQ (band.getPlayingStep(), -1);
 }
 
 TEST_F (PianoRoll, PlayBandColours)

@@ -212,6 +212,7 @@ TEST_F (PluginProcessor, HostPositionBecomesTheTimeline)
         run();
 
         EXPECT_EQ (playhead().timeInSamples, c.expected) << c.time << " / " << c.ppq;
+        EXPECT_EQ (playhead().beforeStart.load(), c.expected < 0) << c.time << " / " << c.ppq;
         EXPECT_EQ (playhead().samplesPerBar, 96000.0);
         EXPECT_EQ (playhead().noteLengths[3], 24000.0);
     }
@@ -223,6 +224,7 @@ TEST_F (PluginProcessor, HostPositionBecomesTheTimeline)
         host.time = time;
         EXPECT_TRUE (run().empty()) << time;
         EXPECT_EQ (playhead().timeInSamples > 0, time > 0);
+        EXPECT_EQ (playhead().beforeStart.load(), time < 0);
     }
 
     host.time = 0;

@@ -274,9 +274,10 @@ void SequencerView::stepsCountChanged (u8)
 
 void SequencerView::rangeChanged (const SequencerRange&) { repaint(); }
 void SequencerView::quantizationChanged (NoteLength) { repaint(); }
-void SequencerView::motionChanged (Motion) { ties->repaint(); }
-void SequencerView::sustainChanged (bool) { ties->repaint(); }
-void SequencerView::tieChanged (bool) { ties->repaint(); }
+void SequencerView::sustainChanged (bool) { ties->repaintAll(); }
+void SequencerView::tieChanged (bool) { ties->repaintAll(); }
+
+void SequencerView::motionChanged (Motion) { ties->motionChanged(); }
 
 void SequencerView::lockPitchChanged (bool)
 {
@@ -328,12 +329,25 @@ void SequencerView::Grid::paint (juce::Graphics& g)
 
 //==============================================================================
 SequencerView::Ties::Ties (SequencerView& v)
-    : view (v)
+    : view (v),
+      drawnDirection (walkDirection (*v.sequencer)),
+      drawnMotion (v.sequencer->getMotion())
 {
     setInterceptsMouseClicks (false, false);
 }
 
-std::vector<SequencerView::Ties::Mark> SequencerView::Ties::marks (const Riff& riff, juce::Range<int> window)
+int SequencerView::Ties::walkDirection (const Riff& riff) noexcept
+{
+    switch (riff.getMotion())
+    {
+        case Motion::backwards: return -1;
+        case Motion::pingPong: return riff.getUiDirection() < 0 ? -1 : 1;
+        case Motion::forward:
+        default: return 1;
+    }
+}
+
+std::vector<SequencerView::Ties::Mark> SequencerView::Ties::marks (const Riff& riff, juce::Range<int> window, int direction)
 {
     std::vector<Mark> result;
     const int start = riff.getRange().start, end = juce::jmin ((int) riff.getRange().end, Limits::lastStep);
@@ -341,8 +355,7 @@ std::vector<SequencerView::Ties::Mark> SequencerView::Ties::marks (const Riff& r
     if (! (riff.isTieOn() || riff.isSustainOn()) || start > end)
         return result;
 
-    // The clock's own direction is no atomic: backwards walks down, forward and ping-pong up.
-    const int d = riff.getMotion() == Motion::backwards ? -1 : 1;
+    const int d = direction < 0 ? -1 : 1;
     const int first = d > 0 ? start : end;
     const int last = d > 0 ? end : start;
     const bool loops = riff.getMotion() != Motion::pingPong;
@@ -375,16 +388,73 @@ std::vector<SequencerView::Ties::Mark> SequencerView::Ties::marks (const Riff& r
     return result;
 }
 
+juce::Rectangle<float> SequencerView::Ties::markBounds (const Mark& m, const SequencerViewLayout& l)
+{
+    const float t = Percent::of (l.rowHeight, 20.0f);
+    return { m.x0 * l.stepWidth, l.rowHeight * ((float) l.topPitch + 0.5f - (float) m.pitch) - 0.5f * t, 0.5f * l.stepWidth, t };
+}
+
+juce::Rectangle<int> SequencerView::Ties::markArea (const Mark& m) const
+{
+    return markBounds (m, view.getLayout()).getSmallestIntegerContainer().getIntersection (getLocalBounds());
+}
+
+void SequencerView::Ties::motionChanged()
+{
+    // Posted at every ping-pong turn too: then only the marks that turn with it repaint.
+    if (view.sequencer->getMotion() == drawnMotion)
+        update();
+    else
+        repaintAll();
+}
+
+void SequencerView::Ties::repaintAll()
+{
+    drawnMotion = view.sequencer->getMotion();
+    drawnDirection = walkDirection (*view.sequencer);
+    repaint();
+}
+
+juce::RectangleList<int> SequencerView::Ties::update()
+{
+    juce::RectangleList<int> dirty;
+    const int now = walkDirection (*view.sequencer);
+
+    if (now == drawnDirection)
+        return dirty;
+
+    const int before = std::exchange (drawnDirection, now);
+
+    if (! view.marksShown())
+        return dirty;
+
+    const auto window = view.dice->getPitch();
+    const auto was = marks (*view.sequencer, window, before);
+    const auto is = marks (*view.sequencer, window, now);
+
+    auto addMissing = [&] (const std::vector<Mark>& from, const std::vector<Mark>& in) {
+        for (const auto& m : from)
+            if (std::find (in.begin(), in.end(), m) == in.end())
+                dirty.add (markArea (m));
+    };
+
+    addMissing (was, is);
+    addMissing (is, was);
+
+    for (const auto& r : dirty)
+        repaint (r);
+
+    return dirty;
+}
+
 void SequencerView::Ties::paint (juce::Graphics& g)
 {
     const auto& l = view.getLayout();
-    const float t = Percent::of (l.rowHeight, 20.0f);
-
     g.setColour (Colours::gradientLeft);
 
-    for (const auto& m : marks (*view.sequencer, view.dice->getPitch()))
-        g.fillRect (juce::Rectangle<float> (m.x0 * l.stepWidth, l.rowHeight * ((float) l.topPitch + 0.5f - (float) m.pitch) - 0.5f * t,
-                                            0.5f * l.stepWidth, t));
+    // The way last drawn: a turn repaints through update, which moves it.
+    for (const auto& m : marks (*view.sequencer, view.dice->getPitch(), drawnDirection))
+        g.fillRect (markBounds (m, l));
 }
 
 //==============================================================================
@@ -420,8 +490,8 @@ juce::RectangleList<int> SequencerView::Position::update()
     const auto& head = view.manager.playhead;
     int step = -1;
 
-    // Only the atomics: the sample position is the audio thread's own.
-    if (head.isPlaying.load (std::memory_order_relaxed) && view.riffActive)
+    // Only the atomics: the sample position is the audio thread's own. No band in a pre-roll.
+    if (head.isPlaying.load (std::memory_order_relaxed) && ! head.beforeStart.load (std::memory_order_relaxed) && view.riffActive)
         step = view.sequencer->getUiStep();
 
     const auto& midi = *view.midiManager;

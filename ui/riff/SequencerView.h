@@ -3,8 +3,10 @@
 #include "Manager.h"
 #include "SequencerViewLayout.h"
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace zarvel
@@ -68,12 +70,37 @@ public:
         };
 
         /** The marks of a riff in its pitch window: joins between the sounding steps of the play
-            range in the riff's direction, and the marks at the loop points. None unless tie or
-            sustain is on. */
-        static std::vector<Mark> marks (const Riff& riff, juce::Range<int> pitchWindow);
+            range walked in direction (1 up, -1 down), and the marks at the loop points. None
+            unless tie or sustain is on. */
+        static std::vector<Mark> marks (const Riff& riff, juce::Range<int> pitchWindow, int direction);
+        static std::vector<Mark> marks (const Riff& riff, juce::Range<int> pitchWindow)
+        {
+            return marks (riff, pitchWindow, walkDirection (riff));
+        }
+
+        /** The motion's way, or for ping-pong the way the riff plays now (turning at the ends). */
+        static int walkDirection (const Riff& riff) noexcept;
+
+        /** After a ping-pong turn repaints the marks that moved; returns their areas (own
+            coordinates), empty when the way is the one drawn. The band's timer calls it. */
+        juce::RectangleList<int> update();
+
+        /** Repaints all marks, in the riff's way now. */
+        void repaintAll();
+
+        /** A new motion repaints all marks; the same one again is a ping-pong turn. */
+        void motionChanged();
+
+        int getDrawnDirection() const noexcept { return drawnDirection; }
+
+        /** The pixels a mark covers, in its own coordinates. */
+        juce::Rectangle<int> markArea (const Mark& m) const;
 
     private:
+        static juce::Rectangle<float> markBounds (const Mark& m, const SequencerViewLayout& l);
         SequencerView& view;
+        int drawnDirection = 1;
+        Motion drawnMotion = Motion::forward;
     };
 
     /** The band over the step that plays. */
@@ -102,7 +129,11 @@ public:
         juce::Rectangle<int> columnArea (int step) const;
 
     private:
-        void timerCallback() override { update(); }
+        void timerCallback() override
+        {
+            update();
+            view.ties->update();
+        }
         SequencerView& view;
         int playingStep = -1;
         juce::Colour colour;
