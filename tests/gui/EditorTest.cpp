@@ -411,7 +411,8 @@ TEST_F (EditorWindow, PaintsTheCardTabsAndMask)
     const auto& card = l.card;
     const int bandMiddle = card.getY() - 10;
 
-    EXPECT_TRUE (pixelIs (image, card.getX() + 20, card.getCentreY(), controlBackground));
+    // In the page's left margin, where no control of the page draws.
+    EXPECT_TRUE (pixelIs (image, card.getX() + 3, card.getCentreY(), controlBackground));
     EXPECT_TRUE (pixelIs (image, card.getX() - 3, card.getCentreY(), editorBackground));
     EXPECT_TRUE (pixelIs (image, 500, 3, editorBackground)); // the top mask
     EXPECT_TRUE (pixelIs (image, 200, 40, controlBackground)); // the header
@@ -428,6 +429,6 @@ TEST_F (EditorWindow, PaintsTheCardTabsAndMask)
     click (*editor->headerPanel->settingsButton);
     settle();
     image = snapshot (*editor);
-    EXPECT_TRUE (pixelIs (image, card.getX() + 20, card.getCentreY(), controlBackground.interpolatedWith (juce::Colours::black, 0x80 / 255.0f), 2));
+    EXPECT_TRUE (pixelIs (image, card.getX() + 3, card.getCentreY(), controlBackground.interpolatedWith (juce::Colours::black, 0x80 / 255.0f), 2));
     EXPECT_TRUE (pixelIs (image, 200, 40, controlBackground));
 }

@@ -1,8 +1,6 @@
 #include "BottomLayout.h"
 #include "EditorLayout.h"
 #include "HeaderLayout.h"
-#include "PianoRollPageLayout.h"
-#include "PlaceholderPanel.h"
 #include <gtest/gtest.h>
 
 using namespace zarvel;
@@ -172,40 +170,4 @@ TEST (Layout, BottomBarAtEverySize)
     // transpose button.
     EXPECT_TRUE (near (BottomLayout::shiftIconArea ({ 173, 22, 27, 35 }), { 173.27f, 33.2f, 26.46f, 12.6f }));
     EXPECT_TRUE (near (BottomLayout::transposeIconArea ({ 843, 22, 27, 35 }), { 849.75f, 32.5f, 13.5f, 14.0f }));
-}
-
-TEST (Layout, ControlPanelRowOfThePlaceholder)
-{
-    // The worked example of the control panel at 820 x 95, and its 1024 x 768 band.
-    const auto small = PlaceholderPanel::controlPanelRow (820, 95);
-    EXPECT_EQ (show (small[0]), show ({ 134, 63, 29, 29 }));
-    EXPECT_EQ (show (small[1]), show ({ 163, 63, 107, 29 }));
-    EXPECT_EQ (show (small[2]), show ({ 614, 63, 40, 29 }));
-
-    const auto large = PlaceholderPanel::controlPanelRow (1024, 119);
-    EXPECT_EQ (show (large[0]), show ({ 167, 82, 33, 33 }));
-    EXPECT_EQ (show (large[1]), show ({ 200, 82, 133, 33 }));
-    EXPECT_EQ (show (large[2]), show ({ 766, 82, 51, 33 }));
-}
-
-TEST (PianoRollPageLayoutTest, PlacesTheRollAndItsControlsInsideThePage)
-{
-    const auto l = zarvel::PianoRollPageLayout::forSize (1024, 496);
-    EXPECT_EQ (l.view, juce::Rectangle<int> (195, 83, 634, 381));
-    EXPECT_LE (l.rangeBar.getBottom(), l.view.getY());
-
-    for (auto [w, h] : { std::pair { 1024, 496 }, std::pair { 2048, 992 }, std::pair { 256, 124 }, std::pair { 10, 5 }, std::pair { 0, 0 } })
-    {
-        const auto p = zarvel::PianoRollPageLayout::forSize (w, h);
-        const juce::Rectangle<int> page (0, 0, w, h);
-
-        for (auto r : { p.view, p.rangeBar, p.pitchScrollBar, p.stepsBox, p.loopBox, p.pitchBox, p.modeButtons[0], p.modeButtons[3] })
-        {
-            EXPECT_GE (r.getWidth(), 0) << w << " x " << h;
-            EXPECT_GE (r.getHeight(), 0) << w << " x " << h;
-        }
-
-        EXPECT_TRUE (page.contains (p.view) || p.view.isEmpty()) << w << " x " << h;
-        EXPECT_FALSE (p.view.intersects (p.rangeBar)) << w << " x " << h;
-    }
 }

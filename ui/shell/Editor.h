@@ -11,9 +11,8 @@
 #include "Manager.h"
 #include "MaskButton.h"
 #include "MidiMappingPanel.h"
-#include "PianoRollPage.h"
-#include "PlaceholderPanel.h"
 #include "PresetsPanel.h"
+#include "SequencerPanel.h"
 #include "SettingsPanel.h"
 #include "TempoPanel.h"
 #include "TopMaskArea.h"
@@ -25,8 +24,6 @@ namespace zarvel
 {
 class Processor;
 
-// Until the full riff pages come, the piano roll page stands in the page area.
-using SequencerPanel = PianoRollPage;
 
 /**
     The plug-in's window. It builds and owns every panel, lays them out in shares of its size

@@ -1,0 +1,130 @@
+#include "RootNotesStepper.h"
+#include "Colours.h"
+#include "Fonts.h"
+#include "Images.h"
+#include "Percent.h"
+#include "Rounding.h"
+
+namespace zarvel
+{
+
+namespace
+{
+    std::unique_ptr<juce::DrawableButton> makeButton (const juce::String& name, const juce::Drawable* normal, const juce::Drawable* down)
+    {
+        auto b = std::make_unique<juce::DrawableButton> (name, juce::DrawableButton::ImageFitted);
+        b->setImages (normal, nullptr, down);
+        b->setColour (juce::DrawableButton::backgroundOnColourId, juce::Colours::transparentBlack);
+        b->setRepeatSpeed (300, 150);
+        b->setWantsKeyboardFocus (false);
+        return b;
+    }
+} // namespace
+
+RootNotesStepper::RootNotesStepper (Manager& m, const juce::Range<u8>& range)
+    : manager (m),
+      minimum (range.getStart()),
+      maximum (range.getEnd())
+{
+    const auto& images = Images::images();
+    incButton = makeButton ("inc", images.incrementNormal.get(), images.incrementDown.get());
+    decButton = makeButton ("dec", images.decrementNormal.get(), images.decrementDown.get());
+
+    incButton->onClick = [this] { if (value < maximum) change (value + 1); };
+    decButton->onClick = [this] { if (value > minimum) change (value - 1); };
+
+    for (auto* b : { incButton.get(), decButton.get() })
+    {
+        b->addMouseListener (this, false);
+        addAndMakeVisible (*b);
+    }
+}
+
+RootNotesStepper::~RootNotesStepper()
+{
+    incButton.reset();
+    decButton.reset();
+}
+
+void RootNotesStepper::change (int newValue)
+{
+    value = (u8) newValue;
+    repaint();
+
+    if (onChange)
+        onChange (value);
+}
+
+int RootNotesStepper::dragged (int startValue, int dx, int minimum, int maximum, float pixelsPerRange)
+{
+    // In int before the limit, so a far drag never wraps.
+    const float perRange = pixelsPerRange > 0.0f ? pixelsPerRange : 1.0f;
+    const int delta = Rounding::truncated (std::ceil ((float) dx * (float) (maximum - minimum) / perRange), -100000, 100000);
+    return juce::jlimit (minimum, juce::jmax (minimum, maximum), startValue + delta);
+}
+
+void RootNotesStepper::mouseDown (const juce::MouseEvent& event)
+{
+    const auto e = event.getEventRelativeTo (this);
+
+    if (incButton->getBounds().contains (e.getPosition()) || decButton->getBounds().contains (e.getPosition()))
+    {
+        manager.undoManager.startUndoableAction();
+        return;
+    }
+
+    dragging = true;
+    dragStartValue = value;
+}
+
+void RootNotesStepper::mouseDrag (const juce::MouseEvent& event)
+{
+    if (! dragging)
+        return;
+
+    const auto e = event.getEventRelativeTo (this);
+    const int dx = juce::roundToInt ((float) e.getDistanceFromDragStartX());
+    const int next = dragged (dragStartValue, dx, minimum, maximum, pixelsPerFullRange);
+
+    if (next != value)
+    {
+        manager.undoManager.startUndoableAction();
+        change (next);
+    }
+}
+
+void RootNotesStepper::mouseUp (const juce::MouseEvent&)
+{
+    manager.undoManager.endUndoableAction();
+    dragging = false;
+}
+
+void RootNotesStepper::paint (juce::Graphics& g)
+{
+    const int w = getWidth(), h = getHeight();
+    const int margin = Percent::truncated (w, 3.0f);
+
+    g.setColour (Colours::controlBackground);
+    g.fillRoundedRectangle (juce::Rectangle<int> (margin, 0, Percent::size (w - 2 * margin), h).toFloat(), Percent::of ((float) h, 20.0f));
+
+    const int textMargin = Percent::truncated (w, 30.0f);
+    g.setColour (Colours::greenActive);
+    g.setFont (Fonts::bold (Percent::of ((float) h, 60.0f), 0.1f));
+    g.drawFittedText (juce::String ((int) value), { textMargin, 0, Percent::size (w - 2 * textMargin), h }, juce::Justification::centred, 1, 0.8f);
+}
+
+void RootNotesStepper::resized()
+{
+    const int w = getWidth(), h = getHeight();
+    const int side = juce::jmin (w, Percent::truncated (w, 30.0f));
+    const int pad = Percent::truncated (h, 10.0f);
+    const int height = Percent::size (h - 2 * pad);
+
+    incButton->setBounds (w - side, pad, side, height);
+    decButton->setBounds (0, pad, Percent::size (juce::jmin (w - side, Percent::truncated (w, 30.0f))), height);
+
+    for (auto* b : { incButton.get(), decButton.get() })
+        b->setEdgeIndent (Percent::truncated (h, 90.0f));
+}
+
+} // namespace zarvel
