@@ -64,11 +64,12 @@ TEST_F (Infinity, HoldingAnArrowRepeatsInOneUndoStep)
     const auto pressed = juce::Time::getMillisecondCounterHiRes();
     mouse.press (middle);
 
-    // Nothing before 300 ms (when the machine let the loop run in time), then one every 150 ms.
-    pump (150);
+    // Nothing at first, then one every 150 ms. JUCE's timer thread counts a new timer down from its
+    // own last wake (up to 100 ms earlier), so the first repeat may come up to that much early.
+    pump (100);
     drainMessages();
 
-    if (juce::Time::getMillisecondCounterHiRes() - pressed < 280.0)
+    if (juce::Time::getMillisecondCounterHiRes() - pressed < 140.0)
         EXPECT_EQ (riff (0).getInfinityTimes(), 10);
 
     ASSERT_TRUE (pumpUntil ([&] { return riff (0).getInfinityTimes() >= 13; }, 2000));

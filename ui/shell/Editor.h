@@ -24,7 +24,6 @@ namespace zarvel
 {
 class Processor;
 
-
 /**
     The plug-in's window. It builds and owns every panel, lays them out in shares of its size
     (EditorLayout), paints the background behind them, and slides the extra panels in and out: at
