@@ -1,4 +1,5 @@
 // The riff pages in the editor's window: the piano roll, its controls and their edits.
+#include "MidiMappingPanel.h"
 #include "PianoRollFixture.h"
 
 using namespace zt;
@@ -412,4 +413,55 @@ TEST_F (Page, StepsAndLoopActOnlyOnTheSelectedRiffsPage)
         EXPECT_EQ ((int) page (r).velocitySlider->getValue(), riff (0).getVolumeForAllSteps()) << r;
 
     EXPECT_NE (riff (3).getVolumeForAllSteps(), 80);
+}
+
+TEST_F (EditorFixture, EveryPageRegistersItsLearnableControlsInOrderAndTheFirstPageKeepsTheBoxes)
+{
+    std::vector<std::pair<int, juce::Component*>> registered;
+    MidiMappingPanel::onRegistration = [&] (u8 id, juce::Component* c) { registered.emplace_back ((int) id, c); };
+    open();
+    MidiMappingPanel::onRegistration = nullptr;
+
+    const auto expectedFor = [] (SequencerPanel& p) {
+        std::vector<std::pair<int, juce::Component*>> e;
+
+        for (size_t i = 0; i < 12; ++i)
+            e.emplace_back (25 + (int) i, p.keyButtons[i].get());
+
+        e.insert (e.end(), { { 37, p.rangeBar.get() }, { 38, p.rangeBar.get() }, { 81, p.rangeSlider.get() }, { 82, p.rangeSlider.get() }, { 39, p.quantizeCombo.get() }, { 40, p.shuffleSlider.get() }, { 41, p.stepsBox.get() }, { 42, p.loopBox.get() }, { 77, p.densityStepsBox.get() }, { 78, p.densityResetButton.get() } });
+
+        for (size_t i = 0; i < 4; ++i)
+            e.emplace_back (45 + (int) i, p.modeButtons[i].get());
+
+        e.insert (e.end(), { { 49, p.pitchBox.get() }, { 50, p.durationSlider.get() }, { 51, p.velocitySlider.get() }, { 43, p.tieSwitch.get() }, { 44, p.sustainSwitch.get() }, { 79, p.rootNotesSwitch.get() }, { 80, p.rootNotesStepper.get() } });
+        return e;
+    };
+
+    // The pages are built for riffs 0 to 3 in turn; the other panels' registrations are left out.
+    std::vector<std::pair<int, juce::Component*>> expected, pageRegistrations;
+
+    for (auto& page : editor->sequencerPanels)
+    {
+        const auto e = expectedFor (*page);
+        ASSERT_EQ (e.size(), 33u);
+        expected.insert (expected.end(), e.begin(), e.end());
+    }
+
+    for (auto& r : registered)
+        for (auto& page : editor->sequencerPanels)
+            if (page->isParentOf (r.second))
+                pageRegistrations.push_back (r);
+
+    EXPECT_EQ (pageRegistrations, expected);
+
+    // The first registration of a command wins: every box lies over riff 0's control.
+    auto* overlay = MidiMappingPanel::instance;
+    ASSERT_NE (overlay, nullptr);
+
+    for (auto& [id, control] : expectedFor (*editor->sequencerPanels[0]))
+    {
+        auto* box = overlay->getBox ((u8) id);
+        ASSERT_NE (box, nullptr) << id;
+        EXPECT_EQ (box->control.get(), control) << id;
+    }
 }
