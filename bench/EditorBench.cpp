@@ -1,12 +1,13 @@
 // The editor's costs, in a window on an X display (run it as xvfb-run -a build/bench/EditorBench):
 // opening it with its first full paint, a full repaint with the software renderer at two sizes,
 // the message thread's work per second while the transport plays with the editor open (and, for
-// comparison, with an empty window instead), and the piano roll's full paint and per-step band
+// comparison, with an empty window instead; and for 10 s with four busy riffs), and the piano roll's full paint and per-step band
 // repaint at the default size with 64 steps and 128 rows.
 #include "BenchMain.h"
 #include "Editor.h"
 #include "SequencerView.h"
 #include "Processor.h"
+#include "RiffSupport.h"
 #include <benchmark/benchmark.h>
 #include <atomic>
 #include <chrono>
@@ -165,6 +166,11 @@ void EditorWhilePlaying (benchmark::State& state)
     if (state.range (0) == 3)
         processor.manager.saveFastPreset (0);
 
+    // 4: four busy riffs, every step a note, each at its own length and motion.
+    if (state.range (0) == 4)
+        for (int r = 0; r < 4; ++r)
+            zt::makeBusy (*processor.manager.sequencers[(size_t) r], r, Motion::pingPong);
+
     std::unique_ptr<juce::Component> editor (state.range (0) == 2 ? new juce::Component() : processor.createEditor());
 
     if (state.range (0) == 3)
@@ -195,7 +201,7 @@ void EditorWhilePlaying (benchmark::State& state)
     meter.removeFromDesktop();
     meter.removeChildComponent (editor.get());
 
-    const char* labels[] = { "editor, tempo steady", "editor, tempo moving", "no editor, tempo moving", "editor, tempo steady, fast-preset bar with a lit slot" };
+    const char* labels[] = { "editor, tempo steady", "editor, tempo moving", "no editor, tempo moving", "editor, tempo steady, fast-preset bar with a lit slot", "editor, tempo steady, four busy riffs" };
     state.SetLabel (labels[state.range (0)]);
     state.counters["repainted_px_per_s"] = area / wallSeconds;
     state.counters["paint_ms_per_s"] = 1000.0 * paintSeconds / wallSeconds;
@@ -338,6 +344,7 @@ BENCHMARK (EditorOpenAndFirstPaint)->UseManualTime()->Unit (benchmark::kMillisec
 BENCHMARK (EditorOpenAndFirstPaint)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (EditorFullRepaint)->Arg (1024)->Arg (2048)->Unit (benchmark::kMillisecond);
 BENCHMARK (EditorWhilePlaying)->Arg (2)->Arg (0)->Arg (1)->Arg (3)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (EditorWhilePlaying)->Arg (4)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (10); // 10 s
 BENCHMARK (PianoRollFullPaint)->Unit (benchmark::kMillisecond);
 BENCHMARK (PianoRollBandStep)->Unit (benchmark::kMicrosecond)->Iterations (64);
 
