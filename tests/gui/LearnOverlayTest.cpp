@@ -4,6 +4,8 @@
 #include "Colours.h"
 #include "EditorFixture.h"
 #include "MidiMappingPanel.h"
+#include "Percent.h"
+#include <map>
 
 using namespace zt;
 
@@ -274,6 +276,230 @@ TEST_F (Learn, TheBottomBarBoxesAt1024x768)
     // ...to within the truncation at either end.
     for (auto& b : bottom.octaveRadioButtons)
         EXPECT_TRUE (octave.expanded (1, 0).contains (in (*b))) << in (*b).toString() << " outside " << octave.toString();
+}
+
+//==============================================================================
+namespace
+{
+// How each command's box is grown or cut from its control, row by row of the placement table,
+// written out here on their own so that a slip in the overlay's table shows.
+using Box = juce::Rectangle<int>;
+
+/** A box from its edges; a size below 0 is 0. */
+Box boxOf (int x, int y, int w, int h) { return { x, y, juce::jmax (0, w), juce::jmax (0, h) }; }
+
+int percent (int n, float p) { return Percent::truncated (n, p); }
+
+/** Where a command's box lies over its control c in an overlay H high; box76 is the infinity
+    factor's box, where the infinity switch's box ends. */
+using Rule = Box (*) (Box c, int H, Box box76);
+
+Box asItIs (Box c, int, Box) { return c; }
+Box grownByOne (Box c, int H, Box) { return c.expanded (percent (H, 1.0f)); }
+Box grownByPoint3 (Box c, int H, Box) { return c.expanded (percent (H, 0.3f)); }
+Box upperPart (Box c, int, Box) { return boxOf (c.getX(), c.getY(), c.getWidth(), c.getHeight() - percent (c.getHeight(), 40.0f)); }
+
+Box lowerPart (Box c, int, Box)
+{
+    const int k = percent (c.getHeight(), 63.0f);
+    return boxOf (c.getX(), c.getY() + k, c.getWidth(), c.getHeight() - k);
+}
+
+Box threeWide (Box c, int H, Box)
+{
+    const int m = percent (H, 1.0f);
+    return boxOf (c.getX() - m, c.getY() - m, 3 * (c.getWidth() + 2 * m), c.getHeight() + 2 * m);
+}
+
+Box startHandle (Box c, int H, Box)
+{
+    const int m = percent (H, 1.0f), w = juce::jmin (c.getWidth(), percent (c.getWidth(), 10.0f));
+    return boxOf (c.getX() - m, c.getY() - m, w + 2 * m, c.getHeight() + 2 * m);
+}
+
+Box endHandle (Box c, int H, Box)
+{
+    const int m = percent (H, 1.0f), w = juce::jmin (c.getWidth(), percent (c.getWidth(), 10.0f));
+    return boxOf (c.getRight() - w - m, c.getY() - m, w + 2 * m, c.getHeight() + 2 * m);
+}
+
+Box withLabelAbove (Box c, int H, Box)
+{
+    const int m = percent (H, 1.0f), k = percent (H, 2.5f);
+    return boxOf (c.getX(), c.getY() - m - k, c.getWidth(), c.getHeight() + 2 * m + k);
+}
+
+Box raisedTop (Box c, int H, Box) { return c.withTop (c.getY() - percent (H, 2.0f)); }
+Box tallerByAHalf (Box c, int H, Box) { return c.expanded (0, percent (H, 0.5f)); }
+Box tallerByOne (Box c, int H, Box) { return c.expanded (0, percent (H, 1.0f)); }
+Box widerByAHalf (Box c, int H, Box) { return c.expanded (percent (H, 0.5f), 0); }
+Box widerByOne (Box c, int H, Box) { return c.expanded (percent (H, 1.0f), 0); }
+Box overFiveButtons (Box c, int, Box) { return c.expanded (percent (c.getHeight(), 490.0f), 0); }
+
+Box upToTheFactor (Box c, int H, Box box76)
+{
+    const int left = (int) ((float) c.getX() - Percent::of ((float) H, 1.0f));
+    return boxOf (left, box76.getY(), box76.getX() - left, box76.getHeight());
+}
+
+Box infinityFactor (Box c, int H, Box)
+{
+    const int a = percent (H, 11.5f), b = percent (H, 4.0f), m = percent (H, 1.0f);
+    return boxOf (c.getX() + a, c.getY() - m, juce::jmax (c.getWidth() - a, 0) - b, c.getHeight() + 2 * m);
+}
+
+Box movedUp (Box c, int H, Box)
+{
+    const int m = percent (H, 1.0f);
+    return boxOf (c.getX(), c.getY() - m, c.getWidth(), juce::jmax (c.getHeight() - m, 0) + m);
+}
+
+Box lowerFifth (Box c, int, Box)
+{
+    const int k = juce::jmin (c.getHeight(), percent (c.getHeight(), 80.0f));
+    return boxOf (c.getX(), c.getY() + k, c.getWidth(), c.getHeight() - k);
+}
+
+Box upperFifth (Box c, int, Box) { return boxOf (c.getX(), c.getY(), c.getWidth(), c.getHeight() - percent (c.getHeight(), 80.0f)); }
+} // namespace
+
+TEST_F (Learn, EveryCommandHasOneBoxOverItsControlAsTheTablePlacesIt)
+{
+    openLearning();
+    auto& panel = *editor->controlPanel;
+    auto& page = *editor->sequencerPanels[0]; // the first page built carries the boxes
+    auto& bottom = *editor->bottomPanel;
+    auto& bar = *editor->fastPresetsPanel;
+
+    enum Shown
+    {
+        always,
+        withoutBar, // the bottom bar's boxes give way to the fast-preset slots' ...
+        withBar // ... while the bar is shown
+    };
+
+    struct Row
+    {
+        u8 first, last;
+        std::function<juce::Component*(size_t i)> control; // i counts from first
+        Rule rule;
+        Shown shown;
+    };
+
+    const auto one = [] (auto& member) { return [&member] (size_t) -> juce::Component* { return member.get(); }; };
+    const auto nth = [] (auto& members) { return [&members] (size_t i) -> juce::Component* { return members[i].get(); }; };
+
+    const Row rows[] = {
+        { 0, 0, one (panel.diceButton), grownByOne, always },
+        { 1, 4, nth (panel.riffButtons), upperPart, always },
+        { 5, 8, nth (panel.riffButtons), lowerPart, always },
+        { 9, 9, one (panel.allButton), upperPart, always },
+        { 20, 20, nth (panel.motionButtons), threeWide, always }, // on "forward", over all three
+        { 21, 21, one (panel.reverseButton), grownByOne, always },
+        { 22, 22, one (panel.eraseButton), grownByOne, always },
+        { 23, 23, one (panel.fitToScaleButton), asItIs, always },
+        { 24, 24, one (panel.scaleCombo), asItIs, always },
+        { 25, 36, nth (page.keyButtons), asItIs, always },
+        { 37, 37, one (page.rangeBar), startHandle, always },
+        { 38, 38, one (page.rangeBar), endHandle, always },
+        { 39, 39, one (page.quantizeCombo), asItIs, always },
+        { 40, 40, one (page.shuffleSlider), withLabelAbove, always },
+        { 41, 41, one (page.stepsBox), asItIs, always },
+        { 42, 42, one (page.loopBox), asItIs, always },
+        { 43, 43, one (page.tieSwitch), raisedTop, always },
+        { 44, 44, one (page.sustainSwitch), raisedTop, always },
+        { 45, 48, nth (page.modeButtons), asItIs, always },
+        { 49, 49, one (page.pitchBox), tallerByAHalf, always },
+        { 50, 50, one (page.durationSlider), withLabelAbove, always },
+        { 51, 51, one (page.velocitySlider), withLabelAbove, always },
+        { 52, 52, one (bottom.shiftLeftButton), widerByAHalf, withoutBar },
+        { 53, 53, one (bottom.shiftRightButton), widerByAHalf, withoutBar },
+        { 54, 54, one (bottom.transposeDownButton), widerByAHalf, withoutBar },
+        { 55, 55, one (bottom.transposeUpButton), widerByAHalf, withoutBar },
+        { 56, 56, [&] (size_t) -> juce::Component* { return bottom.octaveRadioButtons[2].get(); }, overFiveButtons, withoutBar },
+        { 70, 70, one (panel.lockNotesButton), grownByPoint3, always },
+        { 71, 71, one (panel.lockStepsButton), grownByPoint3, always },
+        { 72, 72, one (panel.lockDiceButton), grownByOne, always },
+        { 73, 73, one (panel.resetLocksButton), grownByPoint3, always },
+        { 74, 74, one (panel.activeNotesBox), widerByOne, always },
+        { 75, 75, one (panel.infinityButton), upToTheFactor, always },
+        { 76, 76, one (panel.infinityStepper), infinityFactor, always },
+        { 77, 77, one (page.densityStepsBox), asItIs, always },
+        { 78, 78, one (page.densityResetButton), asItIs, always },
+        { 79, 79, one (page.rootNotesSwitch), movedUp, always },
+        { 80, 80, one (page.rootNotesStepper), tallerByOne, always },
+        { 81, 81, one (page.rangeSlider), lowerFifth, always },
+        { 82, 82, one (page.rangeSlider), upperFifth, always },
+        { 100, 115, nth (bar.presetButtons), asItIs, withBar },
+    };
+
+    // Every command has a row, and every row stands for commands.
+    std::map<int, const Row*> rowOf;
+
+    for (const auto& row : rows)
+        for (int id = row.first; id <= row.last; ++id)
+            rowOf[id] = &row;
+
+    ASSERT_EQ (rowOf.size(), Global::midiCommands.size());
+
+    for (const auto& command : Global::midiCommands)
+        ASSERT_EQ (rowOf.count ((int) command.id), 1u) << "command " << (int) command.id;
+
+    auto& boxes = overlay();
+    const auto in = [&] (juce::Component& c) { return boxes.getLocalArea (&c, c.getLocalBounds()); };
+
+    // 615 high: 1 % is 6.15, so the infinity switch's box starts 7 pixels left of the switch.
+    struct State
+    {
+        int width, height;
+        bool barShown;
+    };
+
+    for (const auto state : { State { 1024, 768, false }, State { 1024, 768, true }, State { 820, 615, true }, State { 820, 615, false } })
+    {
+        SCOPED_TRACE (juce::String (state.width) + "x" + juce::String (state.height) + (state.barShown ? ", bar shown" : ", bar hidden"));
+
+        editor->setSize (state.width, state.height);
+
+        if (editor->fastPresetsToggle->getToggleState() != state.barShown)
+            click (*editor->fastPresetsToggle);
+
+        settle();
+        ASSERT_TRUE (boxes.isVisible());
+        ASSERT_EQ (boxes.getBounds(), editor->getLocalBounds());
+
+        const int H = boxes.getHeight();
+        const auto box76 = infinityFactor (in (*panel.infinityStepper), H, {});
+
+        // One box for each command and none for any other id.
+        std::map<int, int> boxesOf;
+
+        for (auto* child : boxes.getChildren())
+            if (auto* b = dynamic_cast<MidiMappingBox*> (child))
+                ++boxesOf[b->commandId];
+
+        for (int id = 0; id < 256; ++id)
+        {
+            const bool isCommand = rowOf.count (id) != 0;
+            EXPECT_EQ (boxes.getBox ((u8) id) != nullptr, isCommand) << "id " << id;
+            EXPECT_EQ (boxesOf[id], isCommand ? 1 : 0) << "id " << id;
+        }
+
+        for (const auto& [id, row] : rowOf)
+        {
+            auto* b = boxes.getBox ((u8) id);
+
+            if (b == nullptr)
+                continue;
+
+            auto* control = row->control ((size_t) (id - row->first));
+            ASSERT_NE (control, nullptr) << "command " << id;
+            EXPECT_EQ (b->control.get(), control) << "command " << id;
+            EXPECT_EQ (b->getParentComponent(), &boxes) << "command " << id;
+            EXPECT_EQ (b->getBounds(), row->rule (in (*control), H, box76)) << "command " << id << " over " << in (*control).toString();
+            EXPECT_EQ (b->isVisible(), row->shown == always || (row->shown == withBar) == state.barShown) << "command " << id;
+        }
+    }
 }
 
 //==============================================================================
