@@ -147,6 +147,41 @@ TEST_F (Bottom, OctaveButtonsFollowTheSelectedRiff)
     EXPECT_EQ (undoSteps(), 0);
 }
 
+TEST_F (Bottom, PaintsTheOctaveBackdropTheExportTabAndTheSelectedOctavesShadow)
+{
+    open();
+    auto& b = bar();
+    const auto own = [&] { return render (b.getWidth(), b.getHeight(), [&] (juce::Graphics& g) { b.paint (g); }); };
+    const auto& octaves = b.octaveRadioButtons;
+    const int y = octaves[0]->getBounds().getCentreY();
+
+    // One pill behind all five octave buttons, nothing left of it.
+    auto image = own();
+    EXPECT_TRUE (pixelIs (image, (octaves[0]->getRight() + octaves[1]->getX()) / 2, y, Colours::controlBackground));
+    EXPECT_TRUE (pixelIs (image, octaves[0]->getX() - 10, y, juce::Colours::transparentBlack));
+
+    // The dark tab that carries the export handle: under the handle, but neither between the
+    // transpose buttons nor at the right edge.
+    const auto handle = b.midiExportButton->getBounds();
+    EXPECT_EQ (dominantOpaqueColour (image, handle.withSizeKeepingCentre (6, 6)), Colours::controlBackground);
+    EXPECT_TRUE (pixelIs (image, (b.transposeDownButton->getRight() + b.transposeUpButton->getX()) / 2, handle.getCentreY(), juce::Colours::transparentBlack));
+    EXPECT_TRUE (pixelIs (image, b.getWidth() - 2, handle.getCentreY(), juce::Colours::transparentBlack));
+
+    // The shadow lies under the selected riff's octave button and moves with it.
+    const auto shadowBelow = [&] (const juce::Image& i, int octave) {
+        const auto r = octaves[(size_t) octave]->getBounds();
+        return (int) pixel (i, r.getCentreX(), r.getBottom() + 4).getAlpha();
+    };
+    EXPECT_GT (shadowBelow (image, 2), 0);
+    EXPECT_EQ (shadowBelow (image, 4), 0);
+
+    riff (0).setOctaveState (4, false);
+    drainMessages();
+    image = own();
+    EXPECT_EQ (shadowBelow (image, 2), 0);
+    EXPECT_GT (shadowBelow (image, 4), 0);
+}
+
 TEST_F (Bottom, HeldButtonsRepeatAfter300MsThenEvery100Ms)
 {
     open();

@@ -122,6 +122,31 @@ TEST_F (Header, CollapseGivesTheSmallWindow)
     }
 }
 
+TEST_F (Header, PaintsARoundedCardOpenAtTheBottomAndTheBadgeBesideTheTempo)
+{
+    open();
+    auto& h = header();
+    const int w = h.getWidth(), ht = h.getHeight();
+    const auto image = render (w, ht, [&] (juce::Graphics& g) { h.paint (g); });
+
+    // A line of window colour along the top, the card below it down to the bottom edge.
+    EXPECT_TRUE (pixelIs (image, w / 2, 0, Colours::editorBackground));
+    EXPECT_TRUE (pixelIs (image, w / 2, ht / 2, Colours::controlBackground));
+    EXPECT_TRUE (pixelIs (image, w / 2, ht - 1, Colours::controlBackground));
+
+    // What lies behind shows at both sides, along the left edge of the card and in its lower
+    // corners, which the clip rounds.
+    for (auto [x, y] : { std::pair { 2, ht / 2 }, std::pair { w - 2, ht / 2 }, std::pair { 5, ht / 2 }, std::pair { 6, ht - 1 } })
+        EXPECT_EQ ((int) pixel (image, x, y).getAlpha(), 0) << x << ", " << y;
+
+    // The badge stands left of the tempo slider, its centre two and a half of its sides away.
+    const auto slider = h.tempoSlider->getBounds();
+    const int side = slider.getHeight() - ht / 5;
+    const auto badge = pixel (image, slider.getX() - 5 * side / 2, slider.getCentreY());
+    EXPECT_EQ ((int) badge.getAlpha(), 255);
+    EXPECT_NE (badge, Colours::controlBackground);
+}
+
 TEST_F (Header, TempoDisplayFollowsTheTransport)
 {
     open();
