@@ -146,6 +146,33 @@ TEST_F (EditorWindow, SizeFollowsTheManagerAndTheSelection)
     EXPECT_EQ (manager().editorWidth.load(), 1200);
     EXPECT_EQ (manager().editorHeight.load(), 900);
 
+    // A host loading a project on another thread stores the project's size while the editor still
+    // takes the size of an earlier notification: the earlier size must not be written back over
+    // it. The listener stores the project's size in the middle of that resize.
+    struct ProjectLoad : juce::ComponentListener
+    {
+        explicit ProjectLoad (Manager& m)
+            : manager (m)
+        {}
+
+        void componentMovedOrResized (juce::Component&, bool, bool resized) override
+        {
+            if (resized && ! std::exchange (loaded, true))
+                manager.setEditorSize (1024, 768);
+        }
+
+        Manager& manager;
+        bool loaded = false;
+    } load { manager() };
+
+    editor->headerPanel->addComponentListener (&load);
+    manager().setEditorSize (820, 615);
+    drainMessages();
+    editor->headerPanel->removeComponentListener (&load);
+    ASSERT_TRUE (load.loaded);
+    EXPECT_EQ (juce::Point<int> (manager().editorWidth.load(), manager().editorHeight.load()).toString(), "1024, 768");
+    EXPECT_EQ (juce::Point<int> (editor->getWidth(), editor->getHeight()).toString(), "1024, 768");
+
     manager().setSelectedRiff (2);
     drainMessages();
 

@@ -74,6 +74,14 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadPlugin (Format f, double r
         program lacks, so the VST3 list is read from the plug-in's unit info. */
 std::vector<juce::String> programNames (Format f, juce::AudioPluginInstance& plugin);
 
+/** Moves the X server's own pointer to the screen point and clicks there, so that the click
+        reaches whichever window shows that point, the plug-in's view inside the host's included.
+        False without a display or the XTEST extension. */
+bool fakeClick (int x, int y);
+
+/** The deepest window that shows the screen point; 0 without a display. */
+unsigned long windowAt (int x, int y);
+
 /** One MIDI event as text, its time on the host timeline first: "6001 on 61 v127 ch1". */
 inline std::string describe (juce::int64 time, const juce::MidiMessage& m)
 {
@@ -193,9 +201,10 @@ inline std::unique_ptr<juce::XmlElement> readPluginXml (Format f, juce::AudioPlu
     return readPluginXml (f, blob);
 }
 
-/** Hands the plug-in this state XML through the format's state blob, as a host restoring a
-        project would. */
-inline bool writePluginXml (Format f, juce::AudioPluginInstance& plugin, const juce::XmlElement& xml)
+/** The format's state blob that holds this state XML, as a host keeps it in a project; empty
+        when it cannot be made. An LV2 blob is the Turtle text of the plug-in's current state with
+        its state string replaced. */
+inline juce::MemoryBlock makeStateBlob (Format f, juce::AudioPluginInstance& plugin, const juce::XmlElement& xml)
 {
     juce::MemoryBlock inner;
     juce::AudioProcessor::copyXmlToBinary (xml, inner);
@@ -209,18 +218,29 @@ inline bool writePluginXml (Format f, juce::AudioPluginInstance& plugin, const j
     }
     else
     {
-        // The Turtle text of the plug-in's current state, with its state string replaced.
         juce::MemoryBlock current;
         plugin.getStateInformation (current);
         auto turtle = current.toString();
         const auto range = findLv2StateString (turtle);
 
         if (range.isEmpty())
-            return false;
+            return {};
 
         turtle = turtle.replaceSection (range.getStart(), range.getLength(), inner.toBase64Encoding());
         blob.append (turtle.toRawUTF8(), turtle.getNumBytesAsUTF8());
     }
+
+    return blob;
+}
+
+/** Hands the plug-in this state XML through the format's state blob, as a host restoring a
+        project would. */
+inline bool writePluginXml (Format f, juce::AudioPluginInstance& plugin, const juce::XmlElement& xml)
+{
+    const auto blob = makeStateBlob (f, plugin, xml);
+
+    if (blob.isEmpty())
+        return false;
 
     plugin.setStateInformation (blob.getData(), (int) blob.getSize());
     return true;

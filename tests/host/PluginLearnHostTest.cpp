@@ -6,12 +6,6 @@
 
 using zh::Format;
 
-namespace zh
-{
-bool fakeClick (int x, int y);
-unsigned long windowAt (int x, int y);
-}
-
 namespace
 {
 constexpr double sampleRate = 48000.0;

@@ -173,8 +173,13 @@ void Editor::resized()
 
     midiMappingPanel->setBounds (layout.mask);
 
-    manager.editorWidth = getWidth();
-    manager.editorHeight = getHeight();
+    // A size the manager gave is not written back: a state loaded on another thread meanwhile may
+    // have stored a newer one, whose notification follows.
+    if (juce::Point<int> (getWidth(), getHeight()) != sizeFromManager)
+    {
+        manager.editorWidth = getWidth();
+        manager.editorHeight = getHeight();
+    }
 }
 
 void Editor::paint (juce::Graphics& g)
@@ -401,6 +406,7 @@ void Editor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDe
 
 void Editor::editorSizeChanged (int width, int height)
 {
+    const juce::ScopedValueSetter<juce::Point<int>> fromManager (sizeFromManager, { width, height });
     setSize (width, height);
 }
 

@@ -128,6 +128,9 @@ public:
 private:
     int currentExtraPanel = none;
     EditorLayout layout;
+
+    /** The size the manager's notification is giving the editor, while it does. */
+    juce::Point<int> sizeFromManager { -1, -1 };
     juce::TooltipWindow tooltipWindow { this, 800 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
