@@ -35,6 +35,15 @@ function(zarvel_own_sources)
     endif()
 endfunction()
 
+# Test files in a sanitizer build are compiled without optimisation: instrumenting the JUCE code
+# they instantiate at -O1 takes more than twice as long, and their own code is not what the
+# sanitizers are there to find faults in at speed. Same directory rule as above.
+function(zarvel_unoptimised_in_sanitizer_builds)
+    if(ZARVEL_SANITIZE)
+        set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -O0)
+    endif()
+endfunction()
+
 # libFuzzer needs every function it explores instrumented, JUCE's included, so the whole build
 # takes its flags; only the fuzzer programs link its driver.
 if(ZARVEL_FUZZERS AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")

@@ -32,6 +32,7 @@ function(zarvel_add_test_program target)
     # Each object file replaces operator new itself: from a static library it would not be linked.
     add_executable(${target} ${arg_SOURCES} ${arg_MAIN} ${zarvel_test_helpers})
     zarvel_own_sources(${arg_SOURCES} ${arg_MAIN} ${zarvel_test_helpers})
+    zarvel_unoptimised_in_sanitizer_builds(${arg_SOURCES} ${arg_MAIN} ${zarvel_test_helpers})
     target_link_libraries(${target} PRIVATE ${arg_LINK} GTest::gtest)
     if(arg_LAUNCHER)
         set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${arg_LAUNCHER})
