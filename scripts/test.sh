@@ -67,7 +67,7 @@ run_tests() {
 }
 
 # Sanitizer builds are optimised lightly: they build in half the time of -O3 and report with
-# readable stacks.
+# readable stacks. Their test files are not optimised at all (cmake/Sanitizers.cmake).
 sanitizer_build=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG"
                  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -DNDEBUG" -DZARVEL_BENCHMARKS=OFF)
 
