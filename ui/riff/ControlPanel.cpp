@@ -241,7 +241,8 @@ void ControlPanel::learnable (u8 commandId, std::shared_ptr<juce::Component> con
 void ControlPanel::resized()
 {
     layout = ControlPanelLayout::forSize (getWidth(), getHeight());
-    shadowLayer = {};
+    shadowLayer.clear();
+    shadow.offset = { (int) ((float) getWidth() * 0.3f * 0.01f), Percent::truncated (getHeight(), 2.0f) };
     const auto& l = layout;
 
     diceButton->setBounds (l.dice);
@@ -338,17 +339,16 @@ void ControlPanel::paint (juce::Graphics& g)
     images.panelShape->drawWithin (g, { rb.getX() + (rb.getWidth() - q) / 2.0f - 0.3f * rb.getWidth(), rb.getY() + (rb.getHeight() - q) / 2.0f - Percent::of (hf, 10.0f), q, q },
                                    juce::RectanglePlacement::centred, 1.0f);
 
-    // The seven shadows depend on the size only: drawn once into a layer, then copied.
-    if (shadowLayer.getWidth() != w || shadowLayer.getHeight() != h)
-    {
-        shadowLayer = juce::Image (juce::Image::ARGB, juce::jmax (1, w), juce::jmax (1, h), true);
-        juce::Graphics layer (shadowLayer);
+    // The seven shadows depend on the size only: blurred once, then copied.
+    juce::Rectangle<int> shadowArea;
 
+    for (auto& b : bevels)
+        shadowArea = shadowArea.getUnion (ShadowLayer::areaAround (b->getBounds(), shadow.radius, shadow.offset));
+
+    shadowLayer.draw (g, shadowArea, [this] (juce::Graphics& layer) {
         for (auto& b : bevels)
             paintShadow (b->getBounds(), layer);
-    }
-
-    g.drawImageAt (shadowLayer, 0, 0);
+    });
 }
 
 void ControlPanel::paintShadow (const juce::Rectangle<int>& bounds, juce::Graphics& g)
@@ -357,9 +357,6 @@ void ControlPanel::paintShadow (const juce::Rectangle<int>& bounds, juce::Graphi
     const float corner = Percent::of ((float) bounds.getHeight(), 50.0f);
     path.addRoundedRectangle (bounds.toFloat(), corner);
 
-    shadow.colour = juce::Colours::black.withAlpha ((juce::uint8) 0x66);
-    shadow.radius = 15;
-    shadow.offset = { (int) ((float) getWidth() * 0.3f * 0.01f), Percent::truncated (getHeight(), 2.0f) };
     shadow.drawForPath (g, path);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ShadowLayer.h"
 #include "AllRiffAtonceButtonLAF.h"
 #include "BevelButtonLAF.h"
 #include "CircularBevel.h"
@@ -138,8 +139,8 @@ private:
     /** Registers a control with the MIDI-learn overlay for its command, visible. */
     void learnable (u8 commandId, std::shared_ptr<juce::Component> control);
 
-    juce::DropShadow shadow { juce::Colours::black.withAlpha ((juce::uint8) 0x90), 4, {} };
-    juce::Image shadowLayer;
+    juce::DropShadow shadow { juce::Colours::black.withAlpha ((juce::uint8) 0x66), 15, {} };
+    ShadowLayer shadowLayer;
     ControlPanelLayout layout;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControlPanel)

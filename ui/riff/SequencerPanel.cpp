@@ -324,6 +324,8 @@ void SequencerPanel::resized()
     juce::Desktop::getInstance().getAnimator().cancelAllAnimations (true);
 
     layout = SequencerPanelLayout::forSize (getWidth(), getHeight(), getY());
+    shadowLayer.clear();
+    shadow.offset = { Percent::truncated (getWidth(), 0.2f), Percent::truncated (getHeight(), 1.0f) };
     const auto& l = layout;
 
     sequencerView->setBounds (l.view);
@@ -404,8 +406,16 @@ void SequencerPanel::paint (juce::Graphics& g)
     g.setFont (Fonts::bold (Percent::of (h, 2.6f), 0.1f));
     g.drawFittedText ("Root Note", l.rootNotesCaption, juce::Justification::centred, 1);
 
+    // The mode buttons' shadows depend on the size only: blurred once, then copied.
+    juce::Rectangle<int> shadowArea;
+
     for (auto& area : l.modeButtons)
-        paintShadow (g, area, 0);
+        shadowArea = shadowArea.getUnion (ShadowLayer::areaAround (area, shadow.radius, shadow.offset));
+
+    shadowLayer.draw (g, shadowArea, [this] (juce::Graphics& layer) {
+        for (auto& area : layout.modeButtons)
+            paintShadow (layer, area, 0);
+    });
 
     g.setColour (Colours::editorBackground.withAlpha ((juce::uint8) 0x99));
     g.fillRoundedRectangle (l.resetBackdrop.toFloat(), corner);
@@ -417,9 +427,6 @@ void SequencerPanel::paintShadow (juce::Graphics& g, juce::Rectangle<int> area, 
     const float corner = Percent::of ((float) area.getHeight(), 25.0f);
     path.addRoundedRectangle (area.toFloat(), corner);
 
-    shadow.colour = juce::Colours::black.withAlpha ((juce::uint8) 0x33);
-    shadow.radius = 15;
-    shadow.offset = { Percent::truncated (getWidth(), 0.2f), Percent::truncated (getHeight(), 1.0f) };
     shadow.drawForPath (g, path);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ShadowLayer.h"
 #include "ComboLAF.h"
 #include "HeaderButtonLAF.h"
 #include "LabelModeButtonLAF.h"
@@ -57,7 +58,8 @@ public:
     static juce::Range<int> windowFromScroll (juce::Range<double> shown);
 
 private:
-    juce::DropShadow shadow;
+    juce::DropShadow shadow { juce::Colours::black.withAlpha ((juce::uint8) 0x33), 15, {} };
+    ShadowLayer shadowLayer;
 
 public:
     const u8 riffIndex;

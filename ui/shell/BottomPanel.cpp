@@ -150,6 +150,8 @@ void BottomPanel::showSelectedOctave()
 void BottomPanel::resized()
 {
     layout = BottomLayout::forSize (getWidth(), getHeight());
+    selectionShadow.offset = layout.shadowOffset;
+    selectionShadowLayer.clear();
 
     midiExportButton->setBounds (layout.exportButton);
     shiftLeftButton->setBounds (layout.shiftLeft);
@@ -179,12 +181,14 @@ void BottomPanel::paint (juce::Graphics& g)
     if (const auto* shape = Images::images().panelShape.get())
         shape->drawWithin (g, layout.exportBackdrop, juce::RectanglePlacement::centred, 1.0f);
 
-    const auto selected = octaveRadioButtons[shownOctave]->getBounds().toFloat();
-    juce::Path path;
-    path.addRoundedRectangle (selected, Percent::of (selected.getHeight(), 50.0f));
+    // Blurred once per selection and size, then copied.
+    const auto selected = octaveRadioButtons[shownOctave]->getBounds();
 
-    selectionShadow = juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 0x66), 15, layout.shadowOffset);
-    selectionShadow.drawForPath (g, path);
+    selectionShadowLayer.draw (g, ShadowLayer::areaAround (selected, selectionShadow.radius, selectionShadow.offset), [this, selected] (juce::Graphics& layer) {
+        juce::Path path;
+        path.addRoundedRectangle (selected.toFloat(), Percent::of ((float) selected.getHeight(), 50.0f));
+        selectionShadow.drawForPath (layer, path);
+    });
 }
 
 } // namespace zarvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ShadowLayer.h"
 #include "BottomButtonLAF.h"
 #include "BottomLayout.h"
 #include "Manager.h"
@@ -61,7 +62,8 @@ private:
 
     /** The selected riff's octave state, as its button shows it. */
     size_t shownOctave = 2;
-    juce::DropShadow selectionShadow;
+    juce::DropShadow selectionShadow { juce::Colours::black.withAlpha ((juce::uint8) 0x66), 15, {} };
+    ShadowLayer selectionShadowLayer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BottomPanel)
 };
