@@ -31,7 +31,7 @@ struct EndToEnd : EditorFixture
     void startApp()
     {
         ASSERT_TRUE (app.start()) << app.log();
-        ASSERT_TRUE (app.waitForScreen ([&] (auto& s) { return cellIsEmpty (s, 0, 4, pitch); })) << app.log();
+        ASSERT_TRUE (app.waitForScreen ([&] (auto& s) { return cellIsEmpty (s, 0, 4, pitch); }, nullptr, 30000)) << app.log();
     }
 
     /** A component of the editor, in editor coordinates. */
@@ -187,4 +187,114 @@ TEST_F (EndToEnd, GridStepsDiceUndoAndRiffCopyReachTheSavedState)
         EXPECT_EQ (savedRiff (1).getStep (i), savedRiff (0).getStep (i)) << "step " << i;
 
     EXPECT_EQ (saved->manager.selectedRiff.load(), 1);
+}
+
+TEST_F (EndToEnd, PresetSavedByNameLoadsBack)
+{
+    startApp();
+    auto& panel = *editor->presetsPanel;
+    const juce::String name ("Night Riff");
+
+    // The panel stands in place once its Save button shows its fill where this process's panel
+    // draws it (left of the text).
+    const auto panelLook = snapshot (panel);
+    const juce::Point<int> saveFill { panel.saveButton.getX() + 4, panel.saveButton.getBounds().getCentreY() };
+    ASSERT_EQ (panelLook.getPixelAt (saveFill.x, saveFill.y).getAlpha(), 255);
+    auto openPanel = [&] {
+        const auto at = editor->getLayout().sidePanel.getPosition() + saveFill;
+        return app.click (area (*editor->headerPanel->presetsButton).getCentre())
+            && app.waitForScreen ([&] (auto& s) { return sameColour (s.getPixelAt (at.x, at.y), panelLook.getPixelAt (saveFill.x, saveFill.y), 3); });
+    };
+
+    auto presetsInFile = [&] {
+        std::vector<juce::XmlElement> found;
+
+        if (auto xml = juce::XmlDocument::parse (app.presetsFile()))
+            for (auto* p : xml->getChildWithTagNameIterator ("Preset"))
+                if (p->getStringAttribute ("name") == name)
+                    found.push_back (*p);
+
+        return found;
+    };
+
+    // A note, then saved under a typed name: the panel opens with the field focused.
+    ASSERT_TRUE (app.click (cell (0, 2, pitch)));
+    ASSERT_TRUE (app.waitForScreen ([&] (auto& s) { return cellHasNote (s, 0, 2, pitch); }));
+    ASSERT_TRUE (openPanel());
+    ASSERT_TRUE (app.type (name));
+    ASSERT_TRUE (app.click (editor->getLayout().sidePanel.getPosition() + panel.saveButton.getBounds().getCentre()));
+    ASSERT_TRUE (app.waitFor ([&] { return presetsInFile().size() == 1; }));
+
+    // Another note after the save; the preset's double-click takes it away again.
+    ASSERT_TRUE (app.waitForScreen ([&] (auto& s) { return cellHasNote (s, 0, 2, pitch); })); // the mask is gone
+    ASSERT_TRUE (app.click (cell (0, 9, pitch)));
+    ASSERT_TRUE (app.waitForScreen ([&] (auto& s) { return cellHasNote (s, 0, 9, pitch); }));
+
+    manager().savePreset (name); // this process's list gets the same one row
+    panel.presetsList.updateContent();
+    auto* row = dynamic_cast<PresetsPanel::Row*> (panel.presetsList.getComponentForRowNumber (0));
+    ASSERT_NE (row, nullptr);
+    const auto rowPoint = editor->getLayout().sidePanel.getPosition()
+        + panel.getLocalPoint (row, juce::Point<int> (row->slotCombo.getRight() + 2, row->getHeight() / 2));
+    ASSERT_TRUE (openPanel());
+    ASSERT_TRUE (app.doubleClick (rowPoint));
+    ASSERT_TRUE (app.waitForScreen ([&] (auto& s) { return cellIsEmpty (s, 0, 9, pitch) && cellHasNote (s, 0, 2, pitch); }));
+
+    quitAndReadState();
+
+    // The file holds the preset once, with the riffs as they were saved, which are the riffs the
+    // program ended with.
+    const auto presets = presetsInFile();
+    ASSERT_EQ (presets.size(), 1u);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        auto tag = "Sequencer" + juce::String (i);
+        auto* inPreset = presets[0].getChildByName (tag);
+        auto* inState = savedXml->getChildByName (tag);
+        ASSERT_TRUE (inPreset != nullptr && inState != nullptr) << tag;
+        EXPECT_TRUE (inPreset->isEquivalentTo (inState, false)) << inPreset->toString() << inState->toString();
+    }
+
+    EXPECT_EQ (savedRiff (0).getStep (2), SequencerStepView::newNote (pitch));
+    EXPECT_EQ (savedRiff (0).getStep (9).initialized, 0);
+    EXPECT_EQ (savedXml->getStringAttribute ("loaded-preset"), name);
+}
+
+TEST_F (EndToEnd, LearnArmsABoxAndCollapseShrinksTheWindow)
+{
+    startApp();
+    auto& learn = *editor->headerPanel->learnButton;
+    auto* diceBox = editor->midiMappingPanel->getBox ((u8) CommandId::globalDice);
+    ASSERT_NE (diceBox, nullptr);
+    const auto box = diceBox->getBounds();
+    ASSERT_FALSE (box.isEmpty());
+
+    // Learn on: the overlay tints the window and dims the step grid (an empty cell, no box on it).
+    const auto cellFill = SequencerViewLayout::cellColour (4, riff (0).getRange(), riff (0).getQuantization(), SequencerViewLayout::isBlackKey (pitch));
+    const auto dimmed = cellFill.overlaidWith (juce::Colours::black.withAlpha ((juce::uint8) 0x1a)).overlaidWith (juce::Colours::black.withAlpha ((juce::uint8) 0x80));
+    ASSERT_TRUE (app.click (area (learn).getCentre()));
+    ASSERT_TRUE (app.waitForScreen ([&] (auto& s) { return cellIs (s, 0, 4, pitch, dimmed); }));
+
+    // A click on the dice's box arms it: its frame turns red.
+    auto redFrame = [&] (const juce::Image& s) {
+        return countPixels (s, { box.getX(), box.getY() + 2, 1, box.getHeight() - 4 }, zarvel::Colours::transportStop, 2) == box.getHeight() - 4;
+    };
+    ASSERT_FALSE (redFrame (app.screenshot()));
+    ASSERT_TRUE (app.click (box.getCentre()));
+    ASSERT_TRUE (app.waitForScreen (redFrame));
+
+    // Learn off, then the collapse button: the window shrinks to the small size and the editor is
+    // laid out anew in it.
+    ASSERT_TRUE (app.click (area (learn).getCentre()));
+    ASSERT_TRUE (app.waitForScreen ([&] (auto& s) { return cellIsEmpty (s, 0, 4, pitch); }));
+    ASSERT_TRUE (app.click (area (*editor->headerPanel->collapseButton).getCentre()));
+    ASSERT_TRUE (app.waitFor ([&] { return app.editorOnScreen().getWidth() == 820 && app.editorOnScreen().getHeight() == 615; }))
+        << app.windowOnScreen().toString();
+    editor->setSize (820, 615);
+    ASSERT_TRUE (app.waitForScreen ([&] (auto& s) { return s.getWidth() == 820 && cellIsEmpty (s, 0, 4, pitch) && cellIsEmpty (s, 0, 15, pitch); }));
+
+    quitAndReadState();
+    EXPECT_EQ (savedXml->getIntAttribute ("editor-width"), 820);
+    EXPECT_EQ (savedXml->getIntAttribute ("editor-height"), 615);
 }

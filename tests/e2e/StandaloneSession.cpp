@@ -118,7 +118,8 @@ bool StandaloneSession::start (juce::Point<int> editorSize)
         const int side = (bounds.getWidth() - editorSize.x) / 2;
         frame = juce::BorderSize<int> (bounds.getHeight() - editorSize.y - side, side, side, side);
         return true;
-    });
+    },
+                    30000); // a sanitizer build on a loaded machine starts slowly
 }
 
 juce::Rectangle<int> StandaloneSession::windowOnScreen() const
