@@ -37,11 +37,8 @@ struct EndToEnd : EditorFixture
     /** A component of the editor, in editor coordinates. */
     juce::Rectangle<int> area (juce::Component& c) { return editor->getLocalArea (&c, c.getLocalBounds()); }
 
-    /** A control of the presets panel where it stands when the panel is open. */
-    juce::Point<int> inPresetsPanel (juce::Component& c)
-    {
-        return editor->getLayout().sidePanel.getPosition() + c.getBounds().getCentre();
-    }
+    /** A point of the presets panel (its coordinates) where the panel stands when open. */
+    juce::Point<int> inPresetsPanel (juce::Point<int> p) { return editor->getLayout().sidePanel.getPosition() + p; }
 
     SequencerPanel& page() { return *editor->sequencerPanels[0]; }
 
@@ -126,14 +123,14 @@ TEST_F (EndToEnd, GridStepsDiceUndoAndRiffCopyReachTheSavedState)
     ASSERT_TRUE (app.click (area (*page().stepsBox).getCentre()));
     ASSERT_TRUE (app.type ("12"));
     ASSERT_TRUE (app.key ("Return"));
-    riff (0).setStepsCount (12);
+    riff (0).setStepsCount (12); // this process's model follows, for the positions
     drainMessages();
     ASSERT_NE (cell (0, 4, pitch), oldNoteCentre);
     ASSERT_TRUE (app.waitForScreen ([&] (auto& s) {
         return cellHasNote (s, 0, 4, pitch) && ! sameColour (s.getPixelAt (oldNoteCentre.x, oldNoteCentre.y), zarvel::Colours::notes, 2);
     }));
 
-    // The dice redraws the grid; Ctrl+Z brings back every pixel of it.
+    // The dice redraws the grid; Ctrl+Z brings back every cell's fill.
     const auto beforeDice = app.screenshot();
     ASSERT_TRUE (app.click (area (*editor->controlPanel->diceButton).getCentre()));
     ASSERT_TRUE (app.waitForScreen ([&] (auto& s) { return ! sameCells (s, beforeDice); }));
@@ -167,7 +164,7 @@ TEST_F (EndToEnd, GridStepsDiceUndoAndRiffCopyReachTheSavedState)
 
     // Riff 1's button dropped on riff 2's: riff 2's page shows riff 1's note on twelve steps.
     ASSERT_TRUE (app.drag (area (*editor->controlPanel->riffButtons[0]).getCentre(), area (*editor->controlPanel->riffButtons[1]).getCentre()));
-    riff (1).setStepsCount (12);
+    riff (1).setStepsCount (12); // as above
     drainMessages();
     ASSERT_TRUE (app.waitForScreen ([&] (auto& s) { return cellHasNote (s, 1, 4, pitch); }));
 
@@ -201,7 +198,7 @@ TEST_F (EndToEnd, PresetSavedByNameLoadsBack)
     const juce::Point<int> saveFill { panel.saveButton.getX() + 4, panel.saveButton.getBounds().getCentreY() };
     ASSERT_EQ (panelLook.getPixelAt (saveFill.x, saveFill.y).getAlpha(), 255);
     auto openPanel = [&] {
-        const auto at = editor->getLayout().sidePanel.getPosition() + saveFill;
+        const auto at = inPresetsPanel (saveFill);
         return app.click (area (*editor->headerPanel->presetsButton).getCentre())
             && app.waitForScreen ([&] (auto& s) { return sameColour (s.getPixelAt (at.x, at.y), panelLook.getPixelAt (saveFill.x, saveFill.y), 3); });
     };
@@ -222,7 +219,7 @@ TEST_F (EndToEnd, PresetSavedByNameLoadsBack)
     ASSERT_TRUE (app.waitForScreen ([&] (auto& s) { return cellHasNote (s, 0, 2, pitch); }));
     ASSERT_TRUE (openPanel());
     ASSERT_TRUE (app.type (name));
-    ASSERT_TRUE (app.click (editor->getLayout().sidePanel.getPosition() + panel.saveButton.getBounds().getCentre()));
+    ASSERT_TRUE (app.click (inPresetsPanel (panel.saveButton.getBounds().getCentre())));
     ASSERT_TRUE (app.waitFor ([&] { return presetsInFile().size() == 1; }));
 
     // Another note after the save; the preset's double-click takes it away again.
@@ -234,8 +231,8 @@ TEST_F (EndToEnd, PresetSavedByNameLoadsBack)
     panel.presetsList.updateContent();
     auto* row = dynamic_cast<PresetsPanel::Row*> (panel.presetsList.getComponentForRowNumber (0));
     ASSERT_NE (row, nullptr);
-    const auto rowPoint = editor->getLayout().sidePanel.getPosition()
-        + panel.getLocalPoint (row, juce::Point<int> (row->slotCombo.getRight() + 2, row->getHeight() / 2));
+    // Between the slot combo and the name: a part of the row the list itself handles.
+    const auto rowPoint = inPresetsPanel (panel.getLocalPoint (row, juce::Point<int> (row->slotCombo.getRight() + 2, row->getHeight() / 2)));
     ASSERT_TRUE (openPanel());
     ASSERT_TRUE (app.doubleClick (rowPoint));
     ASSERT_TRUE (app.waitForScreen ([&] (auto& s) { return cellIsEmpty (s, 0, 9, pitch) && cellHasNote (s, 0, 2, pitch); }));
