@@ -22,9 +22,21 @@ struct EndToEnd : EditorFixture
 
     void TearDown() override
     {
-        if (HasFailure())
-            std::cout << "Standalone's output:\n"
-                      << app.log() << std::endl;
+        if (! HasFailure())
+            return;
+
+        std::cout << "Standalone's output:\n"
+                  << app.log() << std::endl;
+
+        // What the window showed at the end, beside the test program.
+        if (auto shot = app.screenshot(); shot.isValid())
+        {
+            auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png");
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            juce::PNGImageFormat().writeImageToStream (shot, out);
+            std::cout << "Screenshot: " << file.getFullPathName() << std::endl;
+        }
     }
 
     /** Starts the Standalone and waits for its first paint: riff 0's empty grid. */

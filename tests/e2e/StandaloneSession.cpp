@@ -1,5 +1,6 @@
 #include "StandaloneSession.h"
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -173,6 +174,32 @@ bool StandaloneSession::waitForScreen (const std::function<bool (const juce::Ima
     return ok;
 }
 
+bool StandaloneSession::settle() const
+{
+    // The window unchanged over two looks a moment apart: the program is done with what came before.
+    juce::Image previous;
+    return waitFor ([&] {
+        auto now = screenshot();
+        const bool same = previous.isValid() && now.isValid() && now.getBounds() == previous.getBounds()
+            && [&] {
+                   const juce::Image::BitmapData a (now, juce::Image::BitmapData::readOnly), b (previous, juce::Image::BitmapData::readOnly);
+
+                   for (int y = 0; y < a.height; ++y)
+                       if (std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) (a.width * a.pixelStride)) != 0)
+                           return false;
+
+                   return true;
+               }();
+        previous = now;
+
+        if (! same)
+            juce::Thread::sleep (40);
+
+        return same;
+    },
+                    5000);
+}
+
 bool StandaloneSession::xdotool (const juce::StringArray& arguments)
 {
     juce::ChildProcess process;
@@ -188,22 +215,28 @@ bool StandaloneSession::focus()
     return xdotool ({ "windowfocus", "--sync", juce::String (window) });
 }
 
+// Each gesture waits for a still window first and ends with the pointer outside the window: a
+// pointer left resting on a control (its tooltip, its hover) lost the next click now and then on a
+// loaded machine.
 bool StandaloneSession::click (juce::Point<int> p)
 {
+    settle();
     const auto s = toScreen (p);
-    return xdotool ({ "mousemove", "--sync", juce::String (s.x), juce::String (s.y), "click", "1" });
+    return xdotool ({ "mousemove", "--sync", juce::String (s.x), juce::String (s.y), "sleep", "0.1", "mousedown", "1", "sleep", "0.05", "mouseup", "1", "mousemove", "0", "0" });
 }
 
 bool StandaloneSession::doubleClick (juce::Point<int> p)
 {
+    settle();
     const auto s = toScreen (p);
-    return xdotool ({ "mousemove", "--sync", juce::String (s.x), juce::String (s.y), "click", "--repeat", "2", "--delay", "60", "1" });
+    return xdotool ({ "mousemove", "--sync", juce::String (s.x), juce::String (s.y), "click", "--repeat", "2", "--delay", "60", "1", "mousemove", "0", "0" });
 }
 
 bool StandaloneSession::drag (juce::Point<int> from, juce::Point<int> to)
 {
+    settle();
     const auto a = toScreen (from), b = toScreen (to);
-    juce::StringArray arguments { "mousemove", "--sync", juce::String (a.x), juce::String (a.y), "mousedown", "1" };
+    juce::StringArray arguments { "mousemove", "--sync", juce::String (a.x), juce::String (a.y), "sleep", "0.1", "mousedown", "1" };
     constexpr int steps = 12;
 
     // Small moves with pauses, as a hand makes them: JUCE's drag and drop follows the pointer
@@ -214,17 +247,19 @@ bool StandaloneSession::drag (juce::Point<int> from, juce::Point<int> to)
         arguments.addArray ({ "sleep", "0.03", "mousemove", "--sync", juce::String (p.x), juce::String (p.y) });
     }
 
-    arguments.addArray ({ "sleep", "0.1", "mouseup", "1" });
+    arguments.addArray ({ "sleep", "0.2", "mouseup", "1", "mousemove", "0", "0" });
     return xdotool (arguments);
 }
 
 bool StandaloneSession::type (const juce::String& text)
 {
+    settle();
     return focus() && xdotool ({ "type", "--delay", "40", text });
 }
 
 bool StandaloneSession::key (const juce::String& keys)
 {
+    settle();
     return focus() && xdotool ({ "key", "--delay", "40", keys });
 }
 

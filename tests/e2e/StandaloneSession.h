@@ -64,6 +64,7 @@ public:
 
 private:
     bool xdotool (const juce::StringArray& arguments);
+    bool settle() const;
     bool focus();
     juce::Point<int> toScreen (juce::Point<int> p) const { return editorOnScreen().getPosition() + p; }
 
