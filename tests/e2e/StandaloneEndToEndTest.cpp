@@ -44,6 +44,10 @@ struct EndToEnd : EditorFixture
     {
         ASSERT_TRUE (app.start()) << app.log();
         ASSERT_TRUE (app.waitForScreen ([&] (auto& s) { return cellIsEmpty (s, 0, 4, pitch); }, nullptr, 30000)) << app.log();
+
+        // The pointer's first visit, over the top strip where nothing reacts: a slow start (a
+        // sanitizer build on a loaded machine) once lost the first click into a new window.
+        ASSERT_TRUE (app.hover ({ editor->getWidth() / 2, 1 }));
     }
 
     /** A component of the editor, in editor coordinates. */

@@ -76,6 +76,11 @@ StandaloneSession::~StandaloneSession()
 
 bool StandaloneSession::start (juce::Point<int> editorSize)
 {
+    // The pointer starts in the middle of the screen, where the window will open: it waits
+    // outside, as it does between gestures.
+    if (! xdotool ({ "mousemove", "--sync", "0", "0" }))
+        return false;
+
     juce::StringPairArray overrides;
     overrides.set ("HOME", homeFolder.getFullPathName());
     overrides.set ("XDG_CONFIG_HOME", homeFolder.getChildFile (".config").getFullPathName());
@@ -223,6 +228,18 @@ bool StandaloneSession::click (juce::Point<int> p)
     settle();
     const auto s = toScreen (p);
     return xdotool ({ "mousemove", "--sync", juce::String (s.x), juce::String (s.y), "sleep", "0.1", "mousedown", "1", "sleep", "0.05", "mouseup", "1", "mousemove", "0", "0" });
+}
+
+bool StandaloneSession::hover (juce::Point<int> p)
+{
+    settle();
+    const auto s = toScreen (p);
+
+    if (! xdotool ({ "mousemove", "--sync", juce::String (s.x), juce::String (s.y), "sleep", "0.2" }))
+        return false;
+
+    settle();
+    return xdotool ({ "mousemove", "--sync", "0", "0" });
 }
 
 bool StandaloneSession::doubleClick (juce::Point<int> p)

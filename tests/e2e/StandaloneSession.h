@@ -40,6 +40,7 @@ public:
     static bool waitFor (const std::function<bool()>& done, int timeoutMs = 10000);
 
     // Real input, at editor positions.
+    bool hover (juce::Point<int> p); // in, a still window, out again
     bool click (juce::Point<int> p);
     bool doubleClick (juce::Point<int> p);
     bool drag (juce::Point<int> from, juce::Point<int> to);
