@@ -127,7 +127,7 @@ struct EndToEnd : EditorFixture
 
 TEST_F (EndToEnd, GridStepsDiceUndoAndRiffCopyReachTheSavedState)
 {
-    startApp();
+    ASSERT_NO_FATAL_FAILURE (startApp());
     const Step empty = riff (0).getStep (4);
 
     // A click in the grid sets a note.
@@ -184,7 +184,7 @@ TEST_F (EndToEnd, GridStepsDiceUndoAndRiffCopyReachTheSavedState)
     drainMessages();
     ASSERT_TRUE (app.waitForScreen ([&] (auto& s) { return cellHasNote (s, 1, 4, pitch); }));
 
-    quitAndReadState();
+    ASSERT_NO_FATAL_FAILURE (quitAndReadState());
 
     // Riff 1: the typed count, the clicked note, nothing of the dice or of the undone note.
     EXPECT_EQ (savedRiff (0).getStepsCount(), 12);
@@ -204,7 +204,7 @@ TEST_F (EndToEnd, GridStepsDiceUndoAndRiffCopyReachTheSavedState)
 
 TEST_F (EndToEnd, PresetSavedByNameLoadsBack)
 {
-    startApp();
+    ASSERT_NO_FATAL_FAILURE (startApp());
     auto& panel = *editor->presetsPanel;
     const juce::String name ("Night Riff");
 
@@ -253,7 +253,7 @@ TEST_F (EndToEnd, PresetSavedByNameLoadsBack)
     ASSERT_TRUE (app.doubleClick (rowPoint));
     ASSERT_TRUE (app.waitForScreen ([&] (auto& s) { return cellIsEmpty (s, 0, 9, pitch) && cellHasNote (s, 0, 2, pitch); }));
 
-    quitAndReadState();
+    ASSERT_NO_FATAL_FAILURE (quitAndReadState());
 
     // The file holds the preset once, with the riffs as they were saved, which are the riffs the
     // program ended with.
@@ -276,7 +276,7 @@ TEST_F (EndToEnd, PresetSavedByNameLoadsBack)
 
 TEST_F (EndToEnd, LearnArmsABoxAndCollapseShrinksTheWindow)
 {
-    startApp();
+    ASSERT_NO_FATAL_FAILURE (startApp());
     auto& learn = *editor->headerPanel->learnButton;
     auto* diceBox = editor->midiMappingPanel->getBox ((u8) CommandId::globalDice);
     ASSERT_NE (diceBox, nullptr);
@@ -307,7 +307,7 @@ TEST_F (EndToEnd, LearnArmsABoxAndCollapseShrinksTheWindow)
     editor->setSize (820, 615);
     ASSERT_TRUE (app.waitForScreen ([&] (auto& s) { return s.getWidth() == 820 && cellIsEmpty (s, 0, 4, pitch) && cellIsEmpty (s, 0, 15, pitch); }));
 
-    quitAndReadState();
+    ASSERT_NO_FATAL_FAILURE (quitAndReadState());
     EXPECT_EQ (savedXml->getIntAttribute ("editor-width"), 820);
     EXPECT_EQ (savedXml->getIntAttribute ("editor-height"), 615);
 }

@@ -44,7 +44,7 @@ namespace
     {
         const auto pixels = x11::screenPixels (area.getX(), area.getY(), area.getWidth(), area.getHeight());
 
-        if (pixels.size() != (size_t) (area.getWidth() * area.getHeight()))
+        if (area.isEmpty() || pixels.size() != (size_t) (area.getWidth() * area.getHeight()))
             return {};
 
         juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), false);
@@ -78,7 +78,7 @@ bool StandaloneSession::start (juce::Point<int> editorSize)
 {
     // The pointer starts in the middle of the screen, where the window will open: it waits
     // outside, as it does between gestures.
-    if (! xdotool ({ "mousemove", "--sync", "0", "0" }))
+    if (! xdotool ({ "mousemove", "0", "0" }))
         return false;
 
     juce::StringPairArray overrides;
@@ -216,8 +216,11 @@ bool StandaloneSession::xdotool (const juce::StringArray& arguments)
 
 bool StandaloneSession::focus()
 {
-    // No window manager runs here: the keyboard goes where the input focus is put.
-    return xdotool ({ "windowfocus", "--sync", juce::String (window) });
+    // No window manager runs here: the keyboard goes where the input focus is put, or under the
+    // pointer while the focus follows it. The pointer rests on the top strip, where nothing reacts.
+    const auto s = toScreen ({ editorOnScreen().getWidth() / 2, 1 });
+    return xdotool ({ "mousemove", "--sync", juce::String (s.x), juce::String (s.y) })
+        && xdotool ({ "windowfocus", "--sync", juce::String (window) });
 }
 
 // Each gesture waits for a still window first and ends with the pointer outside the window: a
@@ -271,13 +274,14 @@ bool StandaloneSession::drag (juce::Point<int> from, juce::Point<int> to)
 bool StandaloneSession::type (const juce::String& text)
 {
     settle();
-    return focus() && xdotool ({ "type", "--delay", "40", text });
+    // "type" and "key" take every word after them: the pointer leaves in a call of its own.
+    return focus() && xdotool ({ "type", "--delay", "40", text }) && xdotool ({ "mousemove", "0", "0" });
 }
 
 bool StandaloneSession::key (const juce::String& keys)
 {
     settle();
-    return focus() && xdotool ({ "key", "--delay", "40", keys });
+    return focus() && xdotool ({ "key", "--delay", "40", keys }) && xdotool ({ "mousemove", "0", "0" });
 }
 
 bool StandaloneSession::closeWindowAndWait()
