@@ -8,7 +8,7 @@ packages=(
   libasound2-dev libfreetype-dev libfontconfig-dev libx11-dev libxext-dev libxrandr-dev
   libxinerama-dev libxcursor-dev libcurl4-openssl-dev libgl-dev libjack-jackd2-dev liblilv-dev
   fontconfig-config fonts-dejavu-core fonts-open-sans xvfb xauth libxtst-dev
-  python3-mido libclang-rt-14-dev clang-format-14
+  python3-mido libclang-rt-14-dev clang-format-14 xdotool
 )
 
 missing=()

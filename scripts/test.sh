@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs, checks the formatting, builds everything and runs every test: the
-# Release build, the engine, plug-in, host and editor tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the tests that start threads under ThreadSanitizer. CTest runs
+# Release build, the engine, plug-in, host, editor and end-to-end tests again under AddressSanitizer
+# and UndefinedBehaviorSanitizer, and the tests that start threads under ThreadSanitizer. CTest runs
 # every test case as a process of its own, as many at once as there are cores. At the end it prints
 # the time of each stage.
 #
@@ -83,8 +83,9 @@ stage "AddressSanitizer and UndefinedBehaviorSanitizer build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# The test programs and the two plug-in formats the host tests load; the Standalone is left out.
-configure_and_build build-asan "ZarvelEngineTests ZarvelTests ZarvelHostTests ZarvelGuiTests" "${sanitizer_build[@]}" \
+# The test programs, the two plug-in formats the host tests load and the Standalone the end-to-end
+# test drives, whose leaks at quit end it with a failure.
+configure_and_build build-asan "ZarvelEngineTests ZarvelTests ZarvelHostTests ZarvelGuiTests ZarvelEndToEndTests" "${sanitizer_build[@]}" \
     -DZARVEL_SANITIZE=address,undefined
 stage "AddressSanitizer and UndefinedBehaviorSanitizer tests"
 run_tests build-asan
