@@ -1,4 +1,5 @@
 #include "InfinityStepper.h"
+#include "RepeatingImageButton.h"
 #include "Colours.h"
 #include "Fonts.h"
 #include "Images.h"
@@ -13,16 +14,11 @@ InfinityStepper::InfinityStepper (Manager& m)
 {
     const auto& images = Images::images();
 
-    incButton = std::make_unique<juce::DrawableButton> ("inc", juce::DrawableButton::ImageFitted);
-    incButton->setImages (images.incrementNormal.get(), nullptr, images.incrementDown.get());
-    decButton = std::make_unique<juce::DrawableButton> ("dec", juce::DrawableButton::ImageFitted);
-    decButton->setImages (images.decrementNormal.get(), nullptr, images.decrementDown.get());
+    incButton = makeRepeatingImageButton ("inc", images.incrementNormal.get(), images.incrementDown.get(), 150);
+    decButton = makeRepeatingImageButton ("dec", images.decrementNormal.get(), images.decrementDown.get(), 150);
 
     for (auto* b : { incButton.get(), decButton.get() })
     {
-        b->setColour (juce::DrawableButton::backgroundOnColourId, juce::Colours::transparentBlack);
-        b->setRepeatSpeed (300, 150, -1);
-        b->setWantsKeyboardFocus (false);
         b->addMouseListener (this, false);
         addAndMakeVisible (*b);
     }

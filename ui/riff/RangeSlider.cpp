@@ -3,22 +3,10 @@
 #include "Fonts.h"
 #include "Images.h"
 #include "Percent.h"
+#include "RepeatingImageButton.h"
 
 namespace zarvel
 {
-
-namespace
-{
-    std::unique_ptr<juce::DrawableButton> makeButton (const juce::String& name, const juce::Drawable* normal, const juce::Drawable* down)
-    {
-        auto b = std::make_unique<juce::DrawableButton> (name, juce::DrawableButton::ImageFitted);
-        b->setImages (normal, nullptr, down);
-        b->setColour (juce::DrawableButton::backgroundOnColourId, juce::Colours::transparentBlack);
-        b->setRepeatSpeed (300, 50);
-        b->setWantsKeyboardFocus (false);
-        return b;
-    }
-} // namespace
 
 RangeSlider::RangeSlider (Manager& m, u8 index)
     : riffIndex (index),
@@ -65,8 +53,8 @@ RangeSlider::RangeSlider (Manager& m, u8 index)
     }
 
     const auto& images = Images::images();
-    incButton = makeButton ("inc", images.rangeIncrementNormal.get(), images.rangeIncrementDown.get());
-    decButton = makeButton ("dec", images.rangeDecrementNormal.get(), images.rangeDecrementDown.get());
+    incButton = makeRepeatingImageButton ("inc", images.rangeIncrementNormal.get(), images.rangeIncrementDown.get(), 50);
+    decButton = makeRepeatingImageButton ("dec", images.rangeDecrementNormal.get(), images.rangeDecrementDown.get(), 50);
     incButton->onClick = [this] { sliders[0]->setValue (sliders[0]->getValue() + 1.0, juce::sendNotificationSync); };
     decButton->onClick = [this] { sliders[0]->setValue (sliders[0]->getValue() - 1.0, juce::sendNotificationSync); };
 

@@ -3,23 +3,11 @@
 #include "Fonts.h"
 #include "Images.h"
 #include "Percent.h"
+#include "RepeatingImageButton.h"
 #include "Rounding.h"
 
 namespace zarvel
 {
-
-namespace
-{
-    std::unique_ptr<juce::DrawableButton> makeButton (const juce::String& name, const juce::Drawable* normal, const juce::Drawable* down)
-    {
-        auto b = std::make_unique<juce::DrawableButton> (name, juce::DrawableButton::ImageFitted);
-        b->setImages (normal, nullptr, down);
-        b->setColour (juce::DrawableButton::backgroundOnColourId, juce::Colours::transparentBlack);
-        b->setRepeatSpeed (300, 150);
-        b->setWantsKeyboardFocus (false);
-        return b;
-    }
-} // namespace
 
 RootNotesStepper::RootNotesStepper (Manager& m, const juce::Range<u8>& range)
     : manager (m),
@@ -27,8 +15,8 @@ RootNotesStepper::RootNotesStepper (Manager& m, const juce::Range<u8>& range)
       maximum (range.getEnd())
 {
     const auto& images = Images::images();
-    incButton = makeButton ("inc", images.incrementNormal.get(), images.incrementDown.get());
-    decButton = makeButton ("dec", images.decrementNormal.get(), images.decrementDown.get());
+    incButton = makeRepeatingImageButton ("inc", images.incrementNormal.get(), images.incrementDown.get(), 150);
+    decButton = makeRepeatingImageButton ("dec", images.decrementNormal.get(), images.decrementDown.get(), 150);
 
     incButton->onClick = [this] { if (value < maximum) change (value + 1); };
     decButton->onClick = [this] { if (value > minimum) change (value - 1); };
