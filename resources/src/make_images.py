@@ -555,12 +555,27 @@ def slider_box_icon(p):
     return fillp(rounded_poly(stairs, 3.5), p)
 
 
+def tab(x0, x1, bottom, r):
+    """A tab hanging from the top edge: square above, rounded below."""
+    return ("M%s 0H%sV%sA%s %s 0 0 1 %s %sH%sA%s %s 0 0 1 %s %sZ"
+            % (n(x0), n(x1), n(bottom - r), n(r), n(r), n(x1 - r), n(bottom), n(x0 + r), n(r), n(r),
+               n(x0), n(bottom - r)))
+
+
+# Where panelShape's body lies: both panels draw the picture around a button, fitted into a
+# square much wider than it and moved left and up. The button then covers x 85.7 to 157.1 of the
+# view box (the selected riff's square is 2.8 buttons wide, moved 0.3 left; the export handle's
+# is 3, narrowed by 0.1 on each side), and the panel's top edge runs at y 17: the view box's
+# top lies above the panel. The neighbouring riff buttons end at 79.6 and begin at 163.
+TAB_LEFT, TAB_RIGHT, TAB_BOTTOM = 79.5, 163.5, 68
+
+
 def panel_shape(_p):
-    body = ('<rect x="2" y="3" width="198" height="67" rx="12" ry="12" fill="#000000" fill-opacity="0.16"/>'
-            '<rect x="3" y="4.5" width="196" height="65" rx="11" ry="11" fill="#000000" fill-opacity="0.26"/>'
-            '<rect x="0" y="0" width="196" height="65" rx="10" ry="10" fill="#29303A"/>'
-            '<rect x="1.5" y="1.5" width="193" height="62" rx="8.5" ry="8.5" fill="#1D242C"/>')
-    return body
+    x0, x1, b = TAB_LEFT, TAB_RIGHT, TAB_BOTTOM
+    return ('<path d="%s" fill="#000000" fill-opacity="0.16"/>' % tab(x0 - 0.5, x1 + 0.5, 70, 13)
+            + '<path d="%s" fill="#000000" fill-opacity="0.26"/>' % tab(x0, x1, b + 1.5, 12.5)
+            + '<path d="%s" fill="#29303A"/>' % tab(x0, x1, b, 12)
+            + '<path d="%s" fill="#1D242C"/>' % tab(x0 + 1.2, x1 - 1.2, b - 1.2, 10.8))
 
 
 def export_icon(p):
