@@ -167,6 +167,31 @@ TEST (Catalogues, EveryImageIsBuiltWithTheProportionsOfItsViewBox)
     }
 }
 
+TEST (Catalogues, IconsOfOneShapeAreFilledInTheirOwnStatesColours)
+{
+    auto& images = Images::images();
+
+    struct Case
+    {
+        const char* name;
+        const std::unique_ptr<juce::Drawable>& image;
+        juce::Colour fill;
+    };
+
+    // The lit locks match the texts beside them: "Notes" green, "Steps" blue.
+    const Case cases[] = {
+        { "lockNotesOn", images.lockNotesOn, juce::Colour (0xff50d2a0) },
+        { "lockStepsOn", images.lockStepsOn, juce::Colour (0xff0068ff) },
+        { "lockOff", images.lockOff, juce::Colour (0xff4c4f58) },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto image = zt::render (167, 81, [&] (juce::Graphics& g) { c.image->drawWithin (g, { 167.0f, 81.0f }, juce::RectanglePlacement::centred, 1.0f); });
+        EXPECT_EQ (zt::dominantOpaqueColour (image, image.getBounds()), c.fill) << c.name;
+    }
+}
+
 TEST (Catalogues, FontsAreTheThreeCompiledInWeights)
 {
     auto& fonts = Fonts::fonts();
