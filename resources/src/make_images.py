@@ -125,12 +125,16 @@ def polyline(points, p, sw):
             'stroke-linecap="round" stroke-linejoin="round"/>' % (pts(points), p.ref(), n(sw)))
 
 
-def document(w, h, body, p=None):
+def document(w, h, body, p=None, frame=None):
     # JUCE fits a drawing by the box its shapes cover, not by its view box: an invisible frame
     # over the whole view box keeps each icon's margins, so the states and sizes of one family
-    # line up wherever a panel draws them.
+    # line up wherever a panel draws them. A drawing made for a wider place than its view box
+    # gives a frame of its own (x, y, w, h) inside the view box.
     defs = p.defs() if p else ""
-    frame = '<rect width="%s" height="%s" fill="none"/>' % (n(w), n(h))
+    if frame:
+        frame = '<rect x="%s" y="%s" width="%s" height="%s" fill="none"/>' % tuple(n(v) for v in frame)
+    else:
+        frame = '<rect width="%s" height="%s" fill="none"/>' % (n(w), n(h))
     return ('<?xml version="1.0" encoding="UTF-8"?>\n'
             '<svg xmlns="http://www.w3.org/2000/svg" width="%s" height="%s" viewBox="0 0 %s %s">\n'
             '%s%s%s\n</svg>\n' % (n(w), n(h), n(w), n(h), defs, frame, body))
@@ -243,8 +247,25 @@ def logo(_p):
     return body, p
 
 
+def seal(cx, cy, r, depth, lobes, count=240):
+    """A round badge with a scalloped rim."""
+    out = []
+    for i in range(count):
+        t = 2 * math.pi * i / count
+        rad = r - depth * (1 - math.cos(lobes * t)) / 2
+        out.append((cx + rad * math.sin(t), cy - rad * math.cos(t)))
+    return "M" + "L".join("%s %s" % (n(x), n(y)) for x, y in out) + "Z"
+
+
 def header_badge(p):
-    return fillp(rrect(1, 1, 40.3, 38.1, 11), p)
+    # A seal beside the tempo display with a metronome cut out of it: its pyramid, base and
+    # the swinging rod with its weight.
+    cx, cy = 21.15, 20.05
+    d = seal(cx, cy, 19.9, 2.4, 12)
+    d += rounded_poly([(cx - 3.2, 8.2), (cx + 3.2, 8.2), (cx + 9.4, 30.2), (cx - 9.4, 30.2)], 1.6)
+    rod = line(cx, 27, cx + 7.4, 10.6, p, 2.6)
+    weight = fillp(rrect(cx + 1.35, 17.2, 4.6, 3.4, 1.2), p, extra=' transform="rotate(24 %s 18.9)"' % n(cx + 3.65))
+    return fillp(d, p, evenodd=True) + rod + weight
 
 
 def erase(p):
@@ -399,7 +420,8 @@ def fit_to_scale(p):
 
 
 def midi_keyboard(p):
-    return keys(7, 24, 86, 52, 6, (1, 2, 4, 5), p, 7, 3.6, 7.2, 8)
+    # Drawn into a box as wide as the header's toggle leaves it (see FRAMES), not into a square.
+    return keys(3.5, 23.5, 93, 53, 5, (1, 2, 4), p, 7, 4, 10, 7)
 
 
 def padlock(cx, p):
@@ -587,7 +609,8 @@ def export_icon(p):
 
 
 def remove_mapping(p):
-    return line(25, 25, 75, 75, p, 9) + line(75, 25, 25, 75, p, 9)
+    # Edge to edge: the learn box's cross is only 2 % of the window high.
+    return line(11, 11, 89, 89, p, 20) + line(89, 11, 11, 89, p, 20)
 
 
 # ---------------------------------------------------------------- the set
@@ -668,6 +691,11 @@ TABLE = [
     ("removeMapping", remove_mapping, "EEEEEE", 100, 100),
 ]
 
+# Drawings that fill a box of their own inside the view box (x, y, w, h).
+FRAMES = {
+    midi_keyboard: (0, 20, 100, 60),
+}
+
 GLOWS = [
     # name, width, height, colour, centre alpha
     ("modeGlow", 315, 300, "#FFFFFF", 0.55, "#D8DCE0"),
@@ -710,7 +738,7 @@ def main():
         else:
             body = result
         with open(os.path.join(OUT, name + ".svg"), "w") as f:
-            f.write(document(w, h, body, p))
+            f.write(document(w, h, body, p, FRAMES.get(fn)))
     for name, w, h, colour, alpha, edge in GLOWS:
         src = os.path.join(HERE, name + ".svg")
         with open(src, "w") as f:

@@ -14,6 +14,7 @@ struct ImageEntry
     const char* name;
     std::unique_ptr<juce::Drawable> Images::*member;
     float width, height; // the view box, or the pixel size of a bitmap
+    float shapesAspect = 0.0f; // when the shapes fill a box of another shape than the view box
 };
 
 // In the catalogue's order of declaration.
@@ -87,8 +88,9 @@ const ImageEntry imageTable[] = {
     { "modeGlow", &Images::modeGlow, 315.0f, 300.0f },
     { "greenGlow", &Images::greenGlow, 369.0f, 369.0f },
     { "panelShape", &Images::panelShape, 200.0f, 70.0f },
-    { "midiKeyboardModeNormal", &Images::midiKeyboardModeNormal, 100.0f, 100.0f },
-    { "midiKeyboardModeOn", &Images::midiKeyboardModeOn, 100.0f, 100.0f },
+    // Drawn wide, as the header's toggle leaves room for.
+    { "midiKeyboardModeNormal", &Images::midiKeyboardModeNormal, 100.0f, 100.0f, 100.0f / 60.0f },
+    { "midiKeyboardModeOn", &Images::midiKeyboardModeOn, 100.0f, 100.0f, 100.0f / 60.0f },
     { "exportNormal", &Images::exportNormal, 42.8f, 42.8f },
     { "exportDown", &Images::exportDown, 42.8f, 42.8f },
     { "removeMapping", &Images::removeMapping, 100.0f, 100.0f },
@@ -163,7 +165,8 @@ TEST (Catalogues, EveryImageIsBuiltWithTheProportionsOfItsViewBox)
         // A panel fits an image by the box its shapes cover: that box is the view box, so every
         // icon keeps its margins and proportions.
         auto aspect = bounds.getWidth() / bounds.getHeight();
-        EXPECT_NEAR (aspect / (e.width / e.height), 1.0f, 0.01f) << "shapes cover " << bounds.toString() << " of " << viewBox.toString();
+        const auto expected = e.shapesAspect > 0.0f ? e.shapesAspect : e.width / e.height;
+        EXPECT_NEAR (aspect / expected, 1.0f, 0.01f) << "shapes cover " << bounds.toString() << " of " << viewBox.toString();
     }
 }
 

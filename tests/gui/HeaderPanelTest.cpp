@@ -139,12 +139,48 @@ TEST_F (Header, PaintsARoundedCardOpenAtTheBottomAndTheBadgeBesideTheTempo)
     for (auto [x, y] : { std::pair { 2, ht / 2 }, std::pair { w - 2, ht / 2 }, std::pair { 5, ht / 2 }, std::pair { 6, ht - 1 } })
         EXPECT_EQ ((int) pixel (image, x, y).getAlpha(), 0) << x << ", " << y;
 
-    // The badge stands left of the tempo slider, its centre two and a half of its sides away.
+    // The badge stands left of the tempo slider, its centre two and a half of its sides away: a
+    // light seal with a metronome cut out of it, through which the card shows.
     const auto slider = h.tempoSlider->getBounds();
     const int side = slider.getHeight() - ht / 5;
-    const auto badge = pixel (image, slider.getX() - 5 * side / 2, slider.getCentreY());
-    EXPECT_EQ ((int) badge.getAlpha(), 255);
-    EXPECT_NE (badge, Colours::controlBackground);
+    const juce::Rectangle<float> badge ((float) (slider.getX() - 3 * side), (float) (slider.getY() + ht / 10), (float) side, (float) side);
+    const auto at = [&] (float x, float y) { return badge.getRelativePoint (x, y).toInt(); };
+    const juce::Colour light (0xffdce1e5);
+
+    for (auto p : { at (0.12f, 0.5f), at (0.88f, 0.5f), at (0.5f, 0.1f), at (0.5f, 0.88f) })
+        EXPECT_TRUE (pixelIs (image, p.x, p.y, light)) << "rim at " << p.toString();
+
+    for (auto p : { at (0.43f, 0.6f), at (0.5f, 0.33f) })
+        EXPECT_TRUE (pixelIs (image, p.x, p.y, Colours::controlBackground)) << "cut out at " << p.toString();
+}
+
+TEST_F (Header, TheKeyboardModeIconFillsThePlaceItsToggleGivesIt)
+{
+    open();
+    auto& b = *header().midiKeyboardModeButton;
+
+    for (auto [width, height] : { std::pair { 1024, 768 }, std::pair { 820, 615 } })
+    {
+        SCOPED_TRACE (juce::String (width) + " x " + juce::String (height));
+        editor->setSize (width, height);
+        drainMessages();
+
+        // The framework fits the image into the toggle less its edge indent (at most 30 % of
+        // each side): the keyboard spans that place edge to edge.
+        const auto place = b.getImageBounds().toNearestInt();
+        const auto image = snapshot (b);
+        juce::Rectangle<int> keys;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 0x80)
+                    keys = keys.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : keys.getUnion ({ x, y, 1, 1 });
+
+        EXPECT_GE (keys.getWidth(), place.getWidth() - 1) << keys.toString() << " in " << place.toString();
+        EXPECT_GE (keys.getHeight(), place.getHeight() - 2) << keys.toString() << " in " << place.toString();
+        EXPECT_TRUE (place.expanded (1).contains (keys));
+        EXPECT_EQ (dominantOpaqueColour (image, keys), juce::Colour (0xff545d67));
+    }
 }
 
 TEST_F (Header, TempoDisplayFollowsTheTransport)

@@ -679,6 +679,35 @@ TEST_F (LoneOverlay, ABoxDrawsItsNumberStripCrossAndFrameInUnitsOfTheOverlay)
     EXPECT_TRUE (pixelIs (snapshot (b), 15, 30, fill));
 }
 
+TEST_F (LoneOverlay, TheRemoveCrossSpansItsBoxAtBothSizes)
+{
+    mapping.setCCForCommandId (23, 7);
+    MidiMappingPanel::addMappingBox (23, control ({ 100, 100, 60, 40 }), true);
+    auto& b = *overlay->getBox (23);
+
+    // Unit 15.36 gives a 13-pixel box, 12.3 a 10-pixel one.
+    for (auto [height, side] : { std::pair { 768, 13 }, std::pair { 615, 10 } })
+    {
+        SCOPED_TRACE (height);
+        b.control->setSize (height * 60 / 768, height * 40 / 768); // a window's controls scale with it
+        overlay->setBounds (0, 0, height * 4 / 3, height);
+        drainMessages();
+        ASSERT_EQ (b.removeButton->getWidth(), side);
+
+        // Light where the two strokes reach the corners and cross in the middle, the box's own
+        // fill between their ends.
+        const auto image = snapshot (*b.removeButton);
+        const auto light = [&] (int x, int y) { return image.getPixelAt (x, y).getBrightness() > 0.6f && image.getPixelAt (x, y).getAlpha() > 0xc0; };
+        const int last = side - 1;
+
+        for (auto [x, y] : { std::pair { 1, 1 }, std::pair { last - 1, 1 }, std::pair { 1, last - 1 }, std::pair { last - 1, last - 1 }, std::pair { side / 2, side / 2 } })
+            EXPECT_TRUE (light (x, y)) << x << ", " << y;
+
+        for (auto [x, y] : { std::pair { side / 2, 0 }, std::pair { 0, side / 2 }, std::pair { last, side / 2 }, std::pair { side / 2, last } })
+            EXPECT_FALSE (light (x, y)) << x << ", " << y;
+    }
+}
+
 TEST_F (Learn, ClosingTheEditorWhileLearningLeavesNoLateNotificationBehind)
 {
     openLearning();

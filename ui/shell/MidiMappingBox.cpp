@@ -34,6 +34,7 @@ MidiMappingBox::MidiMappingBox (u8 id, std::shared_ptr<juce::Component> c, MidiM
     const auto& images = Images::images();
     removeButton = std::make_unique<juce::DrawableButton> (juce::String(), juce::DrawableButton::ImageFitted);
     removeButton->setImages (images.removeMapping.get(), nullptr, images.closeDown.get());
+    removeButton->setEdgeIndent (0); // the box is only 2 % of the window high: no margin to spare
     removeButton->setWantsKeyboardFocus (false);
     removeButton->onClick = [this] { removeMapping(); };
     addChildComponent (*removeButton);
