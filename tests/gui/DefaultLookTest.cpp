@@ -7,6 +7,7 @@
 #include "TopMaskArea.h"
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 
 using namespace zarvel;
@@ -19,6 +20,32 @@ constexpr auto over = juce::Button::buttonOver;
 constexpr auto down = juce::Button::buttonDown;
 
 juce::LookAndFeel* currentDefault() { return &juce::LookAndFeel::getDefaultLookAndFeel(); }
+
+/** The contrast ratio of two opaque colours, 1 to 21 (the web's accessibility measure). */
+float contrast (juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [] (juce::Colour c) {
+        const auto linear = [] (juce::uint8 v) {
+            const auto s = (float) v / 255.0f;
+            return s <= 0.03928f ? s / 12.92f : std::pow ((s + 0.055f) / 1.055f, 2.4f);
+        };
+        return 0.2126f * linear (c.getRed()) + 0.7152f * linear (c.getGreen()) + 0.0722f * linear (c.getBlue());
+    };
+    const auto la = luminance (a), lb = luminance (b);
+    return (juce::jmax (la, lb) + 0.05f) / (juce::jmin (la, lb) + 0.05f);
+}
+
+/** Every text button inside c, at any depth. */
+void collectTextButtons (juce::Component& c, std::vector<juce::TextButton*>& found)
+{
+    for (auto* child : c.getChildren())
+    {
+        if (auto* b = dynamic_cast<juce::TextButton*> (child))
+            found.push_back (b);
+
+        collectTextButtons (*child, found);
+    }
+}
 } // namespace
 
 TEST (DefaultLook, PillIsDarkerOnlyWhileDown)
@@ -53,6 +80,7 @@ TEST (DefaultLook, TextIsWhiteUnderTheMouseOrWhenOnAndNeverDependsOnEnablement)
 {
     DefaultLAF look;
     juce::TextButton button ("Clear");
+    const auto resting = Colours::sliderInactive;
 
     struct Case
     {
@@ -61,11 +89,11 @@ TEST (DefaultLook, TextIsWhiteUnderTheMouseOrWhenOnAndNeverDependsOnEnablement)
     };
 
     const Case cases[] = {
-        { { 100, 30, false, normal }, Colours::controlInactive },
+        { { 100, 30, false, normal }, resting },
         { { 100, 30, false, over }, Colours::whiteText },
         { { 100, 30, false, down }, Colours::whiteText }, // a held button is under the mouse
         { { 100, 30, true, normal }, Colours::whiteText },
-        { { 100, 30, false, normal, false }, Colours::controlInactive },
+        { { 100, 30, false, normal, false }, resting },
         { { 100, 30, true, normal, false }, Colours::whiteText },
     };
 
@@ -76,9 +104,49 @@ TEST (DefaultLook, TextIsWhiteUnderTheMouseOrWhenOnAndNeverDependsOnEnablement)
         EXPECT_EQ (zt::textColour (glyphs), c.expected) << c.pose.on << zt::stateName (c.pose.state) << c.pose.enabled;
     }
 
+    // A button's own text colours win over the look's.
+    button.setColour (juce::TextButton::textColourOffId, juce::Colours::orange);
+    EXPECT_EQ (zt::textColour (zt::buttonGlyphs (button, look, { 100, 30 })), juce::Colours::orange);
+    button.removeColour (juce::TextButton::textColourOffId);
+
     // 4 pixels high or less leaves no room for text.
     EXPECT_TRUE (zt::buttonGlyphs (button, look, { 100, 4 }).empty());
     EXPECT_FALSE (zt::buttonGlyphs (button, look, { 100, 5 }).empty());
+}
+
+TEST (DefaultLook, TheFileChoosersButtonsAreReadableOnTheirPills)
+{
+    // The non-native file chooser of the export, import and MIDI save dialogs, under the default
+    // look as the editor installs it.
+    DefaultLAF look;
+    look.install();
+
+    for (int flags : { juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                       juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::canSelectMultipleItems })
+    {
+        juce::WildcardFileFilter filter ("*.kzp", {}, "Preset files");
+        juce::FileBrowserComponent browser (flags, juce::File::getSpecialLocation (juce::File::tempDirectory), &filter, nullptr);
+        juce::FileChooserDialogBox dialog ("Export preset file..", {}, browser, false, browser.findColour (juce::AlertWindow::backgroundColourId));
+        dialog.setSize (600, 400);
+
+        std::vector<juce::TextButton*> buttons;
+        collectTextButtons (dialog, buttons);
+        juce::StringArray texts;
+
+        for (auto* b : buttons)
+        {
+            if (! b->isVisible())
+                continue;
+
+            texts.add (b->getButtonText());
+            const auto pill = zt::dominantOpaqueColour (zt::snapshot (*b), { b->getWidth() / 4, 0, b->getWidth() / 2, b->getHeight() });
+            const auto text = zt::textColour (zt::recordGlyphs (*b));
+            EXPECT_GE (contrast (text, pill), 4.5f) << b->getButtonText() << ": " << text.toDisplayString (false) << " on " << pill.toDisplayString (false);
+        }
+
+        EXPECT_TRUE (texts.contains ("Cancel")) << texts.joinIntoString (", ");
+        EXPECT_TRUE (texts.contains (browser.getActionVerb())) << texts.joinIntoString (", ");
+    }
 }
 
 TEST (DefaultLook, FontIsExtraboldAt43PercentOfTheButtonsOwnHeight)

@@ -29,6 +29,11 @@ DefaultLAF::DefaultLAF()
     auto scheme = getCurrentColourScheme();
     scheme.setUIColour (ColourScheme::UIColour::widgetBackground, Colours::editorBackground);
     setColourScheme (scheme);
+
+    // The framework's own dialogs (file choosers, alerts) draw their buttons with this look too:
+    // their resting text must stay readable on the dark pill.
+    setColour (juce::TextButton::textColourOffId, Colours::sliderInactive);
+    setColour (juce::TextButton::textColourOnId, Colours::whiteText);
 }
 
 DefaultLAF::~DefaultLAF()
@@ -71,7 +76,8 @@ void DefaultLAF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bo
     auto w = button.getWidth(), h = button.getHeight();
 
     g.setFont (getTextButtonFont (button, h));
-    g.setColour (shouldDrawButtonAsHighlighted || button.getToggleState() ? Colours::whiteText : Colours::controlInactive);
+    const bool lit = shouldDrawButtonAsHighlighted || button.getToggleState();
+    g.setColour (button.findColour (lit ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId));
     g.drawFittedText (button.getButtonText(), 2, 2, juce::jmax (w - 4, 0), juce::jmax (h - 4, 0),
                       juce::Justification::centred, 1, 0.8f);
 }
