@@ -178,3 +178,45 @@ TEST_F (PresetsFlow, ExportImportAndMidiFileResults)
     EXPECT_EQ (failures.size(), 2u);
     EXPECT_EQ (editor->getCurrentExtraPanel(), Editor::none);
 }
+
+TEST (PresetsPanelFiles, TheExtensionIsAddedUnlessTheNameEndsWithIt)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const struct
+    {
+        const char* chosen;
+        const char* extension;
+        const char* expected;
+    } cases[] = {
+        { "Zarvel Sequence (2026.12.15-08.04)", ".mid", "Zarvel Sequence (2026.12.15-08.04).mid" },
+        { "riff", ".mid", "riff.mid" },
+        { "riff.MID", ".mid", "riff.MID" },
+        { "riff.midi", ".mid", "riff.midi.mid" },
+        { "Pad v1.2", ".kzp", "Pad v1.2.kzp" },
+        { "Pad v1.2.Kzp", ".kzp", "Pad v1.2.Kzp" },
+        { "Bass.kzp.bak", ".kzp", "Bass.kzp.bak.kzp" },
+        { "kzp", ".kzp", "kzp.kzp" },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (PresetsPanel::withExtension (folder.getChildFile (c.chosen), c.extension).getFileName(), c.expected);
+}
+
+TEST_F (PresetsFlow, DottedNamesAreWrittenWithTheirExtension)
+{
+    manager().savePreset ("Pad v1.2");
+    open();
+    openPanel();
+    catchFailures();
+
+    panel().exportChosen ("Pad v1.2", outside ("Pad v1.2"));
+    EXPECT_TRUE (outside ("Pad v1.2.kzp").existsAsFile());
+    panel().exportChosen ("Pad v1.2", outside ("Pad v1.2 copy.KZP"));
+    EXPECT_TRUE (outside ("Pad v1.2 copy.KZP").existsAsFile());
+    EXPECT_FALSE (outside ("Pad v1.2 copy.KZP.kzp").exists());
+
+    panel().midiFileChosen (outside ("Zarvel Sequence (2026.12.15-08.04)"));
+    settle();
+    EXPECT_TRUE (outside ("Zarvel Sequence (2026.12.15-08.04).mid").existsAsFile());
+    EXPECT_TRUE (failures.empty());
+}

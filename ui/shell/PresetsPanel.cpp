@@ -16,12 +16,6 @@ namespace
         return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
     }
 
-    /** The chosen file, with the extension added when the user typed none. */
-    juce::File withExtension (const juce::File& f, const char* extension)
-    {
-        return f.hasFileExtension ({}) ? f.withFileExtension (extension) : f;
-    }
-
     constexpr int saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
         | juce::FileBrowserComponent::warnAboutOverwriting
         | juce::FileBrowserComponent::doNotClearFileNameOnRootChange;
@@ -330,6 +324,15 @@ void PresetsPanel::midiFileChosen (const juce::File& result)
     }
 
     closeButton.triggerClick();
+}
+
+juce::File PresetsPanel::withExtension (const juce::File& chosen, const juce::String& extension)
+{
+    // Only the extension itself counts: "Pad v1.2" or a name with the date in it holds dots too.
+    if (chosen.getFileName().endsWithIgnoreCase (extension))
+        return chosen;
+
+    return chosen.getSiblingFile (chosen.getFileName() + extension);
 }
 
 //==============================================================================

@@ -44,6 +44,10 @@ public:
     void importChosen (const juce::Array<juce::File>& results);
     void midiFileChosen (const juce::File& result);
 
+    /** The file a save dialog chose, with the extension (".kzp", ".mid") added unless its name
+        already ends with it in any letter case. */
+    static juce::File withExtension (const juce::File& chosen, const juce::String& extension);
+
     /** Where the next dialog starts. */
     juce::File getLastFolder() const { return lastFolder; }
 
