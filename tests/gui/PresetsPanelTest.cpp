@@ -135,6 +135,73 @@ TEST_F (PresetsFlow, RowsLoadDeleteAndHoldSlotsInNameOrder)
     EXPECT_EQ (editor->getCurrentExtraPanel(), Editor::presets);
 }
 
+TEST_F (PresetsFlow, OnlyDeleteDeletesAndTheFieldFollowsTheHighlight)
+{
+    for (auto* name : { "Bass", "Lead 9", "Zeta", "alpha", "bass" })
+        manager().savePreset (name);
+    open();
+    openPanel();
+    drainMessages();
+    ASSERT_EQ (rowNames(), (std::vector<juce::String> { "Bass", "Lead 9", "Zeta", "alpha", "bass" }));
+
+    Mouse mouse (panel().presetsList);
+    auto clickRow = [&] (int index) {
+        // Apart from the last click, so that two on one row stay two clicks.
+        pump (juce::MouseEvent::getDoubleClickTimeout() + 50);
+        mouse.click (emptyPartOf (row (index)));
+    };
+    // A real key, and time for it to act: presets or the field change.
+    auto press = [this] (int keyCode) {
+        const auto presets = manager().getNumPresets();
+        const auto text = panel().nameEditor.getText();
+        ASSERT_TRUE (pressRealKey (panel(), juce::KeyPress (keyCode)));
+        pumpUntil ([&] { return manager().getNumPresets() != presets || panel().nameEditor.getText() != text; });
+    };
+    auto selected = [this] { return panel().presetsList.getSelectedRow(); };
+
+    // Delete on the clicked row deletes it; the highlight stays in place, on the next preset, and
+    // the field follows it.
+    clickRow (2);
+    ASSERT_EQ (panel().nameEditor.getText(), "Zeta");
+    press (juce::KeyPress::deleteKey);
+    EXPECT_EQ (rowNames(), (std::vector<juce::String> { "Bass", "Lead 9", "alpha", "bass" }));
+    EXPECT_EQ (selected(), 2);
+    EXPECT_EQ (panel().nameEditor.getText(), "alpha");
+
+    // Backspace after a click edits the name, never the presets.
+    clickRow (2);
+    EXPECT_EQ (panel().nameEditor.getText(), "alpha");
+    press (juce::KeyPress::backspaceKey);
+    ASSERT_EQ (manager().getNumPresets(), 4);
+    EXPECT_EQ (panel().nameEditor.getText(), "alph");
+    EXPECT_TRUE (panel().nameEditor.hasKeyboardFocus (false));
+
+    // A click on the highlighted row shows its name again.
+    clickRow (2);
+    EXPECT_EQ (panel().nameEditor.getText(), "alpha");
+
+    // The last row deleted: the highlight moves up to the new last row.
+    clickRow (3);
+    press (juce::KeyPress::deleteKey);
+    EXPECT_EQ (rowNames(), (std::vector<juce::String> { "Bass", "Lead 9", "alpha" }));
+    EXPECT_EQ (selected(), 2);
+    EXPECT_EQ (panel().nameEditor.getText(), "alpha");
+
+    // A trash button above the highlight: the highlight stays on its preset.
+    click (row (0).removeButton);
+    drainMessages();
+    EXPECT_EQ (rowNames(), (std::vector<juce::String> { "Lead 9", "alpha" }));
+    EXPECT_EQ (selected(), 1);
+    EXPECT_EQ (panel().nameEditor.getText(), "alpha");
+
+    // A double-click still loads and closes.
+    clickRow (0);
+    mouse.click (emptyPartOf (row (0)));
+    settle();
+    EXPECT_EQ (manager().loadedPreset, "Lead 9");
+    EXPECT_EQ (editor->getCurrentExtraPanel(), Editor::none);
+}
+
 TEST_F (PresetsFlow, ExportImportAndMidiFileResults)
 {
     manager().savePreset ("Bass");
@@ -177,4 +244,54 @@ TEST_F (PresetsFlow, ExportImportAndMidiFileResults)
     EXPECT_TRUE (outside ("riff.mid").existsAsFile());
     EXPECT_EQ (failures.size(), 2u);
     EXPECT_EQ (editor->getCurrentExtraPanel(), Editor::none);
+}
+
+TEST (PresetsPanelFiles, TheExtensionIsAddedUnlessTheNameEndsWithIt)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const struct
+    {
+        const char* chosen;
+        const char* extension;
+        const char* expected;
+    } cases[] = {
+        { "Zarvel Sequence (2026.12.15-08.04)", ".mid", "Zarvel Sequence (2026.12.15-08.04).mid" },
+        { "riff", ".mid", "riff.mid" },
+        { "riff.MID", ".mid", "riff.MID" },
+        { "riff.midi", ".mid", "riff.midi.mid" },
+        { "Pad v1.2", ".kzp", "Pad v1.2.kzp" },
+        { "Pad v1.2.Kzp", ".kzp", "Pad v1.2.Kzp" },
+        { "Bass.kzp.bak", ".kzp", "Bass.kzp.bak.kzp" },
+        { "kzp", ".kzp", "kzp.kzp" },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (PresetsPanel::withExtension (folder.getChildFile (c.chosen), c.extension).getFileName(), c.expected);
+}
+
+TEST_F (PresetsFlow, DottedNamesAreWrittenWithTheirExtensionAndReadBack)
+{
+    manager().savePreset ("Pad v1.2");
+    manager().savePreset ("Zed");
+    open();
+    openPanel();
+    catchFailures();
+
+    panel().exportChosen ("Pad v1.2", outside ("Pad v1.2"));
+    EXPECT_TRUE (outside ("Pad v1.2.kzp").existsAsFile());
+    panel().exportChosen ("Pad v1.2", outside ("Pad v1.2 copy.KZP"));
+    EXPECT_TRUE (outside ("Pad v1.2 copy.KZP").existsAsFile());
+    EXPECT_FALSE (outside ("Pad v1.2 copy.KZP.kzp").exists());
+
+    // Read back as "Pad v1.3" above the highlighted "Zed": the highlight stays on "Zed".
+    panel().presetsList.selectRow (1);
+    panel().importChosen ({ outside ("Pad v1.2 copy.KZP") });
+    EXPECT_EQ (rowNames(), (std::vector<juce::String> { "Pad v1.2", "Pad v1.3", "Zed" }));
+    EXPECT_EQ (panel().presetsList.getSelectedRow(), 2);
+    EXPECT_EQ (panel().nameEditor.getText(), "Zed");
+
+    panel().midiFileChosen (outside ("Zarvel Sequence (2026.12.15-08.04)"));
+    settle();
+    EXPECT_TRUE (outside ("Zarvel Sequence (2026.12.15-08.04).mid").existsAsFile());
+    EXPECT_TRUE (failures.empty());
 }

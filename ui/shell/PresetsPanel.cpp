@@ -16,12 +16,6 @@ namespace
         return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
     }
 
-    /** The chosen file, with the extension added when the user typed none. */
-    juce::File withExtension (const juce::File& f, const char* extension)
-    {
-        return f.hasFileExtension ({}) ? f.withFileExtension (extension) : f;
-    }
-
     constexpr int saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
         | juce::FileBrowserComponent::warnAboutOverwriting
         | juce::FileBrowserComponent::doNotClearFileNameOnRootChange;
@@ -46,6 +40,7 @@ PresetsPanel::PresetsPanel (Manager& m)
     presetsList.setMultipleSelectionEnabled (false);
     presetsList.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
     presetsList.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, Colours::panelBackground);
+    presetsList.addKeyListener (&backspaceToField);
     addAndMakeVisible (presetsList);
 
     for (auto* b : { &saveButton, &importButton, &saveMidiButton })
@@ -80,6 +75,7 @@ PresetsPanel::~PresetsPanel()
     fileChooser.reset();
 
     // The rows and controls go before the looks they draw with.
+    presetsList.removeKeyListener (&backspaceToField);
     presetsList.setModel (nullptr);
     for (auto* c : { (juce::Component*) &closeButton, (juce::Component*) &saveButton, (juce::Component*) &importButton,
                      (juce::Component*) &saveMidiButton })
@@ -198,6 +194,12 @@ juce::Component* PresetsPanel::refreshComponentForRow (int row, bool isRowSelect
     return item;
 }
 
+void PresetsPanel::listBoxItemClicked (int row, const juce::MouseEvent&)
+{
+    // A click on the highlighted row changes no selection, yet shows its name again.
+    selectedRowsChanged (row);
+}
+
 void PresetsPanel::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
 {
     if (row < 0)
@@ -212,9 +214,44 @@ void PresetsPanel::deleteKeyPressed (int row)
     if (row < 0)
         return;
 
-    manager.removePreset (manager.getPresetName (row));
+    const auto name = manager.getPresetName (row);
+    const int selectedRow = presetsList.getSelectedRow();
+    const auto selectedName = manager.getPresetName (selectedRow);
+
+    manager.removePreset (name);
+    updateRows (selectedRow, selectedName);
+
+    // Saved again, a deleted name left in the field would bring the preset back.
+    if (presetsList.getSelectedRow() < 0 && nameEditor.getText() == name)
+        nameEditor.clear();
+}
+
+void PresetsPanel::updateRows (int selectedRow, const juce::String& selectedName)
+{
     presetsList.updateContent();
     presetsList.repaint();
+
+    if (selectedRow < 0)
+        return;
+
+    int row = -1;
+
+    {
+        const juce::ScopedLock sl (manager.presets->lock);
+        row = manager.presets->indexOfPreset (selectedName);
+    }
+
+    if (row < 0)
+        row = juce::jmin (selectedRow, getNumRows() - 1);
+
+    if (row < 0)
+        return;
+
+    // The same preset on another row keeps what was typed; another preset shows its name.
+    const auto typed = nameEditor.getText();
+    const auto name = manager.getPresetName (row);
+    presetsList.selectRow (row);
+    nameEditor.setText (name == selectedName ? typed : name, juce::dontSendNotification);
 }
 
 void PresetsPanel::selectedRowsChanged (int lastRowSelected)
@@ -302,9 +339,10 @@ void PresetsPanel::importChosen (const juce::Array<juce::File>& results)
     }
 
     rememberFolder (results.getFirst());
+    const int selectedRow = presetsList.getSelectedRow();
+    const auto selectedName = manager.getPresetName (selectedRow);
     PresetFile::importFiles (manager, results);
-    presetsList.updateContent();
-    presetsList.repaint();
+    updateRows (selectedRow, selectedName);
 }
 
 void PresetsPanel::saveMidiFile()
@@ -330,6 +368,26 @@ void PresetsPanel::midiFileChosen (const juce::File& result)
     }
 
     closeButton.triggerClick();
+}
+
+juce::File PresetsPanel::withExtension (const juce::File& chosen, const juce::String& extension)
+{
+    // Only the extension itself counts: "Pad v1.2" or a name with the date in it holds dots too.
+    if (chosen.getFileName().endsWithIgnoreCase (extension))
+        return chosen;
+
+    return chosen.getSiblingFile (chosen.getFileName() + extension);
+}
+
+bool PresetsPanel::BackspaceToField::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    if (! key.isKeyCode (juce::KeyPress::backspaceKey))
+        return false;
+
+    field.grabKeyboardFocus();
+    field.moveCaretToEnd();
+    field.keyPressed (key);
+    return true;
 }
 
 //==============================================================================

@@ -44,6 +44,10 @@ public:
     void importChosen (const juce::Array<juce::File>& results);
     void midiFileChosen (const juce::File& result);
 
+    /** The file a save dialog chose, with the extension (".kzp", ".mid") added unless its name
+        already ends with it in any letter case. */
+    static juce::File withExtension (const juce::File& chosen, const juce::String& extension);
+
     /** Where the next dialog starts. */
     juce::File getLastFolder() const { return lastFolder; }
 
@@ -69,6 +73,7 @@ private:
     int getNumRows() override;
     void paintListBoxItem (int, juce::Graphics&, int, int, bool) override {}
     juce::Component* refreshComponentForRow (int row, bool isRowSelected, juce::Component* existing) override;
+    void listBoxItemClicked (int row, const juce::MouseEvent&) override;
     void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
     void deleteKeyPressed (int row) override;
     void selectedRowsChanged (int lastRowSelected) override;
@@ -81,6 +86,21 @@ private:
 
     /** The folder of a dialog's result; the documents folder after a cancelled one. */
     void rememberFolder (const juce::File& result);
+
+    /** Re-reads the rows after presets came or went. The highlight stays on the preset it was on
+        (given by its row and name from before), or, when that one is gone, goes to the row that
+        took its place; the field then shows the highlighted name. */
+    void updateRows (int selectedRow, const juce::String& selectedName);
+
+    /** JUCE's list deletes on Backspace as on Delete: Backspace goes to the name field instead. */
+    struct BackspaceToField : juce::KeyListener
+    {
+        explicit BackspaceToField (juce::TextEditor& f)
+            : field (f)
+        {}
+        bool keyPressed (const juce::KeyPress&, juce::Component*) override;
+        juce::TextEditor& field;
+    };
 
     Manager& manager;
 
@@ -96,6 +116,7 @@ public:
     juce::TextButton saveButton { "Save" }, importButton { "Import presets.." }, saveMidiButton { "Save as MIDI file.." };
 
 private:
+    BackspaceToField backspaceToField { nameEditor };
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::File lastFolder;
 
