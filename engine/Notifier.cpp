@@ -1,7 +1,10 @@
 #include "Notifier.h"
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace zarvel
 {
@@ -30,20 +33,57 @@ namespace
         return queueHead.exchange (nullptr, std::memory_order_acquire);
     }
 
-    /** Collects flagged notifications on the message thread. It lives until JUCE shuts down, after
-        the plug-in's own message thread has stopped, so it is never destroyed while it runs. */
-    class Collector : public juce::Timer,
-                      public juce::DeletedAtShutdown
+    // The write end of the collector's wake-up pipe, -1 while there is no collector.
+    std::atomic<int> wakeFd { -1 };
+
+    /** Collects flagged notifications on the message thread. A thread of its own sleeps on a pipe
+        until a flag lands in an empty queue, has the message thread collect, and then lets at
+        most one collection happen per interval however many flags come: while nothing is
+        flagged, nothing wakes. It lives until JUCE shuts down, after the plug-in's own message
+        thread has stopped, so it is never destroyed while it runs. */
+    class Collector : public juce::AsyncUpdater,
+                      public juce::DeletedAtShutdown,
+                      private juce::Thread
     {
     public:
-        // Quick enough for an editor to follow a riff's turns; the tick costs one atomic read.
+        // Quick enough for an editor to follow a riff's turns.
         static constexpr int intervalMs = 15;
 
-        Collector() { startTimer (intervalMs); }
+        Collector()
+            : juce::Thread ("Zarvel collect")
+        {
+            int fds[2];
+
+            if (::pipe (fds) != 0)
+                return;
+
+            readEnd = fds[0];
+            writeEnd = fds[1];
+
+            // A full pipe already holds a wake-up: the audio thread never waits on it.
+            ::fcntl (writeEnd, F_SETFL, ::fcntl (writeEnd, F_GETFL) | O_NONBLOCK);
+            ::fcntl (readEnd, F_SETFD, FD_CLOEXEC);
+            ::fcntl (writeEnd, F_SETFD, FD_CLOEXEC);
+
+            if (startThread())
+                wakeFd = writeEnd;
+        }
 
         ~Collector() override
         {
-            stopTimer();
+            wakeFd = -1;
+            signalThreadShouldExit();
+            notify();
+
+            if (writeEnd >= 0)
+                wake (writeEnd);
+
+            stopThread (1000);
+            cancelPendingUpdate();
+
+            for (auto fd : { readEnd, writeEnd })
+                if (fd >= 0)
+                    ::close (fd);
 
             // Never delivered: whatever is still queued goes without notice.
             for (auto* s = takeQueue(); s != nullptr;)
@@ -57,9 +97,35 @@ namespace
             clearSingletonInstance();
         }
 
-        void timerCallback() override { Notifications::deliverFlagged(); }
+        static void wake (int fd) noexcept
+        {
+            const char byte = 0;
+            [[maybe_unused]] const auto written = ::write (fd, &byte, 1);
+        }
+
+        void handleAsyncUpdate() override { Notifications::deliverFlagged(); }
 
         JUCE_DECLARE_SINGLETON (Collector, false)
+
+    private:
+        void run() override
+        {
+            char bytes[64];
+
+            while (! threadShouldExit())
+            {
+                if (::read (readEnd, bytes, sizeof (bytes)) <= 0 && errno != EINTR)
+                    return;
+
+                if (threadShouldExit())
+                    return;
+
+                triggerAsyncUpdate();
+                wait (intervalMs);
+            }
+        }
+
+        int readEnd = -1, writeEnd = -1;
     };
 
     JUCE_IMPLEMENT_SINGLETON (Collector)
@@ -89,6 +155,11 @@ void Notifications::flag (const std::shared_ptr<Shared>& shared, int id) noexcep
     {
         s.nextQueued = head;
     } while (! queueHead.compare_exchange_weak (head, &s, std::memory_order_release, std::memory_order_relaxed));
+
+    // The first in an empty queue wakes the collector: one non-blocking write, no lock.
+    if (head == nullptr)
+        if (const int fd = wakeFd.load (std::memory_order_relaxed); fd >= 0)
+            Collector::wake (fd);
 }
 
 void Notifications::deliverFlagged()

@@ -356,6 +356,10 @@ void Manager::deliver (int id, Delivery& d)
             loadPreset (name);
             break;
         }
+
+        case transportNote:
+            d.call ([] (Listener& l) { l.transportChanged(); });
+            break;
     }
 }
 

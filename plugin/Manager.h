@@ -29,6 +29,9 @@ public:
     virtual void allModeChanged (bool) {}
     virtual void userScalesUpdated() {}
     virtual void editorSizeChanged (int, int) {}
+
+    /** The play head's playing flag, pre-roll flag or tempo changed: read them from the play head. */
+    virtual void transportChanged() {}
 };
 
 /**
@@ -74,6 +77,11 @@ public:
     /** Any thread, the audio thread included: loads the preset of a fast-preset slot on the
         message thread, so the audio thread never reads the presets document. */
     void requestFastPresetLoad (int slot);
+
+    /** The audio thread, after a block that changed the play head's playing flag, pre-roll flag or
+        tempo: tells the listeners, so that the editor's animations need not poll a transport that
+        stands still. Allocation- and lock-free there. */
+    void transportChanged() const { notify (transportNote); }
 
     /** Orders presets by name, code point by code point. */
     struct PresetComparator
@@ -125,7 +133,8 @@ private:
         selectedRiffNote,
         allModeNote,
         lockModeNote,
-        fastPresetRequestNote
+        fastPresetRequestNote,
+        transportNote
     };
     void deliver (int id, Delivery& d) override;
 

@@ -123,6 +123,8 @@ int Processor::readHostPosition (int n)
         lastSampleRate = juce::jlimit (minSampleRate, maxSampleRate, getSampleRate());
 
     // The audio thread is the only writer: plain stores, and the lengths only when the bar changes.
+    const bool transportMoved = playhead.isPlaying.load (std::memory_order_relaxed) != lastPlaying
+        || playhead.bpm.load (std::memory_order_relaxed) != lastBpm;
     playhead.isPlaying.store (lastPlaying, std::memory_order_relaxed);
     playhead.bpm.store (lastBpm, std::memory_order_relaxed);
 
@@ -145,7 +147,12 @@ int Processor::readHostPosition (int n)
     lastBlockLength = n;
 
     playhead.timeInSamples = t;
-    playhead.beforeStart.store (t < 0, std::memory_order_relaxed);
+
+    if (transportMoved || playhead.beforeStart.load (std::memory_order_relaxed) != (t < 0))
+    {
+        playhead.beforeStart.store (t < 0, std::memory_order_relaxed);
+        manager.transportChanged();
+    }
 
     double inQuarter = 0.0;
 

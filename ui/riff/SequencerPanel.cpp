@@ -319,6 +319,12 @@ SequencerPanel::~SequencerPanel()
 }
 
 //==============================================================================
+void SequencerPanel::visibilityChanged()
+{
+    if (sequencerView != nullptr)
+        sequencerView->position->refresh();
+}
+
 void SequencerPanel::resized()
 {
     juce::Desktop::getInstance().getAnimator().cancelAllAnimations (true);

@@ -52,6 +52,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** A hidden page's play band stops following the transport; shown again, it follows. */
+    void visibilityChanged() override;
+
     const SequencerPanelLayout& getLayout() const noexcept { return layout; }
 
     /** The pitch window a scroll range shows (upside down: high pitches at the top). */

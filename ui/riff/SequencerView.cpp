@@ -1,6 +1,7 @@
 #include "SequencerView.h"
 #include "Colours.h"
 #include "Fonts.h"
+#include "InSight.h"
 #include "Percent.h"
 #include "Rounding.h"
 #include "SequencerSlider.h"
@@ -63,10 +64,12 @@ SequencerView::SequencerView (Manager& m, u8 index)
 
     sequencer->addListener (this);
     dice->addListener (this);
+    manager.addListener (this);
 }
 
 SequencerView::~SequencerView()
 {
+    manager.removeListener (this);
     sequencer->removeListener (this);
     dice->removeListener (this);
 
@@ -244,6 +247,12 @@ void SequencerView::activeStateChanged (bool active)
         s->riffActive = active;
 
     repaint();
+    position->refresh();
+}
+
+void SequencerView::transportChanged()
+{
+    position->refresh();
 }
 
 void SequencerView::modeChanged (u8 riff, Mode mode)
@@ -463,7 +472,6 @@ SequencerView::Position::Position (SequencerView& v)
 {
     setInterceptsMouseClicks (false, false);
     colour = colourFor (false, true, false);
-    startTimer (5);
 }
 
 SequencerView::Position::~Position()
@@ -517,6 +525,22 @@ juce::RectangleList<int> SequencerView::Position::update()
         repaint (r);
 
     return dirty;
+}
+
+bool SequencerView::Position::hasSomethingToFollow() const
+{
+    return view.manager.playhead.isPlaying.load (std::memory_order_relaxed) && view.riffActive && isInSight (*this);
+}
+
+void SequencerView::Position::refresh()
+{
+    update();
+    view.ties->update();
+
+    if (! hasSomethingToFollow())
+        stopTimer();
+    else if (! isTimerRunning())
+        startTimer (5);
 }
 
 void SequencerView::Position::paint (juce::Graphics& g)

@@ -26,7 +26,8 @@ class SequencerSlider;
 */
 class SequencerView : public juce::Component,
                       private Riff::Listener,
-                      private Dice::Listener
+                      private Dice::Listener,
+                      private Manager::Listener
 {
 public:
     SequencerView (Manager& manager, u8 riffIndex);
@@ -103,7 +104,8 @@ public:
         Motion drawnMotion = Motion::forward;
     };
 
-    /** The band over the step that plays. */
+    /** The band over the step that plays. Its 5 ms timer runs only while there is something to
+        follow: the transport plays, the riff is active and its page is shown. */
     class Position : public juce::Component,
                      private juce::Timer
     {
@@ -112,11 +114,20 @@ public:
         ~Position() override;
 
         void paint (juce::Graphics&) override;
+        void visibilityChanged() override { refresh(); }
 
         /** Reads the play position and repaints the columns the band leaves and enters, or the
             band's column when only its colour changed; returns the areas it repainted (band
             coordinates), empty when nothing changed. The timer calls it every 5 ms. */
         juce::RectangleList<int> update();
+
+        /** Brings the band and the tie marks up to date, then starts the timer when there is
+            something to follow or stops it when not. The transport's notification, a change of
+            the riff's activity and the page showing or hiding call it. */
+        void refresh();
+
+        /** Whether the 5 ms timer runs. */
+        bool isFollowing() const noexcept { return isTimerRunning(); }
 
         /** The step under the band, -1 for none. */
         int getPlayingStep() const noexcept { return playingStep; }
@@ -129,11 +140,9 @@ public:
         juce::Rectangle<int> columnArea (int step) const;
 
     private:
-        void timerCallback() override
-        {
-            update();
-            view.ties->update();
-        }
+        void timerCallback() override { refresh(); }
+        bool hasSomethingToFollow() const;
+
         SequencerView& view;
         int playingStep = -1;
         juce::Colour colour;
@@ -167,6 +176,9 @@ private:
     void motionChanged (Motion) override;
     void sustainChanged (bool) override;
     void tieChanged (bool) override;
+
+    // Manager
+    void transportChanged() override;
 
     // Dice
     void lockPitchChanged (bool) override;

@@ -1,5 +1,6 @@
 #include "SliderBox.h"
 #include "Colours.h"
+#include "FocusCaretTextEditor.h"
 #include "Fonts.h"
 #include "Images.h"
 #include "Percent.h"
@@ -20,7 +21,7 @@ SliderBox::SliderBox (Manager& m, const juce::Range<int>& r, bool noteName, bool
 
     if (typedEntry)
     {
-        textEditor = std::make_unique<juce::TextEditor> (juce::String(), (juce::juce_wchar) 0);
+        textEditor = std::make_unique<FocusCaretTextEditor>();
         auto& t = *textEditor;
         t.setJustification (juce::Justification::centred);
         t.setColour (juce::TextEditor::backgroundColourId, controlFill ? Colours::controlBackground : Colours::editorBackground);

@@ -7,6 +7,7 @@
 #include "FastPresetsPanel.h"
 #include "FastPresetsToggleLAF.h"
 #include "HeaderPanel.h"
+#include "HoverTooltips.h"
 #include "InfoPanel.h"
 #include "Manager.h"
 #include "MaskButton.h"
@@ -131,7 +132,7 @@ private:
 
     /** The size the manager's notification is giving the editor, while it does. */
     juce::Point<int> sizeFromManager { -1, -1 };
-    juce::TooltipWindow tooltipWindow { this, 800 };
+    HoverTooltips tooltips { *this, 800 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FocusCaretTextEditor.h"
 #include "PanelButtonLAF.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -35,7 +36,7 @@ private:
     PanelButtonLAF buttonLAF;
 
 public:
-    juce::TextEditor textEditor;
+    FocusCaretTextEditor textEditor;
     juce::TextButton button;
 
     /** Never shown: a click on it is how the panel asks to be closed. */

@@ -155,6 +155,12 @@ void FastPresetsPanel::mouseUp (const juce::MouseEvent& e)
     manager.loadPreset (fastPresetName (slot));
 }
 
+void FastPresetsPanel::wakeLitSlot()
+{
+    if (litSlot >= 0 && presetButtons[(size_t) litSlot] != nullptr)
+        presetButtons[(size_t) litSlot]->wake();
+}
+
 //==============================================================================
 void FastPresetsPanel::assignedFastPresetChanged (int, int)
 {

@@ -28,6 +28,10 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    // The bar slid into sight or out of it: the lit slot's pulse follows.
+    void moved() override { wakeLitSlot(); }
+    void visibilityChanged() override { wakeLitSlot(); }
+
     static constexpr int numSlots = 16;
 
     /** The slots' bounds in a bar of this size, left to right. */
@@ -41,7 +45,10 @@ public:
 private:
     void assignedFastPresetChanged (int preset, int slot) override;
     void loadedFastPresetChanged (int slot) override;
+    void transportChanged() override { wakeLitSlot(); }
     void timerCallback() override;
+
+    void wakeLitSlot();
 
     juce::String fastPresetName (int slot) const;
     void updateTexts();

@@ -81,14 +81,17 @@ HeaderPanel::HeaderPanel (Processor& p)
     addAndMakeVisible (*tempoLabel);
 
     logoButton->setWantsKeyboardFocus (false);
-    tempoSlider->setValue (processor.playhead.bpm.load (std::memory_order_relaxed), juce::dontSendNotification);
+    tempoRead = processor.playhead.bpm.load (std::memory_order_relaxed);
+    tempoSlider->setValue (tempoRead, juce::dontSendNotification);
     updateTempoLabel();
     startTimer (5);
+    manager.addListener (this);
 }
 
 HeaderPanel::~HeaderPanel()
 {
     stopTimer();
+    manager.removeListener (this);
     collapseButton->removeListener (this);
     midiKeyboardModeButton->removeListener (this);
     undoButton->removeListener (this);
@@ -172,9 +175,14 @@ void HeaderPanel::updateTempoLabel()
         tempoLabel->setButtonText (text);
         tempoLabel->repaint();
     }
+
+    // Showing a tempo the play head does not have (the tempo panel's, until the next block): the
+    // follower puts the play head's back, as it does while it runs.
+    if (v != processor.playhead.bpm.load (std::memory_order_relaxed))
+        startFollowing();
 }
 
-void HeaderPanel::timerCallback()
+void HeaderPanel::followTempo()
 {
     const double bpm = processor.playhead.bpm.load (std::memory_order_relaxed);
 
@@ -183,6 +191,36 @@ void HeaderPanel::timerCallback()
         tempoSlider->setValue (bpm, juce::dontSendNotification);
         updateTempoLabel();
     }
+
+    // Against the tempo last read, not the slider's: above 999 the slider holds its maximum.
+    if (bpm != tempoRead)
+    {
+        tempoRead = bpm;
+        stillTicks = 0;
+    }
+}
+
+void HeaderPanel::timerCallback()
+{
+    followTempo();
+
+    if (++stillTicks > stillTicksBeforeRest)
+        stopTimer();
+}
+
+void HeaderPanel::transportChanged()
+{
+    followTempo();
+    startFollowing();
+}
+
+void HeaderPanel::startFollowing()
+{
+    if (isTimerRunning())
+        return;
+
+    stillTicks = 0;
+    startTimer (5);
 }
 
 } // namespace zarvel

@@ -2,14 +2,13 @@
 
 #include "HeaderButtonLAF.h"
 #include "HeaderLayout.h"
-#include "MidiManager.h"
+#include "Manager.h"
 #include "TempoLabelLAF.h"
 #include "TempoSliderLAF.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace zarvel
 {
-class Manager;
 class Processor;
 
 /**
@@ -21,7 +20,8 @@ class Processor;
 class HeaderPanel : public juce::Component,
                     public juce::Button::Listener,
                     private juce::Timer,
-                    private MidiManager::Listener
+                    private MidiManager::Listener,
+                    private Manager::Listener
 {
 public:
     explicit HeaderPanel (Processor&);
@@ -33,6 +33,14 @@ public:
 
     /** Writes the tempo text from the slider's value; repaints only when the text changes. */
     void updateTempoLabel();
+
+    /** Whether the 5 ms tempo follower runs: it does while the tempo moves, and rests once the
+        tempo has held still for a while until the transport's notification of a new tempo. */
+    bool isFollowingTempo() const noexcept { return isTimerRunning(); }
+
+    /** Ticks of a tempo held still after which the follower rests: longer than any host's
+        block, so that a tempo ramp is followed tick by tick as it moves. */
+    static constexpr int stillTicksBeforeRest = 50;
 
     /** The size of the window after collapse. */
     static constexpr int collapsedWidth = 820, collapsedHeight = 615;
@@ -60,11 +68,18 @@ public:
 
 private:
     void midiKeyboardModeChanged (bool on) override;
+    void transportChanged() override;
 
     /** The tempo follower: a comparison of two doubles while the tempo holds still. */
     void timerCallback() override;
 
+    /** Shows the play head's tempo when the slider differs from it. */
+    void followTempo();
+    void startFollowing();
+
     HeaderLayout layout;
+    double tempoRead = 0.0;
+    int stillTicks = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeaderPanel)
 };

@@ -1,6 +1,7 @@
 #include "PresetButton.h"
 #include "Colours.h"
 #include "Fonts.h"
+#include "InSight.h"
 #include "Percent.h"
 #include <cmath>
 
@@ -58,6 +59,17 @@ void PresetButton::flash()
         startTimer (tickMs);
 }
 
+void PresetButton::wake()
+{
+    if (getToggleState() && ! isTimerRunning())
+        startTimer (tickMs);
+}
+
+bool PresetButton::pulses() const
+{
+    return getToggleState() && playhead.isPlaying.load (std::memory_order_relaxed) && isInSight (*this);
+}
+
 void PresetButton::buttonStateChanged()
 {
     if (getToggleState())
@@ -74,6 +86,8 @@ void PresetButton::buttonStateChanged()
 
 void PresetButton::timerCallback()
 {
+    const auto shownPulse = pulseColour, shownFlash = flashColour;
+
     if (flashLevel > 0.0f)
     {
         flashColour = flashGradient.getColourAtPosition (flashLevel);
@@ -83,7 +97,8 @@ void PresetButton::timerCallback()
     {
         flashColour = {};
 
-        if (! getToggleState())
+        // Nothing moves until the transport or the bar wakes the slot again.
+        if (! pulses())
             stopTimer();
     }
 
@@ -93,7 +108,8 @@ void PresetButton::timerCallback()
         pulseColour = pulseGradient.getColourAtPosition (std::sin (juce::MathConstants<double>::pi * q));
     }
 
-    repaint();
+    if (pulseColour != shownPulse || flashColour != shownFlash)
+        repaint();
 }
 
 void PresetButton::paintButton (juce::Graphics& g, bool, bool shouldDrawButtonAsDown)

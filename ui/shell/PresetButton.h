@@ -9,7 +9,8 @@ namespace zarvel
 /**
     One slot of the fast-preset bar: "+" while empty, else its number. The lit slot (toggle on)
     pulses between two blues once per quarter note of the host's transport; a save over the slot's
-    preset flashes it white. Its 5 ms timer runs only while it is lit or flashing. Message thread.
+    preset flashes it white. Its 5 ms timer runs only while it flashes, or while it is lit, the
+    transport plays and the bar is in sight. Message thread.
 */
 class PresetButton : public juce::TextButton,
                      private juce::Timer
@@ -28,6 +29,11 @@ public:
     /** The white flash of a save, fading out in about 250 ms. */
     void flash();
 
+    /** A lit slot's pulse may have something new to show (the transport started or stopped, the
+        bar came into sight): one tick brings it up to date and the timer keeps running while
+        the pulse moves. */
+    void wake();
+
     /** Ends the press in progress: its release makes no click, whatever the mouse does. */
     void cancelPress();
 
@@ -41,6 +47,9 @@ public:
     void timerCallback() override;
 
 private:
+    /** Lit, the transport playing and the slot in sight: the pulse moves. */
+    bool pulses() const;
+
     const Playhead& playhead;
     juce::Colour pulseColour;
     juce::ColourGradient pulseGradient;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FastPresetComboLAF.h"
+#include "FocusCaretTextEditor.h"
 #include "HeaderButtonLAF.h"
 #include "Manager.h"
 #include "PanelButtonLAF.h"
@@ -112,7 +113,7 @@ public:
     PanelCloseButton closeButton;
     juce::Label titleLabel;
     juce::ListBox presetsList { "presets", this };
-    juce::TextEditor nameEditor;
+    FocusCaretTextEditor nameEditor;
     juce::TextButton saveButton { "Save" }, importButton { "Import presets.." }, saveMidiButton { "Save as MIDI file.." };
 
 private:

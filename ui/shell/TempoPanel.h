@@ -15,7 +15,7 @@ public:
     /** Receives the leading number of the text (0 when there is none); the editor clamps it. */
     std::function<void (double)> onTempoSet;
 
-    juce::TextEditor& tempoEditor = textEditor;
+    FocusCaretTextEditor& tempoEditor = textEditor;
 
 private:
     void handOn (const juce::String& text) override;

@@ -15,7 +15,7 @@ public:
     /** Receives the name exactly as typed; the editor ignores an empty one. */
     std::function<void (juce::String)> onScaleSave;
 
-    juce::TextEditor& nameEditor = textEditor;
+    FocusCaretTextEditor& nameEditor = textEditor;
 
 private:
     void handOn (const juce::String& text) override;

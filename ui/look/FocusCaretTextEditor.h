@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace zarvel
+{
+
+/**
+    A text editor whose caret exists only while it has the keyboard focus. JUCE's caret blinks on a
+    timer of its own from the first layout on, focused or not, and hides itself when the editor
+    has no focus: every idle field of the window would wake the program three times a second.
+*/
+class FocusCaretTextEditor : public juce::TextEditor
+{
+public:
+    explicit FocusCaretTextEditor (const juce::String& componentName = {}, juce::juce_wchar passwordCharacter = 0);
+
+protected:
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FocusCaretTextEditor)
+};
+
+} // namespace zarvel
