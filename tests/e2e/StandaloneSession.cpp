@@ -76,10 +76,11 @@ StandaloneSession::~StandaloneSession()
 
 bool StandaloneSession::start (juce::Point<int> editorSize)
 {
-    // The pointer starts in the middle of the screen, where the window will open: it waits
-    // outside, as it does between gestures.
+    // The pointer starts off the middle of the screen, where the window will open.
     if (! xdotool ({ "mousemove", "0", "0" }))
         return false;
+
+    pointer = {};
 
     juce::StringPairArray overrides;
     overrides.set ("HOME", homeFolder.getFullPathName());
@@ -219,69 +220,83 @@ bool StandaloneSession::focus()
     // No window manager runs here: the keyboard goes where the input focus is put, or under the
     // pointer while the focus follows it. The pointer rests on the top strip, where nothing reacts.
     const auto s = toScreen ({ editorOnScreen().getWidth() / 2, 1 });
-    return xdotool ({ "mousemove", "--sync", juce::String (s.x), juce::String (s.y) })
+    return xdotool (moveTo (s))
         && xdotool ({ "windowfocus", "--sync", juce::String (window) });
 }
 
-// Each gesture waits for a still window first and ends with the pointer outside the window: a
-// pointer left resting on a control (its tooltip, its hover) lost the next click now and then on a
-// loaded machine.
+juce::StringArray StandaloneSession::moveTo (juce::Point<int> screenPoint)
+{
+    // xdotool's --sync waits until the pointer has moved: never, when it is there already.
+    const bool there = screenPoint == pointer;
+    pointer = screenPoint;
+
+    if (there)
+        return { "mousemove", juce::String (screenPoint.x), juce::String (screenPoint.y) };
+
+    return { "mousemove", "--sync", juce::String (screenPoint.x), juce::String (screenPoint.y) };
+}
+
+// Each gesture waits for a still window first; the pointer stays where the gesture left it.
 bool StandaloneSession::click (juce::Point<int> p)
 {
     settle();
-    const auto s = toScreen (p);
-    return xdotool ({ "mousemove", "--sync", juce::String (s.x), juce::String (s.y), "sleep", "0.1", "mousedown", "1", "sleep", "0.05", "mouseup", "1", "mousemove", "0", "0" });
+    auto arguments = moveTo (toScreen (p));
+    arguments.addArray ({ "sleep", "0.1", "mousedown", "1", "sleep", "0.05", "mouseup", "1" });
+    return xdotool (arguments);
 }
 
 bool StandaloneSession::hover (juce::Point<int> p)
 {
     settle();
-    const auto s = toScreen (p);
+    auto arguments = moveTo (toScreen (p));
+    arguments.addArray ({ "sleep", "0.2" });
 
-    if (! xdotool ({ "mousemove", "--sync", juce::String (s.x), juce::String (s.y), "sleep", "0.2" }))
+    if (! xdotool (arguments))
         return false;
 
     settle();
-    return xdotool ({ "mousemove", "--sync", "0", "0" });
+    return xdotool (moveTo ({}));
 }
 
 bool StandaloneSession::doubleClick (juce::Point<int> p)
 {
     settle();
-    const auto s = toScreen (p);
-    return xdotool ({ "mousemove", "--sync", juce::String (s.x), juce::String (s.y), "click", "--repeat", "2", "--delay", "60", "1", "mousemove", "0", "0" });
+    auto arguments = moveTo (toScreen (p));
+    arguments.addArray ({ "click", "--repeat", "2", "--delay", "60", "1" });
+    return xdotool (arguments);
 }
 
 bool StandaloneSession::drag (juce::Point<int> from, juce::Point<int> to)
 {
     settle();
     const auto a = toScreen (from), b = toScreen (to);
-    juce::StringArray arguments { "mousemove", "--sync", juce::String (a.x), juce::String (a.y), "sleep", "0.1", "mousedown", "1" };
+    auto arguments = moveTo (a);
+    arguments.addArray ({ "sleep", "0.1", "mousedown", "1" });
     constexpr int steps = 12;
 
     // Small moves with pauses, as a hand makes them: JUCE's drag and drop follows the pointer
     // on a timer as well as by the events.
     for (int i = 1; i <= steps; ++i)
     {
-        const auto p = a + (b - a) * i / steps;
-        arguments.addArray ({ "sleep", "0.03", "mousemove", "--sync", juce::String (p.x), juce::String (p.y) });
+        arguments.add ("sleep");
+        arguments.add ("0.03");
+        arguments.addArray (moveTo (a + (b - a) * i / steps));
     }
 
-    arguments.addArray ({ "sleep", "0.2", "mouseup", "1", "mousemove", "0", "0" });
+    arguments.addArray ({ "sleep", "0.2", "mouseup", "1" });
     return xdotool (arguments);
 }
 
 bool StandaloneSession::type (const juce::String& text)
 {
     settle();
-    // "type" and "key" take every word after them: the pointer leaves in a call of its own.
-    return focus() && xdotool ({ "type", "--delay", "40", text }) && xdotool ({ "mousemove", "0", "0" });
+    return focus() && xdotool ({ "type", "--delay", "40", text });
 }
 
 bool StandaloneSession::key (const juce::String& keys)
 {
     settle();
-    return focus() && xdotool ({ "key", "--delay", "40", keys }) && xdotool ({ "mousemove", "0", "0" });
+    return focus() && xdotool ({ "key", "--delay", "40", keys });
 }
 
 bool StandaloneSession::closeWindowAndWait()
@@ -291,7 +306,10 @@ bool StandaloneSession::closeWindowAndWait()
     const int titleBar = frame.getTop() - frame.getBottom();
     const juce::Point<int> button { w.getRight() - frame.getRight() - titleBar * 6 / 10, w.getY() + frame.getBottom() + titleBar / 2 };
 
-    if (! xdotool ({ "mousemove", "--sync", juce::String (button.x), juce::String (button.y), "click", "1" }))
+    auto arguments = moveTo (button);
+    arguments.addArray ({ "click", "1" });
+
+    if (! xdotool (arguments))
         return false;
 
     int status = 0;

@@ -67,11 +67,15 @@ private:
     bool xdotool (const juce::StringArray& arguments);
     bool settle() const;
     bool focus();
+
+    /** xdotool's words that bring the pointer to the screen point. */
+    juce::StringArray moveTo (juce::Point<int> screenPoint);
     juce::Point<int> toScreen (juce::Point<int> p) const { return editorOnScreen().getPosition() + p; }
 
     juce::File homeFolder;
     pid_t pid = -1;
     unsigned long window = 0;
+    juce::Point<int> pointer; // where the last move left it
     juce::BorderSize<int> frame;
 
     JUCE_DECLARE_NON_COPYABLE (StandaloneSession)

@@ -18,6 +18,7 @@
 #include "TempoPanel.h"
 #include "TopMaskArea.h"
 #include "UserScalePanel.h"
+#include "X11InputPump.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <array>
 
@@ -133,6 +134,9 @@ private:
     /** The size the manager's notification is giving the editor, while it does. */
     juce::Point<int> sizeFromManager { -1, -1 };
     HoverTooltips tooltips { *this, 800 };
+
+    // Clicks held up in Xlib's queue (the tooltip's pointer queries put them there) are delivered.
+    X11InputPump inputPump;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };
