@@ -163,8 +163,9 @@ public:
 
     /** Renders info.numSamples samples from info.startSample of the host timeline described by
         the play head, with what the MIDI side gives the block, into note-ons and note-offs at
-        their exact sample positions. Holds the riff lock for the whole block; the audio buffer in
-        info is not touched. */
+        their exact sample positions. Holds the riff lock for the whole block, but for a block in
+        which the clock only counts on through a step measured before and that no change since
+        concerns (RiffClock::passQuietBlock); the audio buffer in info is not touched. */
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, const RiffInput& input)
     {
         const bool target = editTarget.load (std::memory_order_relaxed);
