@@ -5,6 +5,7 @@
 #include "TestPlayHead.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 using namespace zarvel;
@@ -108,6 +109,25 @@ struct Playing
     juce::MidiBuffer midi;
 };
 
+/** Four riffs of sixteen sixteenths with a note on every step, half a step long. */
+void makeSixteenths (Processor& processor)
+{
+    for (int r = 0; r < 4; ++r)
+    {
+        auto& riff = *processor.manager.sequencers[(size_t) r];
+
+        for (u8 i = 0; i < 16; ++i)
+        {
+            Step s;
+            s.initialized = 1;
+            s.pitch = (u8) (48 + r * 7 + i % 12);
+            s.duration = 50;
+            s.volume = 90;
+            riff.setStep (i, s);
+        }
+    }
+}
+
 /** Busy riffs whose steps are all muted: the same clock work, no notes. */
 void muteAll (Processor& processor)
 {
@@ -153,6 +173,16 @@ static void ProcessBlockFourBusyRiffs (benchmark::State& state)
 }
 
 BENCHMARK (ProcessBlockFourBusyRiffs)->Arg (32)->Arg (512);
+
+static void ProcessBlockFourSixteenthRiffs (benchmark::State& state)
+{
+    Playing playing ((int) state.range (0));
+    makeSixteenths (playing.processor);
+    drainMessages();
+    runBlocks (state, playing);
+}
+
+BENCHMARK (ProcessBlockFourSixteenthRiffs)->Arg (32)->Arg (512);
 
 static void ProcessBlockFourMutedRiffs (benchmark::State& state)
 {
@@ -252,7 +282,64 @@ static void StateSaveAndLoad (benchmark::State& state)
 
 BENCHMARK (StateSaveAndLoad)->UseManualTime()->Unit (benchmark::kMicrosecond);
 
+//==============================================================================
+// For an instruction count (scripts/block-instructions.sh): "--blocks=N --riffs=empty|sixteenths|
+// busy|muted" plays a bar and a half of 32-sample blocks and then N more inside measuredBlocks,
+// which callgrind is told to count. Two runs with different N give the exact cost of a block.
+namespace
+{
+__attribute__ ((noinline)) i64 measuredBlocks (Playing& playing, int blocks)
+{
+    i64 events = 0;
+
+    for (int i = 0; i < blocks; ++i)
+        events += playing.block();
+
+    return events;
+}
+
+int countBlocks (int blocks, const juce::String& riffs)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    Playing playing (32);
+
+    if (riffs == "sixteenths")
+        makeSixteenths (playing.processor);
+    else if (riffs == "busy" || riffs == "muted")
+        makeAllBusy (playing.processor);
+    else if (riffs != "empty")
+        return 2;
+
+    if (riffs == "muted")
+        muteAll (playing.processor);
+
+    drainMessages();
+
+    for (int i = 0; i < 4500; ++i)
+        playing.block();
+
+    std::printf ("events %lld\n", (long long) measuredBlocks (playing, blocks));
+    return 0;
+}
+}
+
 int main (int argc, char** argv)
 {
+    int blocks = -1;
+    juce::String riffs = "empty";
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg (argv[i]);
+
+        if (arg.startsWith ("--blocks="))
+            blocks = arg.fromFirstOccurrenceOf ("=", false, false).getIntValue();
+        else if (arg.startsWith ("--riffs="))
+            riffs = arg.fromFirstOccurrenceOf ("=", false, false);
+    }
+
+    if (blocks >= 0)
+        return countBlocks (blocks, riffs);
+
     return zb::runInFreshHome (argc, argv, "zarvel-bench-");
 }

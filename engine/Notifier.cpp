@@ -215,10 +215,9 @@ Notifications::AudioCallback::AudioCallback() noexcept
 {
     const auto self = juce::Thread::getCurrentThreadId();
 
-    // Inside another callback on this thread: that one keeps the entry.
-    if (isAudioThread (self))
-        return;
-
+    // The first free entry, with no look for this thread first: a callback inside another one on
+    // the same thread takes an entry of its own and gives back only that. Usually the first
+    // entry is free, so the scope costs one exchange on the way in and a store on the way out.
     for (size_t i = 0; i < audioThreads.size(); ++i)
     {
         juce::Thread::ThreadID expected = nullptr;

@@ -57,7 +57,8 @@ namespace Notifications
     void startCollecting();
 
     /** Marks the calling thread as inside an audio callback while it lives, without a lock or an
-        allocation (JUCE's message-thread check takes a mutex). Up to 64 threads at once. */
+        allocation (JUCE's message-thread check takes a mutex). Up to 64 threads (or nested
+        callbacks) at once. */
     class AudioCallback
     {
     public:

@@ -113,6 +113,8 @@ void Riff::storeMode (Mode newMode, PendingPosts& posts)
 
 void Riff::storeErase (PendingPosts& posts)
 {
+    changed();
+
     for (auto& s : values.steps)
         s = Step();
 
@@ -585,6 +587,7 @@ void Riff::storeParts (const Part (&order)[numParts], const RiffSettings& settin
 {
     const juce::ScopedLock sl (lock);
     const juce::ScopedLock dl (dice.getLock());
+    changed();
 
     for (auto part : order)
         if ((skip & (1u << (int) part)) == 0)
@@ -706,6 +709,7 @@ void Riff::randomizeAll()
     {
         const juce::ScopedLock sl (lock);
         const juce::ScopedLock dl (dice.getLock());
+        changed();
         randomiser.randomise (values.steps.data(), values.stepsCount, dice.getSettings(), scale);
     }
 

@@ -99,7 +99,11 @@ public:
     std::optional<juce::MidiMessage> getSoundingNoteOff (int fallbackChannel) const { return clock.getSoundingNoteOff (fallbackChannel); }
 
     /** An output change ended the sounding note elsewhere: the clock sends no note-off for it. */
-    void forgetSoundingNote() noexcept { clock.forgetSoundingNote(); }
+    void forgetSoundingNote() noexcept
+    {
+        changed();
+        clock.forgetSoundingNote();
+    }
 
     //==============================================================================
     // Edits
@@ -159,12 +163,21 @@ public:
 
     /** Renders info.numSamples samples from info.startSample of the host timeline described by
         the play head, with what the MIDI side gives the block, into note-ons and note-offs at
-        their exact sample positions. Holds the riff lock for the whole block; the audio buffer in
-        info is not touched. */
+        their exact sample positions. Holds the riff lock for the whole block, but for a block in
+        which the clock only counts on through a step measured before and that no change since
+        concerns (RiffClock::passQuietBlock); the audio buffer in info is not touched. */
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, const RiffInput& input)
     {
+        const bool target = editTarget.load (std::memory_order_relaxed);
+        const auto count = changes.load (std::memory_order_acquire);
+
+        // Most blocks only count through a step the clock measured before: while nothing took the
+        // lock to change the riff since, they need not take it either.
+        if (clock.passQuietBlock (info, input, target, count))
+            return;
+
         const juce::ScopedLock sl (lock);
-        clock.render (info, midi, input, editTarget.load (std::memory_order_relaxed));
+        clock.render (info, midi, input, target, changes.load (std::memory_order_relaxed));
     }
 
     /** A riff on its own: no keyboard mode, output channel riff index + 1. */
@@ -262,8 +275,16 @@ private:
     template <typename Store>
     void edit (Store&& store)
     {
-        PendingPosts::edit (lock, std::forward<Store> (store));
+        PendingPosts::edit (lock, [this, &store] (PendingPosts& posts) {
+            changed();
+            store (posts);
+        });
     }
+
+    /** Every change to the riff or its play state counts itself here first, under the riff lock
+        (forgetSoundingNote: the callback lock), so that a block the clock would pass without the
+        lock knows it may not. */
+    void changed() noexcept { changes.fetch_add (1, std::memory_order_acq_rel); }
 
     //==============================================================================
     // Whole-riff stores, as sequences of the parts below.
@@ -313,6 +334,7 @@ private:
     RiffClock clock;
     std::atomic<bool> editTarget { false };
     juce::CriticalSection lock;
+    std::atomic<u32> changes { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (Riff)
 };

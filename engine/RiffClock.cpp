@@ -12,9 +12,6 @@ namespace
         const int r = value % length;
         return r < 0 ? r + length : r;
     }
-
-    // Beyond this many pairs the step index would no longer be exact in a double.
-    constexpr double maxPairs = 1.0e15;
 } // namespace
 
 RiffClock::RiffClock (const RiffOwnSettings& riffIn, const Scale& scaleIn, const Playhead& playheadIn, Owner& ownerIn)
@@ -77,27 +74,6 @@ void RiffClock::rangeChanging (const SequencerRange& newRange, bool fixStart, bo
     }
 
     showDirection();
-}
-
-bool RiffClock::clockPositionAt (i64 t, double pairLength, ClockPosition& result) const noexcept
-{
-    if (t < 0)
-        return false;
-
-    const double x = (double) t / pairLength;
-
-    if (! (x < maxPairs))
-        return false;
-
-    // x is neither negative nor too large for an integer: truncation is its floor.
-    const i64 whole = (i64) x;
-    const double frac = x - (double) whole;
-    const bool second = frac > state.split;
-
-    result.share = second ? 1.0 - state.split : state.split;
-    result.stepIndex = 2 * (u64) whole + (second ? 1u : 0u);
-    result.posInStep = (frac - (second ? state.split : 0.0)) / result.share;
-    return true;
 }
 
 void RiffClock::placeAt (u64 stepIndex)
@@ -263,8 +239,79 @@ forcedinline bool RiffClock::passKnownQuietBlock (i64 t, int n, double pairLengt
     return true;
 }
 
-void RiffClock::render (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, const RiffInput& input, bool editTarget)
+bool RiffClock::passQuietBlock (const juce::AudioSourceChannelInfo& info, const RiffInput& input, bool editTarget, u32 changes) noexcept
 {
+    // Everything read here is the audio thread's own or compared with what the render before saw;
+    // the riff's fields and the play state that its edits write are not read.
+    const i64 t = playhead.timeInSamples;
+    const int n = info.numSamples;
+
+    if (! quiet.valid || quiet.changes != changes || info.startSample != 0 || t != quiet.next || n <= 0
+        || t + n > quiet.limit || t >= quiet.shownUntil)
+        return false;
+
+    const double pairLength = playhead.noteLengths[(size_t) quiet.lengthIndex];
+    const bool silence = editTarget && input.keyboardMode && ! input.keyHeld;
+
+    if (! playhead.isPlaying || pairLength != quiet.pairLength || silence != quiet.silence)
+        return false;
+
+    // As passKnownQuietBlock and the band's update after it.
+    const i64 last = t + n - 1;
+
+    if (quiet.noteOn)
+        state.noteOffCounter += (u64) n;
+
+    ClockPosition p;
+    positionAt (last, pairLength, quiet.split, p);
+    state.prevPosInStep = p.posInStep;
+    state.prevStepIndex = p.stepIndex;
+    prevTime = last;
+    quiet.next = t + n;
+    return true;
+}
+
+void RiffClock::prepareQuietPass (i64 last, double pairLength, bool silence, u32 changes) noexcept
+{
+    // The conditions under which passKnownQuietBlock passes the blocks that follow straight on,
+    // and the band update after it shows the step playing now, as this block left them: the
+    // clock in a step measured before, no note to end and no ratchet to start before limit.
+    quiet.valid = false;
+    const i64 next = last + 1;
+
+    if (renderEverySample || prevTime != last || ! span.holds (next, pairLength, state.split)
+        || span.stepIndex != state.prevStepIndex || (state.noteOn && silence))
+        return;
+
+    i64 limit = span.to;
+
+    if (state.noteOn && state.noteLength >= 0)
+        limit = juce::jmin (limit, last + state.noteLength - (i64) state.noteOffCounter);
+
+    if (! silence && state.ratchets >= 2)
+    {
+        if (span.ratchets != state.ratchets || next <= span.ratchetFrom || next > span.ratchetTo)
+            return;
+
+        limit = juce::jmin (limit, span.ratchetTo);
+    }
+
+    quiet.noteOn = state.noteOn;
+    quiet.silence = silence;
+    quiet.changes = changes;
+    quiet.lengthIndex = 12 + juce::jlimit (0, (int) noteLengthCount - 1, (int) riff.quantization);
+    quiet.pairLength = pairLength;
+    quiet.split = state.split;
+    quiet.next = next;
+    quiet.limit = limit;
+    quiet.shownUntil = span.to - 2 * (i64) samplesPerBlock;
+    quiet.valid = next < limit;
+}
+
+void RiffClock::render (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, const RiffInput& input, bool editTarget, u32 changes)
+{
+    quiet.valid = false;
+
     if (info.numSamples <= 0)
         return;
 
@@ -332,6 +379,7 @@ void RiffClock::render (const juce::AudioSourceChannelInfo& info, juce::MidiBuff
     {
         uiStep.store ((u8) state.currentStep, std::memory_order_relaxed);
         showDirection();
+        prepareQuietPass (blockStart + info.numSamples - 1, pairLength, silence, changes);
         return;
     }
 

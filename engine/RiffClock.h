@@ -64,8 +64,15 @@ public:
 
     /** Renders info.numSamples samples from info.startSample of the host timeline described by the
         play head into note-ons and note-offs at their exact sample positions. The audio buffer in
-        info is not touched. editTarget: the riff follows the keyboard in keyboard mode. */
-    void render (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, const RiffInput& input, bool editTarget);
+        info is not touched. editTarget: the riff follows the keyboard in keyboard mode; changes:
+        the riff's count of changes as the block starts, for passQuietBlock. */
+    void render (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, const RiffInput& input, bool editTarget, u32 changes = 0);
+
+    /** Passes a block that the last render showed to be quiet, without the riff's lock: what
+        render would do with it, given that the riff's count of changes is still the one that
+        render saw (changes). False, with nothing changed, when the block needs a render. Only
+        the play state's counters move, which nothing but the audio thread reads. */
+    bool passQuietBlock (const juce::AudioSourceChannelInfo& info, const RiffInput& input, bool editTarget, u32 changes) noexcept;
 
     /** The step the editor shows as playing: the one due two blocks on, for the host's buffering. */
     u8 getUiStep() const noexcept { return uiStep.load (std::memory_order_relaxed); }
@@ -84,7 +91,11 @@ public:
 
     /** Renders every sample in turn instead of jumping over the quiet ones: slow, and the same
         events. The tests hold the jumps to it. */
-    void setRenderEverySample (bool on) noexcept { renderEverySample = on; }
+    void setRenderEverySample (bool on) noexcept
+    {
+        renderEverySample = on;
+        quiet.valid = false;
+    }
 
     //==============================================================================
     // What the riff's edits change of the play state. The riff calls these once it has stored
@@ -101,7 +112,11 @@ public:
     void infinitySwitchedOn() noexcept { state.loopCounter = 0; }
 
     /** The play state: the riff reads it, and tests set up a moment of playback through it. */
-    State& getState() noexcept { return state; }
+    State& getState() noexcept
+    {
+        quiet.valid = false;
+        return state;
+    }
     const State& getState() const noexcept { return state; }
 
     /** std::fmod (x, r) for x from 0 to 1 and r = 1 / n, n from 2 to 8, bit for bit, at a fraction
@@ -116,7 +131,51 @@ private:
         double share = 0.5;
     };
 
-    bool clockPositionAt (i64 t, double pairLength, ClockPosition& result) const noexcept;
+    bool clockPositionAt (i64 t, double pairLength, ClockPosition& result) const noexcept
+    {
+        return positionAt (t, pairLength, state.split, result);
+    }
+
+    // Beyond this many pairs the step index would no longer be exact in a double.
+    static constexpr double maxPairs = 1.0e15;
+
+    static forcedinline bool positionAt (i64 t, double pairLength, double split, ClockPosition& result) noexcept
+    {
+        if (t < 0)
+            return false;
+
+        const double x = (double) t / pairLength;
+
+        if (! (x < maxPairs))
+            return false;
+
+        // x is neither negative nor too large for an integer: truncation is its floor.
+        const i64 whole = (i64) x;
+        const double frac = x - (double) whole;
+        const bool second = frac > split;
+
+        result.share = second ? 1.0 - split : split;
+        result.stepIndex = 2 * (u64) whole + (second ? 1u : 0u);
+        result.posInStep = (frac - (second ? split : 0.0)) / result.share;
+        return true;
+    }
+
+    /** What passQuietBlock needs to know of the render before: the blocks from next on whose
+        last sample is before limit are quiet, while the riff's count of changes stays changes,
+        the clock keeps its pair length and the keyboard its silence. Audio thread only. */
+    struct QuietPass
+    {
+        bool valid = false;
+        bool noteOn = false, silence = false;
+        u32 changes = 0;
+        int lengthIndex = 0;
+        double pairLength = 0.0, split = 0.0;
+        i64 next = 0, limit = 0;
+        i64 shownUntil = 0; // the band shows the step playing now while a block starts before it
+    };
+
+    /** Fills quiet for the blocks after the one just rendered, which ended at sample last. */
+    void prepareQuietPass (i64 last, double pairLength, bool silence, u32 changes) noexcept;
 
     /** A stretch of samples that renderSample would only count through. */
     struct QuietRun
@@ -196,6 +255,7 @@ private:
     std::atomic<u8> uiStep { 0 };
     std::atomic<i8> uiDirection { 1 };
     ClockSpan span;
+    QuietPass quiet;
     i64 prevTime = -1; // the sample whose position prevPosInStep and prevStepIndex hold
     int lastEventTime = 0; // of the latest event in the block's buffer
     int samplesPerBlock = 0;

@@ -242,7 +242,13 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         handleIncomingMidi (midi);
 
     auto& mm = manager.midiManager;
-    mm.takePendingHostMidi (midi);
+
+    // What the host sent is read: the buffer now takes the block's output. The call (and its
+    // lock) only when something is queued for the host.
+    if (mm.hostMidiPending.load (std::memory_order_acquire))
+        mm.takePendingHostMidi (midi);
+    else
+        midi.data.clearQuick();
 
     const juce::AudioSourceChannelInfo info (&buffer, offset, n - offset);
     const juce::MidiBuffer* toHost[4];
@@ -259,20 +265,23 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         // The buffer's own array: clear and isEmpty without a call, four times a block.
         auto& riffBuffer = riffBuffers[k];
         riffBuffer.data.clearQuick();
-        input.channel = mm.getOutputChannel (k);
+        auto& connection = mm.outputConnections[(size_t) k];
+        input.channel = connection.channel.load (std::memory_order_relaxed);
         manager.sequencers[(size_t) k]->getNextAudioBlock (info, riffBuffer, input);
 
         if (riffBuffer.data.isEmpty())
             continue;
 
-        mm.sendBlock (k, riffBuffer, lastSampleRate);
+        if (connection.connected.load (std::memory_order_relaxed))
+            mm.sendBlock (k, riffBuffer, lastSampleRate);
 
         if (mm.routesToHost (k))
             toHost[numToHost++] = &riffBuffer;
     }
 
     // The host's buffer gets the riffs' events in riff order, as an addEvents for each would add them.
-    MidiAppend::addEventsInTurn (midi, toHost, numToHost, hostMerge);
+    if (numToHost > 0)
+        MidiAppend::addEventsInTurn (midi, toHost, numToHost, hostMerge);
 
     // A plain load first: an exchange every block is a locked instruction.
     if (mm.panicRequested.load (std::memory_order_relaxed) && mm.panicRequested.exchange (false))

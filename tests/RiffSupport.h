@@ -8,7 +8,13 @@ namespace zarvel
 /** The tests' way into a riff's own fields and its clock, to set up a moment directly. */
 struct RiffTestAccess
 {
-    static RiffOwnSettings& values (Riff& r) { return r.values; }
+    // Written around the setters: counted as a change, as the setters count theirs.
+    static RiffOwnSettings& values (Riff& r)
+    {
+        r.changed();
+        return r.values;
+    }
+
     static RiffClock& clock (Riff& r) { return r.clock; }
     static const RiffClock& clock (const Riff& r) { return r.clock; }
 };

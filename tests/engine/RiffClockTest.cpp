@@ -1,6 +1,8 @@
 #include "Recorders.h"
 #include <gtest/gtest.h>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 using namespace zarvel;
 
@@ -669,8 +671,8 @@ TEST_F (Clock, JumpingOverQuietSamplesGivesTheEventsOfEverySample)
             };
 
             ASSERT_EQ (describeAll (a), describeAll (b)) << "block " << block << " at " << t;
-            ASSERT_EQ (zt::play (jumping).prevPosInStep, zt::play (everySample).prevPosInStep) << "block " << block;
-            ASSERT_EQ (zt::play (jumping).noteOffCounter, zt::play (everySample).noteOffCounter) << "block " << block;
+            ASSERT_EQ (zt::play (std::as_const (jumping)).prevPosInStep, zt::play (everySample).prevPosInStep) << "block " << block;
+            ASSERT_EQ (zt::play (std::as_const (jumping)).noteOffCounter, zt::play (everySample).noteOffCounter) << "block " << block;
             ASSERT_EQ (jumping.getUiStep(), everySample.getUiStep()) << "block " << block;
             events += (size_t) b.getNumEvents();
 
@@ -750,7 +752,7 @@ TEST_F (Clock, SmallBlocksAndShortJumpsBackGiveTheEventsOfEverySample)
                 eb.push_back (describe (meta.getMessage(), meta.samplePosition));
 
             ASSERT_EQ (ea, eb) << "block " << block << " at " << t;
-            ASSERT_EQ (zt::play (jumping).prevPosInStep, zt::play (everySample).prevPosInStep) << "block " << block;
+            ASSERT_EQ (zt::play (std::as_const (jumping)).prevPosInStep, zt::play (everySample).prevPosInStep) << "block " << block;
             ASSERT_EQ (jumping.getUiStep(), everySample.getUiStep()) << "block " << block;
             events += eb.size();
 
@@ -762,6 +764,109 @@ TEST_F (Clock, SmallBlocksAndShortJumpsBackGiveTheEventsOfEverySample)
     }
 
     EXPECT_GT (events, 5000u);
+}
+
+TEST_F (Clock, QuietBlocksPassedWithoutTheLockFollowEveryChangeBetweenBlocks)
+{
+    // Blocks of 32 inside a step measured before pass without the riff lock. A change between
+    // blocks, to the riff or from the host, must reach the next block: the events, the play state
+    // and the band equal those of the every-sample renderer after every block. Each change is made
+    // at varied points of a step and undone again.
+    struct Case
+    {
+        const char* name;
+        std::function<void (Riff&, bool on)> riff; // made to both riffs
+        std::function<void (RiffInput&, Playhead&, i64& t, bool on)> host;
+    };
+
+    const Case cases[] = {
+        { "steps", [] (Riff& r, bool on) { for (u8 i = 0; i < 16; ++i) r.setStep (i, note (on ? 70 : 60 + i, 1, on ? 10 : 60)); }, {} },
+        { "a step's field written directly", [] (Riff& r, bool on) { zt::step (r, 5).duration = on ? 5 : 60; }, {} },
+        { "erase", [] (Riff& r, bool on) { if (on) r.erase(); }, {} },
+        { "active", [] (Riff& r, bool on) { r.setActive (! on); }, {} },
+        { "shuffle", [] (Riff& r, bool on) { r.setShuffle (on ? 70.0 : 20.0); }, {} },
+        { "quantization", [] (Riff& r, bool on) { r.setQuantization (on ? noteLength1_8 : noteLength1_16); }, {} },
+        { "motion", [] (Riff& r, bool on) { r.setMotion (on ? Motion::backwards : Motion::forward); }, {} },
+        { "range", [] (Riff& r, bool on) { r.setRange ({ (u8) (on ? 3 : 0), 11 }); }, {} },
+        { "sustain", [] (Riff& r, bool on) { r.setSustain (on); }, {} },
+        { "band look-ahead", [] (Riff& r, bool on) { r.setSamplesPerBlock (on ? 400 : 32); }, {} },
+        { "sounding note ended elsewhere", [] (Riff& r, bool on) { if (on) r.forgetSoundingNote(); }, {} },
+        { "keyboard silence", {}, [] (RiffInput& input, Playhead&, i64&, bool on) { input.keyboardMode = on; } },
+        { "tempo", {}, [] (RiffInput&, Playhead& p, i64&, bool on) { p.setSamplesPerBar (on ? 20000.0 : 24000.0); } },
+        { "transport", {}, [] (RiffInput&, Playhead& p, i64&, bool on) { p.isPlaying = ! on; } },
+        { "host jump forward", {}, [] (RiffInput&, Playhead&, i64& t, bool) { t += 700; } },
+        { "host jump back", {}, [] (RiffInput&, Playhead&, i64& t, bool) { t -= 100; } },
+        { "host one sample on", {}, [] (RiffInput&, Playhead&, i64& t, bool) { t += 1; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        playhead.setSamplesPerBar (24000.0); // a "1/16" step of 1,500 samples
+        playhead.isPlaying = true;
+
+        Riff jumping (playhead, 0), everySample (playhead, 0);
+        zt::clock (everySample).setRenderEverySample (true);
+        RiffInput input;
+
+        for (auto* r : { &jumping, &everySample })
+        {
+            r->setEditTarget (true);
+            r->setSamplesPerBlock (32);
+            r->setShuffle (20.0);
+            r->setRange ({ 0, 11 });
+
+            // Notes of several lengths, every fourth in three ratchets.
+            for (u8 i = 0; i < 16; ++i)
+                r->setStep (i, note (60 + i, (u8) (i % 4 == 3 ? 3 : 1), (u8) (20 + 7 * i)));
+        }
+
+        size_t events = 0;
+        i64 t = 0;
+
+        for (int block = 0; block < 1200; ++block)
+        {
+            if (block == 290 || block == 530 || block == 777 || block == 1003)
+            {
+                const bool on = block == 290 || block == 777;
+
+                if (c.riff)
+                {
+                    c.riff (jumping, on);
+                    c.riff (everySample, on);
+                }
+
+                if (c.host)
+                    c.host (input, playhead, t, on);
+            }
+
+            playhead.timeInSamples = t;
+            juce::MidiBuffer a, b;
+            jumping.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, 32), a, input);
+            everySample.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, 32), b, input);
+
+            E ea, eb;
+            for (const auto meta : a)
+                ea.push_back (describe (meta.getMessage(), meta.samplePosition));
+            for (const auto meta : b)
+                eb.push_back (describe (meta.getMessage(), meta.samplePosition));
+
+            // Read without getState's writable form, which would drop what the clock knows.
+            const auto& pj = zt::play (std::as_const (jumping));
+            const auto& pe = zt::play (std::as_const (everySample));
+            ASSERT_EQ (ea, eb) << "block " << block;
+            ASSERT_EQ (pj.prevPosInStep, pe.prevPosInStep) << "block " << block;
+            ASSERT_EQ (pj.prevStepIndex, pe.prevStepIndex) << "block " << block;
+            ASSERT_EQ (pj.noteOffCounter, pe.noteOffCounter) << "block " << block;
+            ASSERT_EQ (pj.noteOn, pe.noteOn) << "block " << block;
+            ASSERT_EQ (jumping.getUiStep(), everySample.getUiStep()) << "block " << block;
+            ASSERT_EQ (jumping.getUiDirection(), everySample.getUiDirection()) << "block " << block;
+            events += eb.size();
+            t += 32;
+        }
+
+        EXPECT_GT (events, 10u);
+    }
 }
 
 TEST_F (Clock, HostJumpsInsideARatchetGiveTheEventsOfEverySample)
