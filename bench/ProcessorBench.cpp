@@ -32,25 +32,32 @@ double secondsSince (std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
 }
 
-/** A user data folder with 500 presets (16 of them on fast-preset slots) and 50 user scales. */
-void fillUserFolder()
+/** A user data folder with this many presets (16 of them on fast-preset slots) and 50 user scales;
+    written once for each count. */
+void fillUserFolder (int numPresets)
 {
+    static int filledWith = 0;
+
+    if (filledWith == numPresets)
+        return;
+
+    filledWith = numPresets;
     const auto folder = Storage::storage();
     folder.createDirectory();
 
     juce::XmlElement presets ("KestravaZarvel_Presets");
 
     for (int s = 0; s < 16; ++s)
-        presets.setAttribute ("f-" + juce::String (s), "Preset " + juce::String (s * 31 + 1).paddedLeft ('0', 3));
+        presets.setAttribute ("f-" + juce::String (s), "Preset " + juce::String (s * 31 + 1).paddedLeft ('0', 4));
 
     {
         Processor source;
         makeAllBusy (source);
 
-        for (int p = 1; p <= 500; ++p)
+        for (int p = 1; p <= numPresets; ++p)
         {
             auto* preset = presets.createNewChildElement ("Preset");
-            preset->setAttribute ("name", "Preset " + juce::String (p).paddedLeft ('0', 3));
+            preset->setAttribute ("name", "Preset " + juce::String (p).paddedLeft ('0', 4));
             source.manager.saveStateToXml (preset, true);
         }
 
@@ -239,23 +246,52 @@ static void ProcessBlockCostPerEvent (benchmark::State& state)
 
 BENCHMARK (ProcessBlockCostPerEvent)->Arg (32)->Arg (512)->UseManualTime()->Unit (benchmark::kMicrosecond);
 
-static void ConstructWith500PresetsAnd50Scales (benchmark::State& state)
+// One construction per repetition, timed until the presets file is read (its loader thread holds
+// the presets until then); the constructor's own part, which the host waits for, is a counter.
+// Each construction reads the whole file again, so a repeated iteration would cost seconds.
+static void ConstructUntilThePresetsAreLoaded (benchmark::State& state)
 {
-    fillUserFolder();
+    fillUserFolder ((int) state.range (0));
 
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
         auto processor = std::make_unique<Processor>();
+        const auto built = secondsSince (start);
+        benchmark::DoNotOptimize (processor->manager.getNumPresets()); // waits for the loader
         state.SetIterationTime (secondsSince (start));
+        state.counters["constructorMs"] = built * 1.0e3;
 
-        benchmark::DoNotOptimize (processor->manager.getNumPresets());
         processor.reset();
         drainMessages();
     }
 }
 
-BENCHMARK (ConstructWith500PresetsAnd50Scales)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (ConstructUntilThePresetsAreLoaded)->Arg (500)->Arg (2000)->Iterations (1)->Repetitions (5)->UseManualTime()->Unit (benchmark::kMillisecond);
+
+// The editor opened at once after construction, while the loader thread still reads the presets:
+// how long its opening holds the message thread, against the time until the presets are read.
+static void OpenTheEditorWhileThePresetsLoad (benchmark::State& state)
+{
+    fillUserFolder ((int) state.range (0));
+
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        auto processor = std::make_unique<Processor>();
+        const auto editorStart = std::chrono::steady_clock::now();
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+        state.SetIterationTime (secondsSince (editorStart));
+        benchmark::DoNotOptimize (processor->manager.getNumPresets());
+        state.counters["presetsReadMs"] = secondsSince (start) * 1.0e3;
+
+        editor.reset();
+        processor.reset();
+        drainMessages();
+    }
+}
+
+BENCHMARK (OpenTheEditorWhileThePresetsLoad)->Arg (2000)->Iterations (1)->Repetitions (3)->UseManualTime()->Unit (benchmark::kMillisecond);
 
 static void StateSaveAndLoad (benchmark::State& state)
 {

@@ -26,43 +26,30 @@ UserScales& UserScales::getInstance()
     return instance;
 }
 
-u16 UserScales::freshId (const std::vector<ScaleType>& list, const std::vector<bool>& reserved)
+UserScales::IdSpace::IdSpace()
+    : taken ((size_t) maxId + 1, false)
+{}
+
+void UserScales::IdSpace::take (u16 id)
 {
-    const int first = Global::firstUserScaleId;
+    taken[id] = true;
+    largest = juce::jmax (largest, (int) id);
+}
 
-    const auto isTaken = [&] (int id) {
-        if ((size_t) id < reserved.size() && reserved[(size_t) id])
-            return true;
-
-        for (auto& s : list)
-            if (s.id == id)
-                return true;
-
-        return false;
-    };
-
-    const int afterLast = list.empty() ? first : list.back().id + 1;
-
-    if (afterLast >= first && afterLast <= maxId && ! isTaken (afterLast))
+u16 UserScales::IdSpace::fresh (int afterLast)
+{
+    if (afterLast >= Global::firstUserScaleId && afterLast <= maxId && ! taken[(size_t) afterLast])
         return (u16) afterLast;
-
-    int largest = first - 1;
-
-    for (auto& s : list)
-        largest = juce::jmax (largest, (int) s.id);
-
-    for (int id = (int) reserved.size() - 1; id > largest; --id)
-        if (reserved[(size_t) id])
-            largest = id;
 
     if (largest + 1 <= maxId)
         return (u16) (largest + 1);
 
-    for (int id = first; id <= maxId; ++id)
-        if (! isTaken (id))
-            return (u16) id;
+    // Ids are only taken while the space lives, so the lowest free one only ever moves up: the
+    // search goes over the space once, however many entries ask.
+    while (lowestFree <= maxId && taken[(size_t) lowestFree])
+        ++lowestFree;
 
-    return 0;
+    return lowestFree <= maxId ? (u16) lowestFree : (u16) 0;
 }
 
 u16 UserScales::addUserScale (const juce::String& name, const std::set<u8>& notes, u16 id)
@@ -70,8 +57,15 @@ u16 UserScales::addUserScale (const juce::String& name, const std::set<u8>& note
     auto& self = getInstance();
     const std::lock_guard<std::mutex> guard (self.mutex);
 
-    if (id < Global::firstUserScaleId || self.masks[id].load() != 0)
-        id = freshId (self.scales, {}); // a taken id has its mask
+    if (id < Global::firstUserScaleId || self.masks[id].load() != 0) // a taken id has its mask
+    {
+        IdSpace space;
+
+        for (auto& scale : self.scales)
+            space.take (scale.id);
+
+        id = space.fresh (self.scales.empty() ? Global::firstUserScaleId : self.scales.back().id + 1);
+    }
 
     if (id == 0)
         return 0;
@@ -93,33 +87,49 @@ void UserScales::setScales (std::vector<ScaleType> newScales)
     replace (std::move (newScales));
 }
 
-void UserScales::setStoredScales (const std::vector<ScaleType>& stored)
+int UserScales::setStoredScales (const std::vector<ScaleType>& stored)
 {
-    // The ids the entries keep, known before any entry gets a fresh one: an entry without an id at
-    // the top of a file must not take the id of one below it, which a saved state may name.
-    std::vector<bool> kept ((size_t) maxId + 1, false);
+    // The ids the entries keep are taken before any entry gets a fresh one: an entry without an id
+    // at the top of a file must not take the id of one below it, which a saved state may name.
+    IdSpace space;
     std::vector<bool> keeps;
+    keeps.reserve (stored.size());
 
     for (auto& s : stored)
     {
-        keeps.push_back (s.id >= Global::firstUserScaleId && ! kept[s.id]);
+        keeps.push_back (s.id >= Global::firstUserScaleId && ! space.isTaken (s.id));
 
         if (keeps.back())
-            kept[s.id] = true;
+            space.take (s.id);
     }
 
     std::vector<ScaleType> list;
+    list.reserve (std::min (stored.size(), (size_t) maxId + 1));
+    int dropped = 0;
 
     for (size_t i = 0; i < stored.size(); ++i)
     {
-        const auto id = keeps[i] ? stored[i].id : freshId (list, kept);
+        auto id = stored[i].id;
 
-        if (id != 0)
-            list.emplace_back (stored[i].name, scaleClasses (stored[i].notes), id);
+        if (! keeps[i])
+        {
+            id = space.fresh (list.empty() ? Global::firstUserScaleId : list.back().id + 1);
+
+            if (id == 0)
+            {
+                ++dropped;
+                continue;
+            }
+
+            space.take (id);
+        }
+
+        list.emplace_back (stored[i].name, scaleClasses (stored[i].notes), id);
     }
 
     const std::lock_guard<std::mutex> guard (mutex);
     replace (std::move (list));
+    return dropped;
 }
 
 void UserScales::replace (std::vector<ScaleType> newScales)
@@ -127,12 +137,25 @@ void UserScales::replace (std::vector<ScaleType> newScales)
     scales.swap (newScales);
 
     // Entries that stay are written before removed ones are cleared, so a scale kept across the
-    // change never reads as missing.
+    // change never reads as missing. Of two entries with one id, the first is what the table
+    // holds; one pass over each list, as a file may hold tens of thousands.
+    std::vector<bool> written ((size_t) maxId + 1, false);
+
     for (auto& s : scales)
-        publish (s.id);
+    {
+        if (! written[s.id])
+            masks[s.id].store ((u16) (s.notesMask() | present));
+
+        written[s.id] = true;
+    }
 
     for (auto& s : newScales)
-        publish (s.id);
+    {
+        if (! written[s.id])
+            masks[s.id].store (0);
+
+        written[s.id] = true;
+    }
 }
 
 bool UserScales::removeScale (u16 id)

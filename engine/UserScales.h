@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Global.h"
 #include "ScaleType.h"
 #include <array>
 #include <atomic>
@@ -37,8 +38,9 @@ public:
     /** Replaces the whole list with the scales of a scales file, in their order. A stored id that
         is valid (58 or more) and the first of its kind stays; a missing (0), invalid or duplicate
         one gets a fresh id as addUserScale gives it, but never one that a later entry keeps.
-        Classes as addUserScale keeps them; an entry for which no id is left is dropped. */
-    void setStoredScales (const std::vector<ScaleType>& stored);
+        Classes as addUserScale keeps them; an entry for which no id is left is dropped. Linear in
+        the number of entries. Returns the number dropped. */
+    int setStoredScales (const std::vector<ScaleType>& stored);
 
     /** Erases the first entry with this id; false when there is none. */
     bool removeScale (u16 id);
@@ -49,9 +51,22 @@ public:
 private:
     UserScales() = default;
 
-    /** An id for a new entry after list: the last entry's id + 1 when free, else the largest + 1,
-        else the lowest free one; ids never wrap, and none in reserved is given. 0 when none is left. */
-    static u16 freshId (const std::vector<ScaleType>& list, const std::vector<bool>& reserved);
+    /** The ids taken so far, and where to find a fresh one: after the last entry's id (afterLast)
+        when free, else the largest + 1, else the lowest free one; ids never wrap. 0 when none is
+        left. Ids are only ever taken, so each look-up is constant in amortised time. */
+    class IdSpace
+    {
+    public:
+        IdSpace();
+        void take (u16 id);
+        bool isTaken (u16 id) const { return taken[id]; }
+        u16 fresh (int afterLast);
+
+    private:
+        std::vector<bool> taken;
+        int largest = Global::firstUserScaleId - 1;
+        int lowestFree = Global::firstUserScaleId;
+    };
 
     /** Puts newScales in place; the caller holds the lock. */
     void replace (std::vector<ScaleType> newScales);

@@ -247,8 +247,10 @@ bool Manager::savePresetsToStorage()
     return presets->save();
 }
 
-void Manager::savePreset (juce::String name)
+bool Manager::savePreset (juce::String name)
 {
+    bool written = false;
+
     {
         const juce::ScopedLock sl (presets->lock);
         auto* target = presets->findPreset (name);
@@ -267,13 +269,14 @@ void Manager::savePreset (juce::String name)
 
         PresetComparator comparator;
         presets->xml->sortChildElements (comparator);
-        presets->save();
+        written = presets->save();
 
         setLoadedPreset (name);
         loadedFastPreset = presets->slotOf (name);
     }
 
     postLoadedPreset();
+    return written;
 }
 
 void Manager::loadPreset (juce::String name)
@@ -471,19 +474,16 @@ int Manager::getNumPresets() const
     return presets->xml->getNumChildElements();
 }
 
-void Manager::saveFastPreset (u8 slot)
+bool Manager::saveFastPreset (u8 slot)
 {
     if (slot >= PresetStore::numFastPresets)
-        return;
+        return false;
 
     const juce::ScopedLock sl (presets->lock);
     auto name = presets->fastPresetNames[slot];
 
     if (name.isNotEmpty())
-    {
-        savePreset (name);
-        return;
-    }
+        return savePreset (name);
 
     int n = 1;
     while (presets->findPreset ("Preset " + juce::String (n)) != nullptr)
@@ -491,10 +491,11 @@ void Manager::saveFastPreset (u8 slot)
 
     name = "Preset " + juce::String (n);
     presets->setSlot (slot, name);
-    savePreset (name);
+    const bool written = savePreset (name);
 
     const int position = presets->indexOfPreset (name);
     post ([position, slot] (Listener& l) { l.assignedFastPresetChanged (position, slot); });
+    return written;
 }
 
 //==============================================================================
@@ -574,10 +575,10 @@ bool Manager::saveUserScalesToStorage()
     return writeScalesXml (*createScalesXml());
 }
 
-void Manager::saveUserScale (juce::String name)
+bool Manager::saveUserScale (juce::String name)
 {
     if (name.isEmpty())
-        return;
+        return true;
 
     Riff* riff = nullptr;
     u16 classes = 1; // class 0 (the key) is always in
@@ -607,14 +608,14 @@ void Manager::saveUserScale (juce::String name)
     const auto id = UserScales::addUserScale (name, notes, 0);
 
     if (id == 0)
-        return;
+        return false;
 
     riff->getScale().setType (id);
     post ([] (Listener& l) { l.userScalesUpdated(); });
-    writeScalesXml (*createScalesXml());
+    return writeScalesXml (*createScalesXml());
 }
 
-void Manager::removeUserScale (u16 id)
+bool Manager::removeUserScale (u16 id)
 {
     UserScales::getInstance().removeScale (id);
 
@@ -636,7 +637,7 @@ void Manager::removeUserScale (u16 id)
     posts.send();
 
     post ([] (Listener& l) { l.userScalesUpdated(); });
-    writeScalesXml (*createScalesXml());
+    return writeScalesXml (*createScalesXml());
 }
 
 //==============================================================================

@@ -66,13 +66,17 @@ public:
     //==============================================================================
     // Presets and fast presets (message thread)
     bool savePresetsToStorage();
-    void savePreset (juce::String name);
+    /** Stores the current state as the preset name and makes it the loaded one; false when the
+        presets file could not be written (the preset stays in the document, and the next save
+        that succeeds writes it too). */
+    bool savePreset (juce::String name);
     void loadPreset (juce::String name);
     void removePreset (juce::String name);
     void setAssignedFastPresetForPreset (int presetIndex, int slot);
     juce::String getPresetName (int index) const;
     int getNumPresets() const;
-    void saveFastPreset (u8 slot);
+    /** Saves into a slot as savePreset does, with its result. */
+    bool saveFastPreset (u8 slot);
 
     /** Any thread, the audio thread included: loads the preset of a fast-preset slot on the
         message thread, so the audio thread never reads the presets document. */
@@ -93,11 +97,14 @@ public:
     // User scales (message thread)
 
     /** Adds the selected riff's sounding classes in its range (with the key) as a new user scale,
-        gives it to that riff and stores the scales file. An empty name does nothing. */
-    void saveUserScale (juce::String name);
+        gives it to that riff and stores the scales file. An empty name does nothing. False when
+        no id was left or the file could not be written (the scale then stays for this session,
+        and the next save that succeeds writes it). */
+    bool saveUserScale (juce::String name);
 
-    /** Removes a user scale; riffs that used it fall back to "Chromatic". */
-    void removeUserScale (u16 id);
+    /** Removes a user scale; riffs that used it fall back to "Chromatic". False when the scales
+        file could not be written. */
+    bool removeUserScale (u16 id);
 
     /** Writes the scales file from the process-wide table; false when it could not be written. */
     bool saveUserScalesToStorage();

@@ -55,7 +55,26 @@ namespace
 //==============================================================================
 bool PresetFile::isReadableVersion (const juce::String& version)
 {
-    return version.compare (oldestVersion) >= 0;
+    const auto parts = juce::StringArray::fromTokens (version, ".", {});
+    const auto oldest = juce::StringArray::fromTokens (oldestVersion, ".", {});
+
+    for (auto& part : parts)
+        if (part.isEmpty() || ! part.containsOnly ("0123456789"))
+            return false;
+
+    // Number by number, as digit strings (so none is too long): "10.0.0" is newer than "3.1.1".
+    for (int i = 0; i < juce::jmax (parts.size(), oldest.size()); ++i)
+    {
+        auto a = parts[i].trimCharactersAtStart ("0"), b = oldest[i].trimCharactersAtStart ("0");
+
+        if (a.length() != b.length())
+            return a.length() > b.length();
+
+        if (const auto order = a.compare (b); order != 0)
+            return order > 0;
+    }
+
+    return true;
 }
 
 juce::String PresetFile::nextName (const juce::String& name)
@@ -184,10 +203,9 @@ std::unique_ptr<juce::XmlElement> PresetFile::readPreset (const juce::File& file
     if ((juce::int64) bytes.getSize() > maxFileSize)
         return {};
 
-    // The text ends at the first zero byte, if there is one.
-    const auto* data = static_cast<const char*> (bytes.getData());
-    const auto length = (size_t) (std::find (data, data + bytes.getSize(), '\0') - data);
-    const auto document = Storage::parseXml (data, length);
+    // Read as the presets and scales files are: UTF-8 text ends at its first zero byte, UTF-16
+    // with a byte order mark is converted.
+    const auto document = Storage::parseDocument (bytes.getData(), bytes.getSize());
 
     if (document == nullptr || document->getTagName() != Global::presetTagName
         || ! document->hasAttribute ("v") || ! isReadableVersion (document->getStringAttribute ("v")))
@@ -197,16 +215,24 @@ std::unique_ptr<juce::XmlElement> PresetFile::readPreset (const juce::File& file
     return preset != nullptr ? sanitised (*preset) : nullptr;
 }
 
-juce::StringArray PresetFile::importFiles (Manager& manager, const juce::Array<juce::File>& files)
+juce::StringArray PresetFile::importFiles (Manager& manager, const juce::Array<juce::File>& files, juce::Array<juce::File>* refused,
+                                           bool* stored)
 {
     // Read and checked before the document is locked: the lock is the other instances' too.
     std::vector<std::unique_ptr<juce::XmlElement>> presets;
 
     for (auto& file : files)
+    {
         if (auto preset = readPreset (file))
             presets.push_back (std::move (preset));
+        else if (refused != nullptr)
+            refused->add (file);
+    }
 
     juce::StringArray names;
+
+    if (stored != nullptr)
+        *stored = true;
 
     if (presets.empty())
         return names;
@@ -216,7 +242,9 @@ juce::StringArray PresetFile::importFiles (Manager& manager, const juce::Array<j
 
     for (auto& preset : presets)
     {
-        const auto name = freeName (store, preset->getStringAttribute ("name"));
+        // A preset without a name could be neither loaded nor given a slot.
+        const auto given = preset->getStringAttribute ("name");
+        const auto name = freeName (store, given.isEmpty() ? juce::String (unnamedImport) : given);
         preset->setAttribute ("name", name);
         store.xml->addChildElement (preset.release());
         names.add (name);
@@ -224,7 +252,11 @@ juce::StringArray PresetFile::importFiles (Manager& manager, const juce::Array<j
 
     Manager::PresetComparator comparator;
     store.xml->sortChildElements (comparator);
-    store.save();
+    const bool written = store.save();
+
+    if (stored != nullptr)
+        *stored = written;
+
     return names;
 }
 

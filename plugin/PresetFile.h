@@ -24,8 +24,11 @@ namespace PresetFile
     /** Files larger than this are not read. */
     inline constexpr juce::int64 maxFileSize = 1024 * 1024;
 
-    /** The oldest preset-file version read; compared as text, as every version so far wrote it. */
+    /** The oldest preset-file version read. */
     inline constexpr const char* oldestVersion = "3.1.1";
+
+    /** The name an imported preset without one gets (then "Imported_2", ...). */
+    inline constexpr const char* unnamedImport = "Imported";
 
     /** The file document of a preset of the presets document; null when it has no such preset. */
     std::unique_ptr<juce::XmlElement> createDocument (Manager&, const juce::String& presetName);
@@ -42,8 +45,11 @@ namespace PresetFile
     std::unique_ptr<juce::XmlElement> sanitised (const juce::XmlElement& preset);
 
     /** Adds the presets of the files to the presets document, renaming clashes, keeps it sorted
-        and stores it. Files that cannot be read are skipped. Returns the names given. */
-    juce::StringArray importFiles (Manager&, const juce::Array<juce::File>& files);
+        and stores it. Files that cannot be read are skipped, and listed in refused when given;
+        stored, when given, tells whether the presets file was written (the presets stay in the
+        document either way). Returns the names given. */
+    juce::StringArray importFiles (Manager&, const juce::Array<juce::File>& files, juce::Array<juce::File>* refused = nullptr,
+                                   bool* stored = nullptr);
 
     /** The name unused in the document: a clash with a trailing number counts it up ("Lead 9" to
         "Lead 10"), others get "_2". The caller holds the document's lock. */
@@ -53,7 +59,8 @@ namespace PresetFile
         as text, so no number is too long. */
     juce::String nextName (const juce::String& name);
 
-    /** Whether a file of this version is read. */
+    /** Whether a file of this version is read: dot-separated decimal numbers, compared number by
+        number with oldestVersion (a missing one counts as 0); anything else is not read. */
     bool isReadableVersion (const juce::String& version);
 
     /** A file name for a preset: no folder parts and nothing a file system refuses. */

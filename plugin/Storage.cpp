@@ -1,4 +1,5 @@
 #include "Storage.h"
+#include "Xml.h"
 
 namespace zarvel
 {
@@ -80,22 +81,24 @@ std::unique_ptr<juce::XmlElement> Storage::parseXml (const void* utf8, size_t si
         }
     }
 
-    return juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (text.getData()), (int) text.getDataSize()));
+    return parseText (juce::String::fromUTF8 (static_cast<const char*> (text.getData()), (int) text.getDataSize()));
 }
 
-std::unique_ptr<juce::XmlElement> Storage::readXml (const juce::File& file)
+std::unique_ptr<juce::XmlElement> Storage::parseText (const juce::String& text)
 {
-    juce::MemoryBlock data;
+    return Xml::isParseable (text) ? juce::parseXML (text) : nullptr;
+}
 
-    if (! file.existsAsFile() || ! file.loadFileAsData (data) || data.getSize() > (size_t) std::numeric_limits<int>::max())
+std::unique_ptr<juce::XmlElement> Storage::parseDocument (const void* data, size_t size)
+{
+    if (size > (size_t) std::numeric_limits<int>::max())
         return {};
 
-    const auto* bytes = static_cast<const char*> (data.getData());
-    auto size = data.getSize();
+    const auto* bytes = static_cast<const char*> (data);
 
     // UTF-16 is converted whole by JUCE, which leaves no broken sequence behind.
     if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes) || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)))
-        return juce::parseXML (juce::String::createStringFromData (bytes, (int) size));
+        return parseText (juce::String::createStringFromData (bytes, (int) size));
 
     if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes))
     {
@@ -104,6 +107,16 @@ std::unique_ptr<juce::XmlElement> Storage::readXml (const juce::File& file)
     }
 
     return parseXml (bytes, size);
+}
+
+std::unique_ptr<juce::XmlElement> Storage::readXml (const juce::File& file)
+{
+    juce::MemoryBlock data;
+
+    if (! file.existsAsFile() || ! file.loadFileAsData (data))
+        return {};
+
+    return parseDocument (data.getData(), data.getSize());
 }
 
 bool Storage::moveAside (const juce::File& file)

@@ -19,14 +19,23 @@ public:
     /** Replaces a file with these bytes the same way: true only when all of them reached the disk. */
     static bool replaceWhole (const juce::File& file, const void* data, size_t size);
 
-    /** Parses XML text given as UTF-8 bytes. JUCE's parser steps over the bytes that a multi-byte
+    /** Parses XML text given as UTF-8 bytes, through parseText. JUCE's parser steps over the bytes that a multi-byte
         lead promises, past the end of the text when the sequence is cut off, so every lead byte
         not followed by its continuation bytes is read as U+FFFD first; all else stays as it is. */
     static std::unique_ptr<juce::XmlElement> parseXml (const void* utf8, size_t size);
 
-    /** Reads and parses a whole file (UTF-8, with or without a byte order mark, or UTF-16 with
-        one) the same way; null when it cannot be read or does not parse. */
+    /** Parses a file's bytes: UTF-8, with or without a byte order mark, as parseXml does, or UTF-16
+        with one. */
+    static std::unique_ptr<juce::XmlElement> parseDocument (const void* data, size_t size);
+
+    /** Reads and parses a whole file as parseDocument does; null when it cannot be read or does
+        not parse. */
     static std::unique_ptr<juce::XmlElement> readXml (const juce::File& file);
+
+    /** Parses text, when it is one the parser can take: null for one nested deeper than a stored
+        file can be, or that hides markup from the depth check (Xml::nestingDepth). Every document
+        the plug-in reads comes through here. */
+    static std::unique_ptr<juce::XmlElement> parseText (const juce::String& text);
 
     /** Moves an unreadable file aside under a name that keeps older copies ("name.bad", "name.bad2", ...). */
     static bool moveAside (const juce::File& file);

@@ -200,3 +200,40 @@ TEST (Scale, UserScaleLookUpNeverWaitsAndKeptScalesStay)
     EXPECT_FALSE (UserScales::getInstance().contains (60));
     EXPECT_TRUE (UserScales::getInstance().contains (62) || UserScales::getInstance().contains (61));
 }
+
+// A scales file of more entries than there are ids: those without an id fill the free ids in
+// order, the rest are dropped and counted, and the load stays linear (a quadratic one takes
+// minutes here).
+TEST (Scale, StoredScalesBeyondTheIdSpaceAreDroppedAndIdsStayUnique)
+{
+    UserScalesGuard guard;
+    constexpr int entries = 70000, ids = 0x10000 - Global::firstUserScaleId;
+
+    std::vector<ScaleType> stored;
+    stored.reserve (entries);
+    stored.emplace_back ("kept", std::set<u8> { 0, 7 }, (u16) 1000); // keeps its id, though others come before it
+    for (int i = 1; i < entries; ++i)
+        stored.emplace_back ("s" + juce::String (i), std::set<u8> { 0 }, (u16) (i % 3 == 0 ? 1000 : 0));
+
+    EXPECT_EQ (UserScales::getInstance().setStoredScales (stored), entries - ids);
+
+    const auto loaded = UserScales::getInstance().getScales();
+    ASSERT_EQ ((int) loaded.size(), ids);
+    std::vector<bool> seen (0x10000, false);
+
+    for (auto& s : loaded)
+    {
+        ASSERT_GE (s.id, Global::firstUserScaleId);
+        ASSERT_FALSE (seen[s.id]) << s.id;
+        seen[s.id] = true;
+    }
+
+    EXPECT_EQ (loaded.front().id, 1000);
+    EXPECT_EQ (loaded[1].id, 1001); // the last entry's id + 1
+    u16 mask = 0;
+    ASSERT_TRUE (UserScales::getInstance().findMask (1000, mask));
+    EXPECT_EQ (mask, (1u << 0) | (1u << 7));
+
+    // The space is full: nothing more is added.
+    EXPECT_EQ (UserScales::addUserScale ("one more", { 0 }, 0), 0);
+}

@@ -27,6 +27,7 @@ ZARVEL_WRITE_SEEDS="$corpus" "$fuzzer"
 
 cd "$build"
 # Leak checks are left to the unit tests under AddressSanitizer: the instance keeps what one input
-# posted until the next delivery, which the per-input leak check would count every time.
-"$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -detect_leaks=0 -max_len=32768 -print_final_stats=1 \
+# posted until the next delivery, which the per-input leak check would count every time. Inputs up
+# to 256 KB can nest elements some 80,000 deep, past the depth that overflowed the parser's stack.
+"$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -detect_leaks=0 -max_len=262144 -print_final_stats=1 \
           -dict="$OLDPWD/tests/fuzz/state.dict" "$corpus"

@@ -1,6 +1,7 @@
 // The user-scale and tempo panels in the editor: the scale saved from the selected riff under the
 // typed name, the tempo typed for the Standalone's own transport, and the fields' focus and filter.
 #include "EditorFixture.h"
+#include "FileWriteFaults.h"
 #include "RiffSupport.h"
 #include "UserScales.h"
 
@@ -81,6 +82,41 @@ TEST_F (EntryPanels, UserScaleSavesTheSelectedRiffsNotesUnderTheTypedName)
     settle();
     EXPECT_EQ (userScaleCount(), before + 1);
     EXPECT_EQ (editor->getCurrentExtraPanel(), Editor::none);
+}
+
+// The scales file cannot be written (a full disk): the save says so, the scale stays for this
+// session and the next save that can write stores it.
+TEST_F (EntryPanels, AFailedScaleSaveSaysSo)
+{
+    UserScales::getInstance().setScales ({});
+    open();
+    std::vector<juce::String> failures;
+    editor->reportFailure = [&failures] (const juce::String& title, const juce::String& message) { failures.push_back (title + ": " + message); };
+    auto& field = editor->userScalePanel->nameEditor;
+
+    {
+        ScopedFileSizeLimit full (10);
+        editor->openUserScalePanel();
+        settle();
+        type (field, "Lost");
+        pressReturn (field);
+        settle();
+    }
+
+    ASSERT_EQ (failures.size(), 1u);
+    EXPECT_TRUE (failures[0].startsWith ("Scale not saved: \"Lost\"")) << failures[0];
+    EXPECT_EQ (userScaleCount(), 1u);
+
+    editor->openUserScalePanel();
+    settle();
+    type (field, "Later");
+    pressReturn (field);
+    settle();
+    EXPECT_EQ (failures.size(), 1u);
+    const auto onDisk = juce::parseXML (manager().scalesFile);
+    ASSERT_NE (onDisk, nullptr);
+    EXPECT_EQ (onDisk->getNumChildElements(), 2);
+    UserScales::getInstance().setScales ({});
 }
 
 TEST_F (StandaloneEntryPanels, TempoLabelOpensTheTempoPanelAndSetAppliesTheTypedTempo)

@@ -3,6 +3,7 @@
 #include "Colours.h"
 #include "EditorFixture.h"
 #include "FastPresetsPanel.h"
+#include "FileWriteFaults.h"
 
 using namespace zt;
 
@@ -106,6 +107,49 @@ TEST_F (FastPresets, APressOnPlusSavesTheReleaseLoadsAndAHoldOverwrites)
     click (slot (0));
     drainMessages();
     EXPECT_EQ (riff (0).getStepsCount(), 5);
+}
+
+// The presets file cannot be written (a full disk): "+" and the hold say so, the hold does not
+// flash, and the presets stay in memory for the next save that can write.
+TEST_F (FastPresets, AFailedSaveSaysSoAndKeepsThePreset)
+{
+    openWithBar();
+    std::vector<std::pair<juce::String, juce::String>> failures;
+    bar().reportFailure = [&failures] (const juce::String& title, const juce::String& message) { failures.emplace_back (title, message); };
+
+    Mouse mouse (slot (0));
+    const auto centre = slot (0).getLocalBounds().getCentre();
+
+    {
+        ScopedFileSizeLimit full (100);
+        mouse.move (centre);
+        mouse.press (centre);
+        mouse.release (centre);
+        drainMessages();
+
+        ASSERT_EQ (failures.size(), 1u);
+        EXPECT_EQ (failures[0].first, "Preset not saved");
+        EXPECT_TRUE (failures[0].second.contains ("\"Preset 1\"")) << failures[0].second;
+        EXPECT_EQ (slot (0).getButtonText(), "1");
+
+        riff (0).setStepsCount (6);
+        mouse.press (centre);
+        pump (1200);
+        mouse.release (centre);
+        drainMessages();
+        EXPECT_EQ (failures.size(), 2u);
+        EXPECT_EQ (slot (0).getFlashColour().getAlpha(), 0);
+    }
+
+    click (slot (1));
+    drainMessages();
+    EXPECT_EQ (failures.size(), 2u);
+
+    const auto onDisk = juce::parseXML (manager().presetsFile);
+    ASSERT_NE (onDisk, nullptr);
+    ASSERT_NE (onDisk->getChildByAttribute ("name", "Preset 1"), nullptr);
+    EXPECT_EQ (onDisk->getChildByAttribute ("name", "Preset 1")->getChildByName ("Sequencer0")->getIntAttribute ("steps-count"), 6);
+    EXPECT_EQ (onDisk->getStringAttribute ("f-0"), "Preset 1");
 }
 
 TEST_F (FastPresets, OneSlotLitAfterAClickAndAControllerLoadBeforeOneDelivery)

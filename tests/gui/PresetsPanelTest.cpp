@@ -3,6 +3,7 @@
 // (export, import, MIDI file), failures included, without showing a dialog.
 #include "EditorFixture.h"
 #include "Colours.h"
+#include "FileWriteFaults.h"
 #include "PresetFile.h"
 
 using namespace zt;
@@ -294,4 +295,86 @@ TEST_F (PresetsFlow, DottedNamesAreWrittenWithTheirExtensionAndReadBack)
     settle();
     EXPECT_TRUE (outside ("Zarvel Sequence (2026.12.15-08.04).mid").existsAsFile());
     EXPECT_TRUE (failures.empty());
+}
+
+// The presets file cannot be written (a full disk): the save says so, the panel stays open with
+// the preset listed and loaded, and the next save that can write stores it too.
+TEST_F (PresetsFlow, AFailedSaveSaysSoAndALaterSaveStoresThePreset)
+{
+    manager().savePreset ("Keep");
+    open();
+    openPanel();
+    catchFailures();
+
+    {
+        ScopedFileSizeLimit full (100);
+        panel().nameEditor.setText ("Lost", juce::dontSendNotification);
+        click (panel().saveButton);
+        settle();
+    }
+
+    ASSERT_EQ (failures.size(), 1u);
+    EXPECT_EQ (failures[0].first, "Preset not saved");
+    EXPECT_TRUE (failures[0].second.contains ("\"Lost\"")) << failures[0].second;
+    EXPECT_TRUE (failures[0].second.contains (manager().presetsFile.getFullPathName()));
+    EXPECT_EQ (editor->getCurrentExtraPanel(), Editor::presets);
+    EXPECT_EQ (rowNames(), (std::vector<juce::String> { "Keep", "Lost" }));
+    EXPECT_EQ (manager().loadedPreset, "Lost");
+
+    panel().nameEditor.setText ("Later", juce::dontSendNotification);
+    click (panel().saveButton);
+    settle();
+    EXPECT_EQ (failures.size(), 1u);
+    EXPECT_EQ (editor->getCurrentExtraPanel(), Editor::none);
+
+    const auto onDisk = juce::parseXML (manager().presetsFile);
+    ASSERT_NE (onDisk, nullptr);
+    EXPECT_EQ (onDisk->getNumChildElements(), 3);
+    EXPECT_NE (onDisk->getChildByAttribute ("name", "Lost"), nullptr);
+}
+
+// The import lists the files it could not read; a preset without a name gets one; a slot the
+// manager refuses is not shown.
+TEST_F (PresetsFlow, ImportListsRefusedFilesAndCombosShowOnlyHeldSlots)
+{
+    {
+        const juce::ScopedLock sl (manager().presets->lock);
+        manager().presets->xml->createNewChildElement ("Preset")->setAttribute ("name", ""); // as an old file may hold
+    }
+
+    const auto good = outside ("good.kzp"), nameless = outside ("nameless.kzp"), bad = outside ("bad.kzp");
+    good.getParentDirectory().createDirectory();
+    good.replaceWithText ("<KestravaZarvel_Preset v=\"10.0.0\"><Preset name=\"Good\"/></KestravaZarvel_Preset>");
+    nameless.replaceWithText ("<KestravaZarvel_Preset v=\"3.1.1\"><Preset/></KestravaZarvel_Preset>");
+    bad.replaceWithText ("<KestravaZarvel_Preset v=\"3.1.0\"><Preset name=\"Old\"/></KestravaZarvel_Preset>");
+
+    open();
+    openPanel();
+    catchFailures();
+    panel().importChosen ({ good, nameless, bad });
+    drainMessages();
+
+    EXPECT_EQ (rowNames(), (std::vector<juce::String> { "", "Good", "Imported" }));
+    ASSERT_EQ (failures.size(), 1u);
+    EXPECT_EQ (failures[0].first, "Some presets not imported");
+    EXPECT_TRUE (failures[0].second.contains (bad.getFullPathName())) << failures[0].second;
+    EXPECT_FALSE (failures[0].second.contains (good.getFullPathName()));
+
+    // All refused: said so too; nothing refused: nothing said.
+    panel().importChosen ({ bad });
+    EXPECT_EQ (failures.size(), 2u);
+    EXPECT_EQ (failures[1].first, "Presets not imported");
+    panel().importChosen ({ good });
+    EXPECT_EQ (failures.size(), 2u);
+    drainMessages();
+
+    // The nameless preset cannot hold a slot: its combo goes back to "-". The imported one can.
+    row (0).slotCombo.setSelectedItemIndex (4, juce::sendNotificationSync);
+    drainMessages();
+    EXPECT_EQ (row (0).slotCombo.getText(), "-");
+    row (3).slotCombo.setSelectedItemIndex (4, juce::sendNotificationSync);
+    drainMessages();
+    EXPECT_EQ (manager().getPresetName (3), "Imported");
+    EXPECT_EQ (row (3).slotCombo.getText(), "4");
+    EXPECT_EQ (manager().presets->slotOf ("Imported"), 3);
 }

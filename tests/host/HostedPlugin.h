@@ -201,13 +201,11 @@ inline std::unique_ptr<juce::XmlElement> readPluginXml (Format f, juce::AudioPlu
     return readPluginXml (f, blob);
 }
 
-/** The format's state blob that holds this state XML, as a host keeps it in a project; empty
-        when it cannot be made. An LV2 blob is the Turtle text of the plug-in's current state with
+/** The format's state blob that holds this plug-in state blob, as a host keeps it in a project;
+        empty when it cannot be made. An LV2 blob is the Turtle text of the plug-in's current state with
         its state string replaced. */
-inline juce::MemoryBlock makeStateBlob (Format f, juce::AudioPluginInstance& plugin, const juce::XmlElement& xml)
+inline juce::MemoryBlock makeStateBlob (Format f, juce::AudioPluginInstance& plugin, const juce::MemoryBlock& inner)
 {
-    juce::MemoryBlock inner;
-    juce::AudioProcessor::copyXmlToBinary (xml, inner);
     juce::MemoryBlock blob;
 
     if (f == Format::vst3)
@@ -231,6 +229,25 @@ inline juce::MemoryBlock makeStateBlob (Format f, juce::AudioPluginInstance& plu
     }
 
     return blob;
+}
+
+inline juce::MemoryBlock makeStateBlob (Format f, juce::AudioPluginInstance& plugin, const juce::XmlElement& xml)
+{
+    juce::MemoryBlock inner;
+    juce::AudioProcessor::copyXmlToBinary (xml, inner);
+    return makeStateBlob (f, plugin, inner);
+}
+
+/** The plug-in's state blob of this XML text, as copyXmlToBinary writes one: for texts that no
+    XmlElement could hold (or write) safely. */
+inline juce::MemoryBlock xmlTextBlob (const juce::String& text)
+{
+    const auto size = text.getNumBytesAsUTF8() + 1;
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) size);
+    out.write (text.toRawUTF8(), size);
+    return out.getMemoryBlock();
 }
 
 /** Hands the plug-in this state XML through the format's state blob, as a host restoring a

@@ -1,4 +1,5 @@
 #include "HostStates.h"
+#include "../engine/Xml.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 
@@ -131,6 +132,43 @@ TEST_P (HostedZarvel, StateRoundTripsIntoASecondInstance)
                                                              << first->toString();
 
     second->releaseResources();
+}
+
+// A project's state nested far deeper than the plug-in ever writes (the parser's recursion once
+// overflowed the stack): the instance loads nothing and keeps what it had. At the deepest nesting
+// allowed the state loads.
+TEST_P (HostedZarvel, ADeeplyNestedStateLoadsNothing)
+{
+    ASSERT_NE (plugin, nullptr);
+    const auto before = zh::readPluginXml (GetParam(), *plugin);
+    ASSERT_NE (before, nullptr);
+
+    const auto written = stateXml (twoRiffs());
+    const auto text = written->toString();
+    const auto rootEnd = text.lastIndexOf ("</");
+
+    // The state's root and depth - 1 levels of elements inside it.
+    const auto nestedState = [&] (int depth) {
+        return text.substring (0, rootEnd) + juce::String::repeatedString ("<x>", depth - 1)
+            + juce::String::repeatedString ("</x>", depth - 1) + text.substring (rootEnd);
+    };
+
+    for (const int depth : { 200000, zarvel::Xml::maxDepth + 1 })
+    {
+        const auto blob = zh::makeStateBlob (GetParam(), *plugin, zh::xmlTextBlob (nestedState (depth)));
+        ASSERT_FALSE (blob.isEmpty());
+        plugin->setStateInformation (blob.getData(), (int) blob.getSize());
+
+        const auto after = zh::readPluginXml (GetParam(), *plugin);
+        ASSERT_NE (after, nullptr) << depth;
+        EXPECT_TRUE (after->isEquivalentTo (before.get(), false)) << depth;
+    }
+
+    const auto blob = zh::makeStateBlob (GetParam(), *plugin, zh::xmlTextBlob (nestedState (zarvel::Xml::maxDepth)));
+    plugin->setStateInformation (blob.getData(), (int) blob.getSize());
+    const auto loaded = zh::readPluginXml (GetParam(), *plugin);
+    ASSERT_NE (loaded, nullptr);
+    EXPECT_TRUE (written->getChildByName ("Sequencer1")->isEquivalentTo (loaded->getChildByName ("Sequencer1"), true));
 }
 
 TEST_P (HostedZarvel, PlaysTheRiffsSampleExactlyIntoSilentAudio)

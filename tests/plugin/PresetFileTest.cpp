@@ -134,7 +134,16 @@ TEST_F (PresetFiles, TwoFilesOfOneNameAndTheVersionsRead)
         { fileText ("V4", "4.0"), true },
         { fileText ("V32", "3.2"), true },
         { fileText ("Old", "3.1.0"), false },
-        { fileText ("Ten", "10.0"), false },
+        { fileText ("Ten", "10.0"), true }, // numbers, not text
+        { fileText ("TenZero", "10.0.0"), true },
+        { fileText ("Padded", "03.01.02"), true },
+        { fileText ("Older", "2.99.99"), false },
+        { fileText ("Long", "3.1.0.9"), false },
+        { fileText ("Huge", "3.99999999999999999999"), true },
+        { fileText ("Word", "3.x"), false },
+        { fileText ("Gap", "3..1"), false },
+        { fileText ("Spaced", " 3.2"), false },
+        { fileText ("Trailing", "3.2."), false },
         { fileText ("None", ""), false },
         { fileText ("Case", "3.1.1", "kestravazarvel_preset"), false },
         { fileText ("Caps", "3.1.1", "KestravaZarvel_Preset", "PRESET"), true },
@@ -148,7 +157,7 @@ TEST_F (PresetFiles, TwoFilesOfOneNameAndTheVersionsRead)
     chosen.add (outside ("missing.kzp"));
 
     const auto imported = PresetFile::importFiles (manager(), chosen);
-    EXPECT_EQ (imported, juce::StringArray ({ "Keys_2", "Keys_3", "V4", "V32", "Caps" }));
+    EXPECT_EQ (imported, juce::StringArray ({ "Keys_2", "Keys_3", "V4", "V32", "Ten", "TenZero", "Padded", "Huge", "Caps" }));
 
     for (int i = 0; i < (int) std::size (files); ++i)
         EXPECT_EQ (PresetFile::readPreset (chosen[i]) != nullptr, files[i].read) << i;
@@ -158,6 +167,36 @@ TEST_F (PresetFiles, TwoFilesOfOneNameAndTheVersionsRead)
     EXPECT_EQ (manager().presets->findPreset ("Caps")->getTagName(), "PRESET");
     EXPECT_EQ (manager().presets->slotOf ("Keys_2"), -1);
     EXPECT_EQ (manager().loadedPreset, "Keys");
+}
+
+// A preset without a name gets one by the clash rule, so it can be loaded and given a slot; a
+// UTF-16 file is read as the presets and scales files are; files not read are listed.
+TEST_F (PresetFiles, NamelessAndUtf16FilesAreImportedAndRefusedOnesListed)
+{
+    const auto nameless = writePresetFile ("nameless.kzp", fileText (""));
+    const auto alsoNameless = writePresetFile ("also.kzp", "<KestravaZarvel_Preset v=\"3.1.1\"><Preset/></KestravaZarvel_Preset>");
+    const auto old = writePresetFile ("old.kzp", fileText ("Old", "3.1.0"));
+    auto wide = outside ("wide.kzp");
+    ASSERT_TRUE (wide.replaceWithText (fileText ("Wide"), true, true, "\n"));
+    auto wideBigEndian = outside ("wide-be.kzp");
+    {
+        juce::MemoryOutputStream bytes;
+        bytes.writeByte ((char) 0xfe);
+        bytes.writeByte ((char) 0xff);
+        for (auto c : fileText ("WideBE"))
+            bytes.writeShortBigEndian ((short) c);
+        ASSERT_TRUE (wideBigEndian.replaceWithData (bytes.getData(), bytes.getDataSize()));
+    }
+
+    juce::Array<juce::File> refused;
+    EXPECT_EQ (PresetFile::importFiles (manager(), { nameless, alsoNameless, old, wide, wideBigEndian }, &refused),
+               juce::StringArray ({ "Imported", "Imported_2", "Wide", "WideBE" }));
+    EXPECT_EQ (refused, juce::Array<juce::File> ({ old }));
+
+    manager().setAssignedFastPresetForPreset (manager().presets->indexOfPreset ("Imported"), 3);
+    manager().loadPreset ("Imported");
+    EXPECT_EQ (manager().loadedFastPreset.load(), 3);
+    EXPECT_EQ (manager().loadedPreset, "Imported");
 }
 
 TEST_F (PresetFiles, HostileFilesLoadSafelyAndInRange)

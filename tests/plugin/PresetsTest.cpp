@@ -378,16 +378,18 @@ TEST_F (Presets, FailedWriteKeepsThePreviousFile)
 
     {
         zt::ScopedFileSizeLimit full (100);
-        manager().savePreset ("Lead");
+        EXPECT_FALSE (manager().savePreset ("Lead"));
+        EXPECT_FALSE (manager().saveFastPreset (0)); // a new preset in the slot
+        EXPECT_FALSE (manager().saveFastPreset (0)); // over the slot's preset
         EXPECT_FALSE (manager().savePresetsToStorage());
     }
 
     EXPECT_EQ (file().loadFileAsString(), before);
     EXPECT_EQ (zt::fileNamesIn (user.folder()), filesBefore) << "no temporary file is left behind";
 
-    // The document kept the preset and the next write stores it.
-    manager().savePreset ("Pad");
-    EXPECT_EQ (namesOnDisk(), (Names { "Bass", "Lead", "Pad" }));
+    // The document kept the presets and the next write stores them.
+    EXPECT_TRUE (manager().savePreset ("Pad"));
+    EXPECT_EQ (namesOnDisk(), (Names { "Bass", "Lead", "Pad", "Preset 1" }));
 }
 
 TEST_F (Presets, InstancesInOneProcessShareThePresets)

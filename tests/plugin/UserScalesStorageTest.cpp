@@ -270,15 +270,37 @@ TEST_F (UserScalesStorage, FailedWriteKeepsThePreviousFile)
 
     {
         zt::ScopedFileSizeLimit full ((rlim_t) before.length());
-        manager().saveUserScale ("Two");
+        EXPECT_FALSE (manager().saveUserScale ("Two"));
         EXPECT_FALSE (manager().saveUserScalesToStorage());
+        EXPECT_FALSE (manager().removeUserScale (99));
+        EXPECT_EQ (table(), "58:One:0 59:Two:0") << "kept for a later save";
     }
 
     EXPECT_EQ (file().loadFileAsString(), before);
     EXPECT_EQ (zt::fileNamesIn (user.folder()), juce::StringArray ({ "presets.xml", "scales.xml" }));
 
-    manager().removeUserScale (99);
+    EXPECT_TRUE (manager().removeUserScale (99));
     EXPECT_EQ (tableOnDisk(), "58:One:0 59:Two:0");
+}
+
+// More entries without ids than there are ids: the start takes one pass over the file (it once
+// took minutes), the entries fill the id space and the rest are dropped.
+TEST_F (UserScalesStorage, AFileOfMoreScalesThanIdsLoadsInOnePass)
+{
+    constexpr int entries = 70000;
+    writeFile ("<KestravaZarvel_Scales>" + juce::String::repeatedString ("<Scale name=\"s\"><I>3</I></Scale>", entries)
+               + "</KestravaZarvel_Scales>");
+    build();
+
+    const auto scales = UserScales::getInstance().getScales();
+    ASSERT_EQ ((int) scales.size(), 0x10000 - Global::firstUserScaleId);
+    std::set<u16> ids;
+    for (auto& s : scales)
+        ids.insert (s.id);
+    EXPECT_EQ (ids.size(), scales.size());
+    EXPECT_EQ (*ids.begin(), Global::firstUserScaleId);
+    EXPECT_EQ (scales.back().id, 0xffff);
+    EXPECT_EQ (scales.back().notes, (std::set<u8> { 0, 3 }));
 }
 
 TEST_F (UserScalesStorage, AnotherInstanceReloadsTheTableWithoutTakingScalesFromRunningRiffs)

@@ -55,6 +55,10 @@ Editor::Editor (Processor& p)
     tempoPanel->closeButton.addListener (this);
     addAndMakeVisible (*tempoPanel);
 
+    reportFailure = [this] (const juce::String& title, const juce::String& message) {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, {}, this);
+    };
+
     userScalePanel = std::make_unique<UserScalePanel>();
     userScalePanel->closeButton.addListener (this);
     addAndMakeVisible (*userScalePanel);
@@ -374,8 +378,8 @@ void Editor::applyTempo (double t)
 
 void Editor::saveScaleFromPanel (juce::String name)
 {
-    if (name.isNotEmpty())
-        manager.saveUserScale (name);
+    if (name.isNotEmpty() && ! manager.saveUserScale (name))
+        reportFailure ("Scale not saved", "\"" + name + "\" could not be written to " + manager.scalesFile.getFullPathName() + ".");
 }
 
 void Editor::openUserScalePanel()

@@ -71,8 +71,11 @@ public:
     /** The tempo panel's "Set": a tempo of 20 to 999 for the Standalone's own transport. */
     void applyTempo (double tempo);
 
-    /** The user-scale panel's "Save". */
+    /** The user-scale panel's "Save"; tells the user when the scale could not be stored. */
     void saveScaleFromPanel (juce::String name);
+
+    /** Tells the user a scale could not be stored; an alert window unless replaced. */
+    std::function<void (const juce::String& title, const juce::String& message)> reportFailure;
 
     /** The scale menu's "Save new scale..": opens the user-scale panel. */
     void openUserScalePanel();

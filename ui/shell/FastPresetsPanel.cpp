@@ -2,6 +2,7 @@
 #include "Colours.h"
 #include "MidiMappingPanel.h"
 #include "Percent.h"
+#include "PresetsPanel.h"
 #include <utility>
 
 namespace zarvel
@@ -16,6 +17,10 @@ FastPresetsPanel::FastPresetsPanel (Manager& m)
     : manager (m),
       litSlot (m.loadedFastPreset.load())
 {
+    reportFailure = [this] (const juce::String& title, const juce::String& message) {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, {}, this);
+    };
+
     for (int i = 0; i < numSlots; ++i)
     {
         auto b = std::make_shared<PresetButton> (manager.playhead);
@@ -112,7 +117,7 @@ void FastPresetsPanel::mouseDown (const juce::MouseEvent& e)
     // An empty slot saves at once, wherever the mouse goes next.
     if (presetButtons[(size_t) slot]->isEmptySlot())
     {
-        manager.saveFastPreset ((u8) slot);
+        save (slot);
         return;
     }
 
@@ -128,12 +133,23 @@ void FastPresetsPanel::timerCallback()
     if (pressedSlot < 0)
         return;
 
-    manager.saveFastPreset ((u8) pressedSlot);
-
     auto& button = *presetButtons[(size_t) pressedSlot];
-    button.flash();
+
+    // The flash says it is saved: not when the file could not be written.
+    if (save (pressedSlot))
+        button.flash();
+
     button.cancelPress();
     longPressDone = true;
+}
+
+bool FastPresetsPanel::save (int slot)
+{
+    if (manager.saveFastPreset ((u8) slot))
+        return true;
+
+    reportFailure ("Preset not saved", PresetsPanel::notWrittenMessage (manager, fastPresetName (slot)));
+    return false;
 }
 
 void FastPresetsPanel::mouseUp (const juce::MouseEvent& e)

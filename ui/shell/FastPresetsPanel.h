@@ -4,6 +4,7 @@
 #include "PresetButton.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace zarvel
@@ -42,6 +43,9 @@ public:
 
     std::array<std::shared_ptr<PresetButton>, numSlots> presetButtons;
 
+    /** Tells the user a save could not be written; an alert window unless replaced. */
+    std::function<void (const juce::String& title, const juce::String& message)> reportFailure;
+
 private:
     void assignedFastPresetChanged (int preset, int slot) override;
     void loadedFastPresetChanged (int slot) override;
@@ -51,6 +55,8 @@ private:
     void wakeLitSlot();
 
     juce::String fastPresetName (int slot) const;
+    /** Saves the slot's preset; tells the user and returns false when it was not written. */
+    bool save (int slot);
     void updateTexts();
 
     /** The slot of a mouse event on a slot button; -1 for the bar's own background. */

@@ -273,7 +273,13 @@ void PresetsPanel::loadedPresetChanged (juce::String)
 
 void PresetsPanel::comboBoxChanged (juce::ComboBox* combo)
 {
-    manager.setAssignedFastPresetForPreset (combo->getName().getIntValue(), combo->getSelectedItemIndex() - 1);
+    const int row = combo->getName().getIntValue();
+    manager.setAssignedFastPresetForPreset (row, combo->getSelectedItemIndex() - 1);
+
+    // The manager may refuse (a preset without a name has no slot): show what it holds.
+    const auto name = manager.getPresetName (row);
+    const juce::ScopedLock sl (manager.presets->lock);
+    combo->setSelectedItemIndex (manager.presets->slotOf (name) + 1, juce::dontSendNotification);
 }
 
 //==============================================================================
@@ -284,9 +290,21 @@ void PresetsPanel::save()
     if (name.isEmpty())
         return;
 
-    manager.savePreset (name);
+    const bool written = manager.savePreset (name);
     presetsList.updateContent();
+
+    if (! written)
+    {
+        reportFailure ("Preset not saved", PresetsPanel::notWrittenMessage (manager, name));
+        return;
+    }
+
     closeButton.triggerClick();
+}
+
+juce::String PresetsPanel::notWrittenMessage (const Manager& m, const juce::String& presetName)
+{
+    return "\"" + presetName + "\" is kept for this session, but " + m.presetsFile.getFullPathName() + " could not be written.";
 }
 
 void PresetsPanel::launch (const juce::String& title, const juce::File& start, const juce::String& pattern, int flags,
@@ -341,8 +359,31 @@ void PresetsPanel::importChosen (const juce::Array<juce::File>& results)
     rememberFolder (results.getFirst());
     const int selectedRow = presetsList.getSelectedRow();
     const auto selectedName = manager.getPresetName (selectedRow);
-    PresetFile::importFiles (manager, results);
+    juce::Array<juce::File> refused;
+    bool stored = true;
+    const auto names = PresetFile::importFiles (manager, results, &refused, &stored);
     updateRows (selectedRow, selectedName);
+
+    juce::StringArray lines;
+
+    if (! refused.isEmpty())
+    {
+        lines.add ("These files are not preset files this version can read:");
+
+        for (auto& f : refused)
+            lines.add (f.getFullPathName());
+    }
+
+    if (! stored)
+        lines.add ((lines.isEmpty() ? "" : "\n") + notWrittenMessage (manager, names.joinIntoString ("\", \"")));
+
+    if (lines.isEmpty())
+        return;
+
+    const auto title = refused.isEmpty()   ? "Presets not saved"
+        : refused.size() == results.size() ? "Presets not imported"
+                                           : "Some presets not imported";
+    reportFailure (title, lines.joinIntoString ("\n"));
 }
 
 void PresetsPanel::saveMidiFile()

@@ -55,6 +55,9 @@ public:
     /** Tells the user an operation failed; an alert window unless replaced. */
     std::function<void (const juce::String& title, const juce::String& message)> reportFailure;
 
+    /** What the user is told when a preset could not be written to the presets file. */
+    static juce::String notWrittenMessage (const Manager&, const juce::String& presetName);
+
     /** One preset: slot combo, marker, name, export and delete. */
     struct Row : juce::Component
     {

@@ -1,0 +1,218 @@
+#include "Xml.h"
+#include <cstring>
+
+namespace zarvel
+{
+namespace
+{
+    // As JUCE's parser sees UTF-8 text: white space is ASCII only, and names are made of these
+    // ASCII characters (a name with any other character is refused, not guessed at).
+    bool isSpace (char c) { return c == ' ' || (c >= 9 && c <= 13); }
+
+    bool isNameChar (char c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
+            || c == ':' || c == '.';
+    }
+
+    bool startsWith (const char* p, const char* prefix) { return std::strncmp (p, prefix, std::strlen (prefix)) == 0; }
+
+    /** Walks the text along the path of juce::XmlDocument, keeping count of the open elements. */
+    class Scan
+    {
+    public:
+        Scan (const char* text, int maxDepth)
+            : p (text),
+              limit (maxDepth)
+        {}
+
+        int run()
+        {
+            if (! skipSpace() || *p != '<')
+                return 0; // no element: the parser reads nothing either
+
+            if (p[1] == '!')
+                return -1; // a DOCTYPE may define entities that expand to markup, or to themselves
+
+            if (! startTag())
+                return -1;
+
+            while (depth > 0)
+                if (! contentStep())
+                    return -1;
+
+            return deepest;
+        }
+
+    private:
+        const char* p;
+        const int limit;
+        int depth = 0, deepest = 0;
+
+        /** White space, comments and processing instructions, where the parser skips them (also
+            inside a tag); false at an unterminated one. Between an element's children a processing
+            instruction is refused: the parser steps back over it when text follows, and loops. */
+        bool skipSpace (bool instructions = true)
+        {
+            for (;;)
+            {
+                while (isSpace (*p))
+                    ++p;
+
+                const char* end = nullptr;
+
+                if (startsWith (p, "<!--"))
+                    end = std::strstr (p + 4, "-->");
+                else if (startsWith (p, "<?") && instructions)
+                    end = std::strstr (p + 2, "?>");
+                else
+                    return true;
+
+                if (end == nullptr)
+                    return false;
+
+                p = end + (p[1] == '!' ? 3 : 2);
+            }
+        }
+
+        /** At '&': the parser takes everything up to the next ';' as the reference (a character
+            reference may stop earlier). With no markup and no quote in that stretch, how much of it
+            the parser takes changes nothing; an entity named "<a>..." would be parsed as elements. */
+        bool skipEntity()
+        {
+            const auto* end = std::strchr (p, ';');
+
+            if (end == nullptr)
+                return false;
+
+            for (auto* c = p + 1; c < end; ++c)
+                if (*c == '<' || *c == '>' || *c == '"' || *c == '\'')
+                    return false;
+
+            p = end + 1;
+            return true;
+        }
+
+        bool skipName()
+        {
+            if (! isNameChar (*p))
+                return false;
+
+            while (isNameChar (*p))
+                ++p;
+
+            return static_cast<unsigned char> (*p) < 0x80;
+        }
+
+        /** At the '<' of a start tag: its name and attributes. Opens an element unless the tag
+            closes itself. */
+        bool startTag()
+        {
+            ++p;
+
+            if (! isNameChar (*p) && ! skipSpace()) // the parser allows a gap after '<'
+                return false;
+
+            if (! skipName())
+                return false;
+
+            for (;;)
+            {
+                if (! skipSpace())
+                    return false;
+
+                if (p[0] == '/' && p[1] == '>')
+                {
+                    p += 2;
+                    return true;
+                }
+
+                if (*p == '>')
+                {
+                    ++p;
+                    deepest = juce::jmax (deepest, ++depth);
+                    return depth <= limit;
+                }
+
+                if (! skipName() || ! skipSpace() || *p != '=')
+                    return false;
+
+                ++p;
+
+                if (! skipSpace() || (*p != '"' && *p != '\''))
+                    return false;
+
+                const auto quote = *p++;
+
+                while (*p != quote)
+                {
+                    if (*p == 0)
+                        return false;
+
+                    if (*p != '&')
+                        ++p;
+                    else if (! skipEntity())
+                        return false;
+                }
+
+                ++p;
+            }
+        }
+
+        /** One step inside an open element: a tag, a CDATA section or a run of text. */
+        bool contentStep()
+        {
+            if (! skipSpace (false) || *p == 0 || startsWith (p, "<?"))
+                return false; // at the end: unmatched tags, which the parser refuses too
+
+            if (*p == '<')
+            {
+                if (p[1] == '/')
+                {
+                    const auto* end = std::strchr (p, '>');
+
+                    if (end == nullptr)
+                        return false;
+
+                    p = end + 1;
+                    --depth;
+                    return true;
+                }
+
+                if (startsWith (p + 1, "![CDATA["))
+                {
+                    const auto* end = std::strstr (p + 9, "]]>");
+
+                    if (end == nullptr)
+                        return false;
+
+                    p = end + 3;
+                    return true;
+                }
+
+                return startTag();
+            }
+
+            // Text up to the next '<' (a comment there is skipped by the next step, as the parser
+            // skips it inside the text).
+            while (*p != '<')
+            {
+                if (*p == 0)
+                    return false;
+
+                if (*p != '&')
+                    ++p;
+                else if (! skipEntity())
+                    return false;
+            }
+
+            return true;
+        }
+    };
+} // namespace
+
+int Xml::nestingDepth (const char* utf8, int limit)
+{
+    return utf8 != nullptr ? Scan (utf8, limit).run() : 0;
+}
+} // namespace zarvel
