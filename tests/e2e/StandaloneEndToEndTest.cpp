@@ -159,13 +159,11 @@ TEST_F (EndToEnd, GridStepsDiceUndoAndRiffCopyReachTheSavedState)
     ASSERT_TRUE (app.click (area (*editor->headerPanel->undoButton).getCentre()));
     ASSERT_TRUE (app.waitForScreen ([&] (auto& s) { return cellIsEmpty (s, 0, 8, pitch + 2); }));
 
-    // Riff 2 selected: its empty page, and the selection backdrop (wider than a button, shifted
-    // left) moves on: a point left of the first button that only its backdrop covers, and one right
-    // of the second that only that one's covers.
+    // Riff 2 selected: its empty page, and the selection tab moves on: a point inside each button,
+    // left of its name, that only that button's tab covers.
     auto backdropPoint = [&] (int i) {
         auto b = area (*editor->controlPanel->riffButtons[(size_t) i]);
-        return i == 0 ? juce::Point<int> (b.getX() - b.getWidth() * 2 / 3, b.getY() + b.getHeight() / 8)
-                      : juce::Point<int> (b.getRight() + b.getWidth() / 10, b.getY() + b.getHeight() / 8);
+        return juce::Point<int> (b.getCentreX() - b.getWidth() * 2 / 5, b.getCentreY());
     };
     const auto before = app.screenshot();
     const auto selectedFill = before.getPixelAt (backdropPoint (0).x, backdropPoint (0).y);
