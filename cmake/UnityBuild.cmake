@@ -30,4 +30,10 @@ function(zarvel_unity_batches target size)
         endif()
     endforeach()
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+
+    # GCC takes a batched file for a header and warns of every class whose base lies in an
+    # anonymous namespace (each test fixture); compiled alone, the same file gives no warning.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
 endfunction()
