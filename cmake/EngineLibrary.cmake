@@ -26,7 +26,8 @@ target_link_libraries(zarvel_engine_juce_headers INTERFACE zarvel_juce_settings)
 
 file(GLOB zarvel_engine_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/engine/*.cpp)
 add_library(zarvel_engine STATIC ${zarvel_engine_sources})
-zarvel_own_sources(${zarvel_engine_sources})
+zarvel_own_code(zarvel_engine)
+zarvel_unity_batches(zarvel_engine 7 ${zarvel_engine_sources})
 target_include_directories(zarvel_engine
     PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/engine
     PRIVATE ${zarvel_engine_modules_folder}
@@ -40,3 +41,4 @@ add_library(zarvel_engine_juce_modules STATIC)
 target_link_libraries(zarvel_engine_juce_modules PRIVATE
     ${zarvel_engine_modules}
     zarvel_juce_settings)
+zarvel_unoptimised_test_program(zarvel_engine_juce_modules)

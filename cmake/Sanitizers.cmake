@@ -5,8 +5,8 @@
 #   -DZARVEL_FUZZERS=ON                   libFuzzer programs (clang; tests/fuzz/run_state_fuzzer.sh)
 #
 # Every file takes the memory and thread sanitizers; the undefined-behaviour sanitizer is for our
-# own files only (zarvel_own_sources): on JUCE's large module files it costs more build time than
-# all the rest of a sanitizer build, for faults we could not mend there.
+# own files only (zarvel_own_code): on JUCE's large module files it costs more build time than all
+# the rest of a sanitizer build, for faults we could not mend there.
 
 set(ZARVEL_SANITIZE "" CACHE STRING "Sanitizers: empty, address,undefined or thread")
 option(ZARVEL_FUZZERS "Build the coverage-guided fuzzers (clang; a build folder of their own)" OFF)
@@ -27,20 +27,39 @@ if(ZARVEL_SANITIZE)
     add_link_options(-fsanitize=${ZARVEL_SANITIZE})
 endif()
 
-# Marks files as ours for the undefined-behaviour sanitizer. Call it from the CMakeLists.txt whose
-# targets compile the files: source properties are seen in their own directory only.
+# Marks a target's files as ours for the undefined-behaviour sanitizer. The option is the target's,
+# not the files', so that its files can still be compiled in batches (UnityBuild.cmake): JUCE's
+# module files a target compiles with ours take it off again.
+function(zarvel_own_code target)
+    if(zarvel_own_compile_options)
+        target_compile_options(${target} PRIVATE ${zarvel_own_compile_options})
+        get_target_property(modules juce::juce_core INTERFACE_JUCE_MODULE_PATH)
+        file(GLOB module_files ${modules}/*/*.cpp)
+        list(GET module_files 0 first)
+        get_property(options SOURCE ${first} TARGET_DIRECTORY ${target} PROPERTY COMPILE_OPTIONS)
+        if(NOT "-fno-sanitize=undefined" IN_LIST options)
+            set_property(SOURCE ${module_files} TARGET_DIRECTORY ${target}
+                APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=undefined)
+        endif()
+    endif()
+endfunction()
+
+# The same for files that cannot be batched, as a property of the files. Call it from the
+# CMakeLists.txt whose targets compile the files: source properties are seen in their own directory
+# only.
 function(zarvel_own_sources)
     if(zarvel_own_compile_options)
         set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS ${zarvel_own_compile_options})
     endif()
 endfunction()
 
-# Test files in a sanitizer build are compiled without optimisation: instrumenting the JUCE code
+# Test programs in a sanitizer build are compiled without optimisation: instrumenting the JUCE code
 # they instantiate at -O1 takes more than twice as long, and their own code is not what the
-# sanitizers are there to find faults in at speed. Same directory rule as above.
-function(zarvel_unoptimised_in_sanitizer_builds)
+# sanitizers are there to find faults in at speed. The same holds for the copies of JUCE's modules
+# that only test programs use (the engine tests' and the host's); the plug-in's own copy keeps -O1.
+function(zarvel_unoptimised_test_program target)
     if(ZARVEL_SANITIZE)
-        set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -O0)
+        target_compile_options(${target} PRIVATE -O0)
     endif()
 endfunction()
 

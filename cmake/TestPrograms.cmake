@@ -6,6 +6,7 @@
 #                                 labelled "threaded" too, and the ThreadSanitizer run takes those
 #     [TIMEOUT <seconds>]         per case (default 300)
 #     [MAIN <file>]               a main of the program's own in place of tests/TestMain.cpp
+#     [BATCH <files>]             test files per unity batch (default 5; UnityBuild.cmake)
 #     [LAUNCHER <command...>])    runs the program through a command: for an editor test program
 #                                 ${PROJECT_SOURCE_DIR}/tests/scripts/with_display.sh gives each
 #                                 case a virtual display of its own (Xvfb) when none is set
@@ -21,7 +22,7 @@ set(zarvel_test_main ${CMAKE_CURRENT_LIST_DIR}/../tests/TestMain.cpp)
 set(zarvel_test_helpers ${CMAKE_CURRENT_LIST_DIR}/../tests/AllocationCounter.cpp)
 
 function(zarvel_add_test_program target)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT;MAIN" "SOURCES;LINK;LABELS;THREADED;LAUNCHER")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT;MAIN;BATCH" "SOURCES;LINK;LABELS;THREADED;LAUNCHER")
     if(NOT arg_TIMEOUT)
         set(arg_TIMEOUT 300)
     endif()
@@ -31,8 +32,13 @@ function(zarvel_add_test_program target)
 
     # Each object file replaces operator new itself: from a static library it would not be linked.
     add_executable(${target} ${arg_SOURCES} ${arg_MAIN} ${zarvel_test_helpers})
-    zarvel_own_sources(${arg_SOURCES} ${arg_MAIN} ${zarvel_test_helpers})
-    zarvel_unoptimised_in_sanitizer_builds(${arg_SOURCES} ${arg_MAIN} ${zarvel_test_helpers})
+    zarvel_own_code(${target})
+    zarvel_unoptimised_test_program(${target})
+    # The main and the allocation counter stay files of their own.
+    if(NOT arg_BATCH)
+        set(arg_BATCH 5)
+    endif()
+    zarvel_unity_batches(${target} ${arg_BATCH} ${arg_SOURCES})
     target_link_libraries(${target} PRIVATE ${arg_LINK} GTest::gtest)
     if(arg_LAUNCHER)
         set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${arg_LAUNCHER})

@@ -5,15 +5,6 @@
 
 namespace zarvel
 {
-namespace
-{
-    template <typename T>
-    T limit (int low, int high, int value) noexcept
-    {
-        return (T) (value < low ? low : (value > high ? high : value));
-    }
-} // namespace
-
 Riff::Riff (Playhead& playheadIn, u8 riffIndexIn)
     : Notifier<RiffListener> (&lock),
       playhead (playheadIn),
@@ -212,7 +203,7 @@ void Riff::storeStep (u8 index, const Step& step, PendingPosts& posts)
 
 void Riff::storePitchForAllSteps (u8 pitch, bool notifyValue, PendingPosts& posts)
 {
-    pitch = limit<u8> (0, Limits::maxPitch, pitch);
+    pitch = Limits::clamped<u8> (0, Limits::maxPitch, pitch);
     values.pitchForAllSteps = pitch;
 
     for (auto& s : values.steps)
@@ -234,7 +225,7 @@ void Riff::storePitchForAllSteps (u8 pitch, bool notifyValue, PendingPosts& post
 
 void Riff::storeFieldForAllSteps (u8 Step::*field, u8& forAllSteps, u8 percent, bool notifyValue, Notification note, PendingPosts& posts)
 {
-    percent = limit<u8> (0, Limits::maxPercent, percent);
+    percent = Limits::clamped<u8> (0, Limits::maxPercent, percent);
     forAllSteps = percent;
 
     for (auto& s : values.steps)
@@ -278,7 +269,7 @@ void Riff::storeResetLocks (PendingPosts& posts)
 
 void Riff::storeStepsCount (u8 count, PendingPosts& posts)
 {
-    count = limit<u8> (1, Limits::maxSteps, count);
+    count = Limits::clamped<u8> (1, Limits::maxSteps, count);
 
     if (! posts.change (values.stepsCount, count, *this, stepsCountNote))
         return;
@@ -347,7 +338,7 @@ void Riff::storeInfinityTimes (u8 loops, PendingPosts& posts)
 
 void Riff::storeQuantization (NoteLength length, bool notifyValue, PendingPosts& posts)
 {
-    length = limit<NoteLength> (0, (int) noteLengthCount - 1, (int) length);
+    length = Limits::clamped<NoteLength> (0, (int) noteLengthCount - 1, (int) length);
 
     if (length == values.quantization)
         return;
@@ -394,7 +385,7 @@ void Riff::storeTie (bool on, PendingPosts& posts)
 
 void Riff::storeOctaveState (u8 state, bool transposeNotes, PendingPosts& posts)
 {
-    state = limit<u8> (0, Limits::maxOctaveState, state);
+    state = Limits::clamped<u8> (0, Limits::maxOctaveState, state);
 
     if (state == values.octaveState)
         return;
@@ -550,17 +541,17 @@ void Riff::setVolumeForAllSteps (u8 percent, bool notify)
 
 void Riff::setDurationForOneStep (u8 step, u8 percent)
 {
-    edit ([&] (auto& p) { storeFieldForOneStep (step, &Step::duration, limit<u8> (0, Limits::maxPercent, percent), p); });
+    edit ([&] (auto& p) { storeFieldForOneStep (step, &Step::duration, Limits::clamped<u8> (0, Limits::maxPercent, percent), p); });
 }
 
 void Riff::setVolumeForOneStep (u8 step, u8 percent)
 {
-    edit ([&] (auto& p) { storeFieldForOneStep (step, &Step::volume, limit<u8> (0, Limits::maxPercent, percent), p); });
+    edit ([&] (auto& p) { storeFieldForOneStep (step, &Step::volume, Limits::clamped<u8> (0, Limits::maxPercent, percent), p); });
 }
 
 void Riff::setDensityForOneStep (u8 step, u8 density)
 {
-    edit ([&] (auto& p) { storeFieldForOneStep (step, &Step::density, limit<u8> (Limits::minDensity, Limits::maxDensity, density), p); });
+    edit ([&] (auto& p) { storeFieldForOneStep (step, &Step::density, Limits::clamped<u8> (Limits::minDensity, Limits::maxDensity, density), p); });
 }
 
 void Riff::setOctaveState (u8 state, bool transposeNotes)

@@ -2,15 +2,6 @@
 
 namespace zarvel
 {
-namespace
-{
-    template <typename T>
-    T limit (int low, int high, int value) noexcept
-    {
-        return (T) (value < low ? low : (value > high ? high : value));
-    }
-}
-
 Step Step::sanitised() const noexcept
 {
     Step s = *this;
@@ -18,10 +9,10 @@ Step Step::sanitised() const noexcept
     s.active = active != 0 ? 1 : 0;
     // An empty step may keep an out-of-range pitch (a note transposed away); a note never does.
     if (s.initialized != 0)
-        s.pitch = limit<i32> (0, Limits::maxPitch, pitch);
-    s.duration = limit<u8> (0, Limits::maxPercent, duration);
-    s.volume = limit<u8> (0, Limits::maxPercent, volume);
-    s.density = limit<u8> (Limits::minDensity, Limits::maxDensity, density);
+        s.pitch = Limits::clamped<i32> (0, Limits::maxPitch, pitch);
+    s.duration = Limits::clamped<u8> (0, Limits::maxPercent, duration);
+    s.volume = Limits::clamped<u8> (0, Limits::maxPercent, volume);
+    s.density = Limits::clamped<u8> (Limits::minDensity, Limits::maxDensity, density);
     s.lockPitch = lockPitch != 0 ? 1 : 0;
     s.lockDuration = lockDuration != 0 ? 1 : 0;
     s.lockVolume = lockVolume != 0 ? 1 : 0;

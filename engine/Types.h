@@ -68,5 +68,12 @@ namespace Limits
     constexpr int maxDensity = 8;
     constexpr int maxOctaveState = 4;
     constexpr int maxShuffle = 100;
+
+    /** value brought into [low, high], as T. */
+    template <typename T>
+    constexpr T clamped (int low, int high, int value) noexcept
+    {
+        return (T) (value < low ? low : (value > high ? high : value));
+    }
 }
 } // namespace zarvel

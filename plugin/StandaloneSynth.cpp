@@ -11,7 +11,7 @@ namespace
     constexpr float pi = 3.1415927f;
 
     // Far above any real device, and low enough that the ramp length stays an int.
-    constexpr double maxSampleRate = 1.0e8;
+    constexpr double maxSynthRate = 1.0e8;
 }
 
 StandaloneSynth::SynthSound::~SynthSound() = default;
@@ -106,7 +106,7 @@ void StandaloneSynth::SynthVoice::setCurrentPlaybackSampleRate (double rate)
 {
     juce::SynthesiserVoice::setCurrentPlaybackSampleRate (rate);
 
-    const double r = std::isfinite (rate) ? juce::jlimit (1.0, maxSampleRate, rate) : 1.0;
+    const double r = std::isfinite (rate) ? juce::jlimit (1.0, maxSynthRate, rate) : 1.0;
 
     // 10 ms; the float factor makes 44.1 kHz give 440 samples.
     gain.reset ((int) std::floor ((double) 0.01f * r));

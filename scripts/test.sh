@@ -50,11 +50,12 @@ summary() {
 }
 trap summary EXIT
 
-# configure_and_build DIR "TARGETS" CMAKE-ARGS...: empty TARGETS builds everything.
+# configure_and_build DIR "TARGETS" CMAKE-ARGS...: empty TARGETS builds everything. One link runs
+# at a time for every four cores, beside the compiles.
 configure_and_build() {
     local dir=$1; shift
     local targets=$1; shift
-    cmake -S . -B "$dir" -G Ninja "$@" > /dev/null
+    cmake -S . -B "$dir" -G Ninja -DZARVEL_LINK_JOBS=$(( (jobs + 3) / 4 )) "$@" > /dev/null
     # shellcheck disable=SC2086
     cmake --build "$dir" --parallel "$jobs" ${targets:+--target $targets}
 }

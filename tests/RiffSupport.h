@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Riff.h"
+#include "UserScales.h"
 #include <string>
 
 namespace zarvel
@@ -38,6 +39,13 @@ inline std::string bytes (const juce::MidiMessage& m)
 {
     return juce::String::toHexString (m.getRawData(), m.getRawDataSize()).toStdString();
 }
+
+/** No user scales while it lives, nor after. */
+struct UserScalesGuard
+{
+    UserScalesGuard() { UserScales::getInstance().setScales ({}); }
+    ~UserScalesGuard() { UserScales::getInstance().setScales ({}); }
+};
 
 /** A step holding a sounding note at this pitch, every other field at its default. */
 inline Step note (int pitch)

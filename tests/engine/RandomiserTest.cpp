@@ -68,11 +68,7 @@ struct Randomiser : ::testing::Test
     }
 };
 
-struct UserScalesGuard
-{
-    UserScalesGuard() { UserScales::getInstance().setScales ({}); }
-    ~UserScalesGuard() { UserScales::getInstance().setScales ({}); }
-};
+using zt::UserScalesGuard;
 
 using E = zt::Events;
 }

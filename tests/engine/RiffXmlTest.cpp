@@ -10,11 +10,7 @@ namespace
 {
 using E = zt::Events;
 
-struct UserScalesGuard
-{
-    UserScalesGuard() { UserScales::getInstance().setScales ({}); }
-    ~UserScalesGuard() { UserScales::getInstance().setScales ({}); }
-};
+using zt::UserScalesGuard;
 
 /** Gives every field that the element carries a value other than its default. */
 void fill (Riff& r)

@@ -30,11 +30,7 @@ struct ScaleRecorder : Scale::Listener
     zt::Events events;
 };
 
-struct UserScalesGuard
-{
-    UserScalesGuard() { UserScales::getInstance().setScales ({}); }
-    ~UserScalesGuard() { UserScales::getInstance().setScales ({}); }
-};
+using zt::UserScalesGuard;
 }
 
 struct FitCase

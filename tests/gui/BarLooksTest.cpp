@@ -13,10 +13,10 @@ using namespace zarvel;
 
 namespace
 {
-const juce::Colour none = juce::Colours::transparentBlack;
-constexpr auto normal = juce::Button::buttonNormal;
-constexpr auto over = juce::Button::buttonOver;
-constexpr auto down = juce::Button::buttonDown;
+using zt::names::down;
+using zt::names::none;
+using zt::names::normal;
+using zt::names::over;
 
 struct PixelCase
 {
@@ -25,7 +25,7 @@ struct PixelCase
     juce::Colour expected;
 };
 
-struct TextCase
+struct BarTextCase
 {
     zt::ButtonPose pose;
     juce::Colour expected;
@@ -36,7 +36,7 @@ struct LookCase
     const char* name;
     std::unique_ptr<juce::LookAndFeel> look;
     std::vector<PixelCase> fills; // drawn with no text
-    std::vector<TextCase> text;
+    std::vector<BarTextCase> text;
     float fontShare; // font height as a share of the button height
 };
 

@@ -9,7 +9,7 @@ using namespace zarvel;
 
 namespace
 {
-std::string show (juce::Rectangle<int> r) { return r.toString().toStdString(); }
+std::string boundsText (juce::Rectangle<int> r) { return r.toString().toStdString(); }
 } // namespace
 
 TEST (ControlPanelLayout, BoundsAt820x95)
@@ -42,7 +42,7 @@ TEST (ControlPanelLayout, BoundsAt820x95)
     };
 
     for (size_t i = 0; i < cases.size(); ++i)
-        EXPECT_EQ (show (cases[i].first), show (cases[i].second)) << "case " << i;
+        EXPECT_EQ (boundsText (cases[i].first), boundsText (cases[i].second)) << "case " << i;
 
     EXPECT_EQ (l.motionIndent, (std::array<int, 3> { 6, 6, 5 }));
     EXPECT_EQ (l.lockDiceIndent, 5);
@@ -63,12 +63,12 @@ TEST (ControlPanelLayout, BoundsAt1024x119AndNothingNegativeWhenTiny)
 {
     // The control panel of the default 1024 x 768 window.
     const auto l = ControlPanelLayout::forSize (1024, 119);
-    EXPECT_EQ (show (l.fitToScale), show ({ 167, 82, 33, 33 }));
-    EXPECT_EQ (show (l.scaleCombo), show ({ 200, 82, 133, 33 }));
-    EXPECT_EQ (show (l.activeNotes), show ({ 766, 82, 51, 33 }));
-    EXPECT_EQ (show (l.dice), show ({ 477, 24, 70, 70 }));
-    EXPECT_EQ (show (l.riffButtons[0]), show ({ 133, 0, 47, 47 }));
-    EXPECT_EQ (show (l.allButton), show ({ 337, 0, 47, 47 }));
+    EXPECT_EQ (boundsText (l.fitToScale), boundsText ({ 167, 82, 33, 33 }));
+    EXPECT_EQ (boundsText (l.scaleCombo), boundsText ({ 200, 82, 133, 33 }));
+    EXPECT_EQ (boundsText (l.activeNotes), boundsText ({ 766, 82, 51, 33 }));
+    EXPECT_EQ (boundsText (l.dice), boundsText ({ 477, 24, 70, 70 }));
+    EXPECT_EQ (boundsText (l.riffButtons[0]), boundsText ({ 133, 0, 47, 47 }));
+    EXPECT_EQ (boundsText (l.allButton), boundsText ({ 337, 0, 47, 47 }));
 
     for (auto size : { juce::Point<int> (0, 0), juce::Point<int> (3, 2), juce::Point<int> (40, 1) })
     {

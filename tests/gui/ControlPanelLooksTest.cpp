@@ -16,9 +16,9 @@ namespace C = zarvel::Colours;
 
 namespace
 {
-constexpr auto normal = juce::Button::buttonNormal;
-constexpr auto over = juce::Button::buttonOver;
-constexpr auto down = juce::Button::buttonDown;
+using zt::names::down;
+using zt::names::normal;
+using zt::names::over;
 
 /** A catalogue image drawn fitted into area of a surface of the given size. */
 juce::Image drawn (const std::unique_ptr<juce::Drawable>& d, int w, int h, juce::Rectangle<float> area)

@@ -18,6 +18,17 @@
 */
 namespace zt
 {
+/** Names many test files use: button states, the empty colour and modifier keys. */
+namespace names
+{
+    constexpr auto normal = juce::Button::buttonNormal;
+    constexpr auto over = juce::Button::buttonOver;
+    constexpr auto down = juce::Button::buttonDown;
+    inline const juce::Colour none = juce::Colours::transparentBlack;
+    inline const juce::ModifierKeys ctrl (juce::ModifierKeys::commandModifier);
+    inline const juce::ModifierKeys shift (juce::ModifierKeys::shiftModifier);
+} // namespace names
+
 //==============================================================================
 /** Paints f into a new transparent ARGB image of the given size. */
 inline juce::Image render (int width, int height, const std::function<void (juce::Graphics&)>& f)

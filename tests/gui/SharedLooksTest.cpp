@@ -10,10 +10,10 @@ using namespace zarvel;
 
 namespace
 {
-const juce::Colour none = juce::Colours::transparentBlack;
-constexpr auto normal = juce::Button::buttonNormal;
-constexpr auto over = juce::Button::buttonOver;
-constexpr auto down = juce::Button::buttonDown;
+using zt::names::down;
+using zt::names::none;
+using zt::names::normal;
+using zt::names::over;
 
 struct FillCase
 {

@@ -37,8 +37,8 @@ struct StepGrid : PianoRoll
     }
 };
 
-const juce::ModifierKeys ctrl (juce::ModifierKeys::commandModifier);
-const juce::ModifierKeys shift (juce::ModifierKeys::shiftModifier);
+using zt::names::ctrl;
+using zt::names::shift;
 } // namespace
 
 TEST_F (StepGrid, PressSetsMutesMovesAndErases)

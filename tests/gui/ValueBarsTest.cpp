@@ -41,8 +41,8 @@ struct ValueBars : PianoRoll
     }
 };
 
-const juce::ModifierKeys ctrl (juce::ModifierKeys::commandModifier);
-const juce::ModifierKeys shift (juce::ModifierKeys::shiftModifier);
+using zt::names::ctrl;
+using zt::names::shift;
 } // namespace
 
 TEST_F (ValueBars, PressSetsTheValueUnderThePointer)

@@ -82,6 +82,12 @@ bool fakeClick (int x, int y);
 /** The deepest window that shows the screen point; 0 without a display. */
 unsigned long windowAt (int x, int y);
 
+/** Moves the X server's own pointer to the screen point. False without a display or XTEST. */
+bool fakeMove (int x, int y);
+
+/** The screen's pixels in the rectangle, row by row; empty without a display. */
+std::vector<unsigned long> screenPixels (int x, int y, int width, int height);
+
 /** One MIDI event as text, its time on the host timeline first: "6001 on 61 v127 ch1". */
 inline std::string describe (juce::int64 time, const juce::MidiMessage& m)
 {

@@ -244,13 +244,16 @@ TEST_P (HostedEditor, OpensAndClosesAgainAndAgainWhileProjectsLoadFromAnotherThr
 
         if (round % 3 == 1)
         {
-            // Three projects in a row; JUCE's VST3 hosting takes the host's message lock for each,
-            // so the loop runs meanwhile.
+            // Three projects in a row, each under the host's message lock: JUCE's hosting may only
+            // be called on the message thread or under its lock (its LV2 hosting maps URIs in
+            // tables the message thread uses too; its VST3 hosting takes the lock itself). The loop
+            // runs between the loads.
             std::atomic<bool> done { false };
             std::thread loader ([&] {
                 for (int i = 0; i < 3; ++i)
                 {
                     const auto& blob = blobs[(round + i) % 2];
+                    const juce::MessageManagerLock lock;
                     plugin->setStateInformation (blob.getData(), (int) blob.getSize());
                 }
 

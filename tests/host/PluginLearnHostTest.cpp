@@ -3,6 +3,10 @@
 // controller sent by the host is learnt and kept in the plug-in's state.
 #include "HostedPlugin.h"
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
 
 using zh::Format;
 
@@ -54,54 +58,84 @@ TEST_P (HostedLearning, AnArmedBoxLearnsTheControllerTheHostSends)
     sendController (20, 100);
     EXPECT_EQ (mappedCommand (GetParam(), *plugin, 20), -1);
 
-    // A machine under load may lose a click of a view that is still settling (the LV2 view more
-    // often than the VST3 one): then the editor is opened afresh, Learn off again, and the two
-    // clicks are made once more.
-    int command = -1;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
 
-    for (int attempt = 0; attempt < 3 && command == -1; ++attempt)
-    {
-        SCOPED_TRACE ("attempt " + std::to_string (attempt + 1));
-        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-        ASSERT_NE (editor, nullptr);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
+    // The header's Learn toggle, and the learn box the overlay puts over the bottom bar's Shift
+    // Left (52), in the 1024 x 768 window.
+    const auto origin = editor->getScreenPosition();
+    const auto learnToggle = origin + juce::Point<int> (837, 40);
+    const auto learnBox = origin + juce::Point<int> (186, 728);
+    const auto hostWindow = (unsigned long) (juce::pointer_sized_uint) editor->getWindowHandle();
+    const auto embedded = [&] (juce::Point<int> p) {
+        const auto w = zh::windowAt (p.x, p.y);
+        return w != 0 && w != hostWindow;
+    };
+    const auto around = [] (juce::Point<int> p) { return zh::screenPixels (p.x - 6, p.y - 6, 13, 13); };
+    const auto painted = [&] (juce::Point<int> p) {
+        const auto pixels = around (p);
+        return std::any_of (pixels.begin(), pixels.end(), [] (auto c) { return (c & 0xffffff) != 0; });
+    };
 
-        // The plug-in's own window, inside the host's, shows at the places clicked below.
-        const auto origin = editor->getScreenPosition();
-        const auto hostWindow = (unsigned long) (juce::pointer_sized_uint) editor->getWindowHandle();
-        const auto embedded = [&] (int x, int y) {
-            const auto w = zh::windowAt (origin.x + x, origin.y + y);
-            return w != 0 && w != hostWindow;
-        };
-
-        for (int i = 0; i < 100 && ! (embedded (837, 40) && embedded (186, 728)); ++i)
-            pump (50);
-
-        pump (300);
-        zh::drainMessages();
-        ASSERT_EQ (editor->getBounds().getHeight(), 768) << "the places below are those of the 1024 x 768 window";
-
-        // The header's Learn toggle, then the learn box over the bottom bar's Shift Left (52).
-        ASSERT_TRUE (zh::fakeClick (origin.x + 837, origin.y + 40));
-        pump (500);
-        ASSERT_TRUE (zh::fakeClick (origin.x + 186, origin.y + 728));
-
-        // The press reaches the plug-in when its window's events are read: until then a
-        // controller is not learnt, and is sent again.
-        for (int i = 0; i < 40 && command == -1; ++i)
+    // Waits until the state is reached, pumping both message loops. JUCE 7.0.5's X11 input can
+    // leave a pointer event in Xlib's queue until the next one arrives, as a hand on the mouse
+    // always sends: the pointer is moved by a pixel at `p` now and then while waiting.
+    const auto waitFor = [&] (const std::function<bool()>& reached, juce::Point<int> p) {
+        for (int i = 1; i <= 600; ++i)
         {
+            if (reached())
+                return true;
+
             pump (50);
-            sendController (20, 100);
-            command = mappedCommand (GetParam(), *plugin, 20);
+
+            if (i % 20 == 0)
+                zh::fakeMove (p.x + (i / 20) % 2, p.y);
         }
 
-        zh::closeEditor (editor);
-        pump (50);
-    }
+        return reached();
+    };
+
+    // The plug-in's view is up and has painted both places, and what it shows there has settled.
+    const auto settled = [&] (std::vector<unsigned long>& last) {
+        pump (250);
+        auto now = around (learnToggle);
+        const auto box = around (learnBox);
+        now.insert (now.end(), box.begin(), box.end());
+        return std::exchange (last, now) == now;
+    };
+    std::vector<unsigned long> view;
+    ASSERT_TRUE (waitFor ([&] { return embedded (learnToggle) && embedded (learnBox) && painted (learnToggle) && painted (learnBox) && settled (view); },
+                          learnToggle))
+        << "the plug-in's view did not show";
+    zh::drainMessages();
+    ASSERT_EQ (editor->getBounds().getHeight(), 768) << "the places clicked are those of the 1024 x 768 window";
+
+    // Learn on: the overlay's box covers Shift Left. The next click is made once the overlay has
+    // painted and the view is idle, so that it reaches the box and not the button under it.
+    const auto withoutOverlay = around (learnBox);
+    ASSERT_TRUE (zh::fakeClick (learnToggle.x, learnToggle.y));
+    ASSERT_TRUE (waitFor ([&] { return around (learnBox) != withoutOverlay; }, learnToggle)) << "Learn did not show its overlay";
+
+    ASSERT_TRUE (waitFor ([&] { return settled (view); }, learnToggle));
+
+    // The press arms the box (at once, on mouse-down); the host's next block with a controller
+    // learns it.
+    ASSERT_TRUE (zh::fakeClick (learnBox.x, learnBox.y));
+    int command = -1;
+    waitFor (
+        [&] {
+            sendController (20, 100);
+            command = mappedCommand (GetParam(), *plugin, 20);
+            return command != -1;
+        },
+        learnBox);
 
     EXPECT_EQ (command, 52);
 
+    zh::closeEditor (editor);
+    pump (50);
     plugin->releaseResources();
 }
 

@@ -2,7 +2,9 @@
 // the pointer, the plug-in's own view inside the host's window included. Kept apart from every
 // JUCE header: Xlib's macros clash with JUCE's names.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <vector>
 
 namespace zh
 {
@@ -46,5 +48,52 @@ bool fakeClick (int x, int y)
 
     XCloseDisplay (display);
     return ok;
+}
+} // namespace zh
+
+namespace zh
+{
+/** Moves the X server's own pointer to the screen point. False without a display or XTEST. */
+bool fakeMove (int x, int y)
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return false;
+
+    int event = 0, error = 0, major = 0, minor = 0;
+    const bool ok = XTestQueryExtension (display, &event, &error, &major, &minor) != 0;
+
+    if (ok)
+    {
+        XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
+        XSync (display, False);
+    }
+
+    XCloseDisplay (display);
+    return ok;
+}
+
+/** The screen's pixels in the rectangle, row by row, as the server holds them; empty without a
+    display. */
+std::vector<unsigned long> screenPixels (int x, int y, int width, int height)
+{
+    std::vector<unsigned long> pixels;
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return pixels;
+
+    if (auto* image = XGetImage (display, DefaultRootWindow (display), x, y, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap))
+    {
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                pixels.push_back (XGetPixel (image, column, row));
+
+        XDestroyImage (image);
+    }
+
+    XCloseDisplay (display);
+    return pixels;
 }
 } // namespace zh

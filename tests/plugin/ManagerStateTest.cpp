@@ -13,7 +13,7 @@ using zt::riffXml;
 using E = std::vector<std::string>;
 using zt::only;
 
-std::vector<juce::String> attributeNames (const juce::XmlElement& e)
+std::vector<juce::String> attributeNamesOf (const juce::XmlElement& e)
 {
     std::vector<juce::String> names;
 
@@ -104,12 +104,12 @@ TEST_F (ManagerState, SelectionAndAllModeKeepTheEditTargets)
 TEST_F (ManagerState, SavedLayoutOfTheFullStateAndThePresetSubset)
 {
     const auto full = save (false);
-    EXPECT_EQ (attributeNames (*full), (std::vector<juce::String> { "allMode", "midiInMode", "selectedRiff", "editor-width", "editor-height", "lock-mode", "loaded-preset" }));
+    EXPECT_EQ (attributeNamesOf (*full), (std::vector<juce::String> { "allMode", "midiInMode", "selectedRiff", "editor-width", "editor-height", "lock-mode", "loaded-preset" }));
     EXPECT_EQ (childNames (*full), (std::vector<juce::String> { "Sequencer0", "Sequencer1", "Sequencer2", "Sequencer3", "Midi" }));
     EXPECT_EQ (childNames (*full->getChildByName ("Midi")), (std::vector<juce::String> { "Inputs", "Outputs", "Mapping" }));
 
     const auto preset = save (true);
-    EXPECT_EQ (attributeNames (*preset), (std::vector<juce::String> { "allMode", "midiInMode", "selectedRiff" }));
+    EXPECT_EQ (attributeNamesOf (*preset), (std::vector<juce::String> { "allMode", "midiInMode", "selectedRiff" }));
     EXPECT_EQ (childNames (*preset), (std::vector<juce::String> { "Sequencer0", "Sequencer1", "Sequencer2", "Sequencer3" }));
 }
 

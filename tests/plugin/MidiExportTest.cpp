@@ -15,7 +15,7 @@ using Lines = std::vector<std::string>;
 
 namespace
 {
-Step note (int pitch, u8 duration = 100, u8 volume = 100, u8 density = 1)
+Step exportedNote (int pitch, u8 duration = 100, u8 volume = 100, u8 density = 1)
 {
     Step s;
     s.initialized = 1;
@@ -30,7 +30,7 @@ Step note (int pitch, u8 duration = 100, u8 volume = 100, u8 density = 1)
 void makeSixteenNotes (Riff& riff)
 {
     for (int i = 0; i < 16; ++i)
-        zt::step (riff, i) = note (60);
+        zt::step (riff, i) = exportedNote (60);
 }
 
 Lines sixteenNoteLines()
@@ -72,7 +72,7 @@ struct MidiExport : ::testing::Test
 
             const bool silent = text.startsWith ("s");
             const auto body = silent ? text.substring (1) : text;
-            auto s = note (body.upToFirstOccurrenceOf ("d", false, false).getIntValue(), duration);
+            auto s = exportedNote (body.upToFirstOccurrenceOf ("d", false, false).getIntValue(), duration);
 
             if (body.contains ("d"))
                 s.density = (u8) body.fromFirstOccurrenceOf ("d", false, false).getIntValue();
@@ -146,7 +146,7 @@ TEST_F (MidiExport, TempoEventFromBpm)
         { 120.0, 500000 }, { 90.0, 666667 }, { 140.0, 428571 }, { 0.0, 500000 }, { -30.0, 500000 }, { std::nan (""), 500000 }, { 1.0, 0xffffff }, { 1.0e9, 1 }
     };
 
-    zt::step (riff, 0) = note (60);
+    zt::step (riff, 0) = exportedNote (60);
 
     for (const auto& c : cases)
     {
@@ -165,7 +165,7 @@ TEST_F (MidiExport, VelocityFromVolume)
     } cases[] { { 0, 0 }, { 10, 13 }, { 50, 64 }, { 80, 102 }, { 100, 127 } };
 
     for (size_t i = 0; i < std::size (cases); ++i)
-        zt::step (riff, i) = note (60 + (int) i, 100, cases[i].volume);
+        zt::step (riff, i) = exportedNote (60 + (int) i, 100, cases[i].volume);
 
     riff.setRange ({ 0, (u8) (std::size (cases) - 1) });
     const auto lines = exportNotes();
@@ -230,7 +230,7 @@ TEST_F (MidiExport, ShuffleSplitsPairsFromRangeStart)
 
         // The range starts on an odd step: the pairs still begin at its start.
         for (int i = 3; i <= 8; ++i)
-            zt::step (riff, i) = note (60 + i);
+            zt::step (riff, i) = exportedNote (60 + i);
 
         riff.setRange ({ 3, 8 });
         Lines expected;
@@ -255,7 +255,7 @@ TEST_F (MidiExport, FullLengthNotesEndBeforeTheNextStarts)
     riff.setShuffle (5.3);
 
     for (int i = 0; i < 16; ++i)
-        zt::step (riff, i) = note (60);
+        zt::step (riff, i) = exportedNote (60);
 
     const auto lines = exportNotes();
     ASSERT_EQ (lines.size(), 32u);
@@ -302,7 +302,7 @@ TEST_F (MidiExport, OneForwardPassOverTheRange)
 {
     // Motion and octave state play no part; steps outside the range stay out.
     for (int i = 0; i < 8; ++i)
-        zt::step (riff, i) = note (60 + i);
+        zt::step (riff, i) = exportedNote (60 + i);
 
     riff.setRange ({ 2, 4 });
     riff.setMotion (Motion::backwards);
@@ -335,7 +335,7 @@ TEST_F (MidiExport, AllModeMergesActiveRiffsIntoOneTrack)
     {
         auto& r = *manager.sequencers[i];
         for (int k = 0; k < 4; ++k)
-            zt::step (r, k) = note (48 + 12 * i);
+            zt::step (r, k) = exportedNote (48 + 12 * i);
     }
 
     auto& riffs = manager.sequencers;
@@ -386,9 +386,9 @@ TEST_F (MidiExport, AllModeMergesActiveRiffsIntoOneTrack)
 
 TEST_F (MidiExport, SelectedRiffAloneAndInactiveGivesTheTempoTrackOnly)
 {
-    zt::step (riff, 0) = note (40);
+    zt::step (riff, 0) = exportedNote (40);
     auto& third = *manager.sequencers[2];
-    zt::step (third, 1) = note (70);
+    zt::step (third, 1) = exportedNote (70);
     manager.setSelectedRiff (2);
 
     EXPECT_EQ (exportRiff(), (Lines { "0 tempo 500000", "240 on 70 127", "480 off 70 0" }));
@@ -429,7 +429,7 @@ TEST_F (MidiExport, FailedExportKeepsTheOldFileAndSaysSo)
 
 TEST_F (MidiExport, WaitsForTheRiffLock)
 {
-    zt::step (riff, 0) = note (60);
+    zt::step (riff, 0) = exportedNote (60);
     std::atomic<bool> locked { false }, release { false }, done { false };
 
     std::thread holder ([&] {

@@ -678,7 +678,7 @@ TEST_F (PluginProcessor, VariedRiffsGiveTheRecordedOutput)
 //==============================================================================
 namespace
 {
-juce::MemoryBlock blobOf (const juce::XmlElement& xml)
+juce::MemoryBlock stateBlobOf (const juce::XmlElement& xml)
 {
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (xml, block);
@@ -710,7 +710,7 @@ TEST_F (PluginProcessor, StateBlobRoundTripsWithItsVersionLast)
     EXPECT_EQ (xml->getAttributeValue (last), "3.1.1");
 
     Processor other { std::make_unique<zt::FakeMidiDevices>() };
-    const auto blob = blobOf (*xml);
+    const auto blob = stateBlobOf (*xml);
     other.setStateInformation (blob.getData(), (int) blob.getSize());
 
     EXPECT_EQ (other.manager.selectedRiff.load(), 2);
@@ -727,7 +727,7 @@ TEST_F (PluginProcessor, StateWithALowerCaseRootIsAccepted)
     xml->setTagName ("kestravazarvel_state");
     xml->setAttribute ("selectedRiff", 3);
 
-    const auto blob = blobOf (*xml);
+    const auto blob = stateBlobOf (*xml);
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
     EXPECT_EQ (processor.manager.selectedRiff.load(), 3);
 }
@@ -740,7 +740,7 @@ TEST_F (PluginProcessor, GarbageStateBlobsAreIgnored)
     juce::XmlElement otherRoot ("SomethingElse");
     otherRoot.setAttribute ("selectedRiff", 3);
 
-    auto truncated = blobOf (*stateOf (processor));
+    auto truncated = stateBlobOf (*stateOf (processor));
     truncated.setSize (truncated.getSize() / 2);
 
     // The bare text, without the framework's header.
@@ -752,7 +752,7 @@ TEST_F (PluginProcessor, GarbageStateBlobsAreIgnored)
     for (size_t i = 0; i < noise.getSize(); ++i)
         noise[i] = (char) random.nextInt (256);
 
-    const juce::MemoryBlock blobs[] = { blobOf (otherRoot), truncated, text, noise, juce::MemoryBlock (8, true) };
+    const juce::MemoryBlock blobs[] = { stateBlobOf (otherRoot), truncated, text, noise, juce::MemoryBlock (8, true) };
 
     for (const auto& blob : blobs)
         processor.setStateInformation (blob.getData(), (int) blob.getSize());

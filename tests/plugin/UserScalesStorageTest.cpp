@@ -11,7 +11,7 @@ namespace
 using E = std::vector<std::string>;
 using zt::only;
 
-Step note (int pitch, bool sounding = true)
+Step stepOf (int pitch, bool sounding = true)
 {
     Step s;
     s.initialized = 1;
@@ -80,13 +80,13 @@ TEST_F (UserScalesStorage, SavesTheSelectedRiffsSoundingClassesAboveItsKey)
     manager().setAllMode (true); // only the selected riff counts, also in all mode
     auto& r = riff (1);
     r.setKey (2);
-    r.setStep (0, note (62));
-    r.setStep (1, note (65));
-    r.setStep (2, note (64, false)); // silent
-    r.setStep (4, note (69));
-    r.setStep (5, note (63)); // outside the range
+    r.setStep (0, stepOf (62));
+    r.setStep (1, stepOf (65));
+    r.setStep (2, stepOf (64, false)); // silent
+    r.setStep (4, stepOf (69));
+    r.setStep (5, stepOf (63)); // outside the range
     r.setRange ({ 0, 4 });
-    riff (0).setStep (0, note (61));
+    riff (0).setStep (0, stepOf (61));
     zt::RiffRecorder riffRec (r);
     riffRec.take();
     rec->take();
@@ -307,9 +307,9 @@ TEST_F (UserScalesStorage, AnotherInstanceReloadsTheTableWithoutTakingScalesFrom
 {
     build();
     auto& r = riff (0);
-    r.setStep (0, note (60));
-    r.setStep (1, note (63));
-    r.setStep (2, note (67));
+    r.setStep (0, stepOf (60));
+    r.setStep (1, stepOf (63));
+    r.setStep (2, stepOf (67));
     manager().saveUserScale ("Mine");
     ASSERT_EQ (r.getScale().getTypeId(), 58);
 

@@ -9,7 +9,7 @@ namespace zarvel
 {
 namespace
 {
-    constexpr int longPressMs = 1000;
+    constexpr int removePressMs = 1000;
 
     juce::String commandName (u8 id)
     {
@@ -60,7 +60,7 @@ void MidiMappingBox::mouseDown (const juce::MouseEvent& e)
 {
     // Clicks at once (triggered on mouse-down): the overlay makes this the command being learnt.
     juce::Button::mouseDown (e);
-    startTimer (longPressMs);
+    startTimer (removePressMs);
 }
 
 void MidiMappingBox::mouseUp (const juce::MouseEvent& e)
