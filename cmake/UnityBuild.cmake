@@ -1,7 +1,8 @@
 # The project's own sources are compiled in batches (unity builds): most of a file's compile time
 # is reading JUCE's and GoogleTest's headers, which a batch reads once. JUCE's own module files are
 # never batched (they are compiled one by one, as JUCE means them to be), nor are files that include
-# Xlib's headers (its macros and names clash with JUCE's and ours). A batch is one translation unit,
+# Xlib's headers (its macros and names clash with JUCE's and ours) or set a JUCE option before
+# JUCE's headers (in a batch an earlier file would have read them without it). A batch is one translation unit,
 # so a name in an anonymous namespace must be unique across the files of a target.
 #
 #   -DZARVEL_UNITY_BUILD=OFF    compiles every file by itself (to find which file a fault is in)
@@ -18,8 +19,8 @@ function(zarvel_unity_batches target size)
     set(batch 0)
     set(count 0)
     foreach(file ${ARGN})
-        file(STRINGS ${file} xlib REGEX "^#include <X11/")
-        if(xlib)
+        file(STRINGS ${file} alone REGEX "^#include <X11/|^#define JUCE_")
+        if(alone)
             continue()
         endif()
         set_property(SOURCE ${file} PROPERTY UNITY_GROUP ${target}_${batch})
