@@ -93,6 +93,23 @@ namespace
             return true;
         }
 
+        /** Text up to the stop character, entities checked on the way; false at the end. */
+        bool skipTextUpTo (char stop)
+        {
+            while (*p != stop)
+            {
+                if (*p == 0)
+                    return false;
+
+                if (*p != '&')
+                    ++p;
+                else if (! skipEntity())
+                    return false;
+            }
+
+            return true;
+        }
+
         bool skipName()
         {
             if (! isNameChar (*p))
@@ -144,16 +161,8 @@ namespace
 
                 const auto quote = *p++;
 
-                while (*p != quote)
-                {
-                    if (*p == 0)
-                        return false;
-
-                    if (*p != '&')
-                        ++p;
-                    else if (! skipEntity())
-                        return false;
-                }
+                if (! skipTextUpTo (quote))
+                    return false;
 
                 ++p;
             }
@@ -195,18 +204,7 @@ namespace
 
             // Text up to the next '<' (a comment there is skipped by the next step, as the parser
             // skips it inside the text).
-            while (*p != '<')
-            {
-                if (*p == 0)
-                    return false;
-
-                if (*p != '&')
-                    ++p;
-                else if (! skipEntity())
-                    return false;
-            }
-
-            return true;
+            return skipTextUpTo ('<');
         }
     };
 } // namespace

@@ -26,52 +26,47 @@ unsigned long windowAt (int x, int y)
     return (unsigned long) window;
 }
 
+namespace
+{
+    /** Runs the fake input through a connection of its own, and waits until the server has
+        handled it. False without a display or the XTEST extension. */
+    template <typename Input>
+    bool withXTest (Input&& input)
+    {
+        auto* display = XOpenDisplay (nullptr);
+
+        if (display == nullptr)
+            return false;
+
+        int event = 0, error = 0, major = 0, minor = 0;
+        const bool ok = XTestQueryExtension (display, &event, &error, &major, &minor) != 0;
+
+        if (ok)
+        {
+            input (display);
+            XSync (display, False);
+        }
+
+        XCloseDisplay (display);
+        return ok;
+    }
+} // namespace
+
 /** Moves the pointer to the screen point and clicks the left button there. False without a
     display or the XTEST extension. */
 bool fakeClick (int x, int y)
 {
-    auto* display = XOpenDisplay (nullptr);
-
-    if (display == nullptr)
-        return false;
-
-    int event = 0, error = 0, major = 0, minor = 0;
-    const bool ok = XTestQueryExtension (display, &event, &error, &major, &minor) != 0;
-
-    if (ok)
-    {
+    return withXTest ([&] (::Display* display) {
         XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
         XTestFakeButtonEvent (display, 1, True, CurrentTime);
         XTestFakeButtonEvent (display, 1, False, CurrentTime);
-        XSync (display, False);
-    }
-
-    XCloseDisplay (display);
-    return ok;
+    });
 }
-} // namespace zh
 
-namespace zh
-{
 /** Moves the X server's own pointer to the screen point. False without a display or XTEST. */
 bool fakeMove (int x, int y)
 {
-    auto* display = XOpenDisplay (nullptr);
-
-    if (display == nullptr)
-        return false;
-
-    int event = 0, error = 0, major = 0, minor = 0;
-    const bool ok = XTestQueryExtension (display, &event, &error, &major, &minor) != 0;
-
-    if (ok)
-    {
-        XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
-        XSync (display, False);
-    }
-
-    XCloseDisplay (display);
-    return ok;
+    return withXTest ([&] (::Display* display) { XTestFakeMotionEvent (display, -1, x, y, CurrentTime); });
 }
 
 /** The screen's pixels in the rectangle, row by row, as the server holds them; empty without a
