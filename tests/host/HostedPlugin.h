@@ -2,6 +2,7 @@
 
 #include "TestPlayHead.h"
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -84,6 +85,10 @@ unsigned long windowAt (int x, int y);
 
 /** Moves the X server's own pointer to the screen point. False without a display or XTEST. */
 bool fakeMove (int x, int y);
+
+/** Moves a top-level window by (dx, dy) through a connection of its own, and waits until the
+        server has done it. False without a display or the window. */
+bool moveWindowBy (unsigned long window, int dx, int dy);
 
 /** The screen's pixels in the rectangle, row by row; empty without a display. */
 std::vector<unsigned long> screenPixels (int x, int y, int width, int height);
@@ -269,8 +274,9 @@ inline bool writePluginXml (Format f, juce::AudioPluginInstance& plugin, const j
     return true;
 }
 
-/** Runs the message loop until every message posted so far has been delivered (or 2 s passed). */
-inline void drainMessages()
+/** Runs the message loop until every message posted so far has been delivered (or 2 s passed);
+    whether they were. */
+inline bool drainMessages()
 {
     auto done = std::make_shared<bool> (false);
     juce::MessageManager::callAsync ([done] { *done = true; });
@@ -278,18 +284,59 @@ inline void drainMessages()
 
     while (! *done && juce::Time::getMillisecondCounter() < end)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    return *done;
 }
 
-/** Closes a hosted editor. JUCE's X embedding posts callbacks that hold a plain pointer to the
-    host's view when the plug-in's window is configured (after a resize, say): under load one may
-    still wait in the queue when a test destroys the view at once. Hidden first, the queue drained
-    twice, then destroyed. */
+/** Detaches every X embedding in the component and its children from its embedded window; how
+    many there were. */
+inline int detachEmbeddedWindows (juce::Component& component)
+{
+    int count = 0;
+
+    if (auto* embedding = dynamic_cast<juce::XEmbedComponent*> (&component))
+    {
+        embedding->removeClient();
+        ++count;
+    }
+
+    for (auto* child : component.getChildren())
+        count += detachEmbeddedWindows (*child);
+
+    return count;
+}
+
+/** Closes a hosted editor. JUCE's X embedding (of both formats' views) answers each configure
+    event of its embedded window with a callback that holds a plain pointer to itself, and the loop
+    may read such an event after any drain, so a drain alone can leave a callback to run after the
+    view is gone. Detached from its window, an embedding posts no more of them, but only once the
+    host has handled the events of its making: an embedding takes as its window any window that the
+    server reports put into it, and the report of its own window being put there can still wait in
+    Xlib's queue (read there by a round trip outside the loop, it waits for the next event to reach
+    the connection). So first the editor's window is moved by a pixel from outside: once the host
+    has seen the move, it has handled every event queued before it. Then the embeddings are
+    detached (while the editor shows: JUCE's LV2 editor takes its view out when hidden), and the
+    drain delivers the callbacks already queued before the view is destroyed. */
 inline void closeEditor (std::unique_ptr<juce::AudioProcessorEditor>& editor)
 {
+    const auto before = editor->getScreenPosition();
+
+    if (moveWindowBy ((unsigned long) (juce::pointer_sized_uint) editor->getWindowHandle(), 1, 0))
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 10000;
+
+        while (editor->getScreenPosition() == before && juce::Time::getMillisecondCounter() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    detachEmbeddedWindows (*editor);
     editor->setVisible (false);
-    drainMessages();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    drainMessages();
+
+    while (! drainMessages())
+    {
+    }
+
     editor.reset();
 }
 }

@@ -69,6 +69,28 @@ bool fakeMove (int x, int y)
     return withXTest ([&] (::Display* display) { XTestFakeMotionEvent (display, -1, x, y, CurrentTime); });
 }
 
+/** Moves a top-level window by (dx, dy) through a connection of its own, and waits until the
+    server has done it. False without a display or the window. */
+bool moveWindowBy (unsigned long window, int dx, int dy)
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return false;
+
+    XWindowAttributes attributes;
+    const bool ok = XGetWindowAttributes (display, (::Window) window, &attributes) != 0;
+
+    if (ok)
+    {
+        XMoveWindow (display, (::Window) window, attributes.x + dx, attributes.y + dy);
+        XSync (display, False);
+    }
+
+    XCloseDisplay (display);
+    return ok;
+}
+
 /** The screen's pixels in the rectangle, row by row, as the server holds them; empty without a
     display. */
 std::vector<unsigned long> screenPixels (int x, int y, int width, int height)
