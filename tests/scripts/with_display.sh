@@ -8,23 +8,24 @@ if [ -n "${DISPLAY:-}" ]; then
     exec "$@"
 fi
 
-number_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3> "$number_file" > /dev/null 2>&1 &
+# The server writes its display number into the pipe once it takes connections; reading it waits
+# for that without polling, and finds the pipe closed if the server ends first. Without GLX: nothing
+# here draws with OpenGL, and the server starts in half the CPU time without Mesa's renderer.
+folder=$(mktemp -d)
+mkfifo "$folder/number"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -extension GLX 3> "$folder/number" > /dev/null 2>&1 &
 server=$!
-trap 'kill "$server" 2> /dev/null; wait "$server" 2> /dev/null; rm -f "$number_file"' EXIT
+trap 'kill "$server" 2> /dev/null; wait "$server" 2> /dev/null; rm -rf "$folder"' EXIT
 
-# The server writes its display number once it takes connections.
-tries=0
-while [ ! -s "$number_file" ]; do
-    if ! kill -0 "$server" 2> /dev/null || [ $tries -ge 200 ]; then
-        echo "with_display: Xvfb did not start" >&2
-        exit 1
-    fi
-    tries=$((tries + 1))
-    sleep 0.05
-done
+number=""
+read -r number < "$folder/number" || true
 
-DISPLAY=:$(head -n 1 "$number_file")
+if [ -z "$number" ]; then
+    echo "with_display: Xvfb did not start" >&2
+    exit 1
+fi
+
+DISPLAY=:$number
 export DISPLAY
 status=0
 "$@" || status=$?
