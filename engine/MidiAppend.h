@@ -20,10 +20,36 @@ namespace zarvel
 */
 namespace MidiAppend
 {
+    /** The time of the first event of a buffer that holds one, read from its bytes. */
+    inline int firstTime (const juce::MidiBuffer& buffer) noexcept
+    {
+        jassert (! buffer.data.isEmpty());
+        return juce::readUnaligned<juce::int32> (buffer.data.begin());
+    }
+
+    /** The time of the last event of a buffer that holds one: getLastEventTime, inline. */
+    inline int lastTime (const juce::MidiBuffer& buffer) noexcept
+    {
+        jassert (! buffer.data.isEmpty());
+        constexpr int headerSize = (int) (sizeof (juce::int32) + sizeof (juce::uint16));
+        const auto* event = buffer.data.begin();
+        const auto* end = buffer.data.end();
+
+        for (;;)
+        {
+            const auto* next = event + headerSize + juce::readUnaligned<juce::uint16> (event + sizeof (juce::int32));
+
+            if (next >= end)
+                return juce::readUnaligned<juce::int32> (event);
+
+            event = next;
+        }
+    }
+
     /** True when an event at sample would go after every event the buffer holds. */
     inline bool goesLast (const juce::MidiBuffer& buffer, int sample) noexcept
     {
-        return buffer.data.isEmpty() || buffer.getLastEventTime() <= sample;
+        return buffer.data.isEmpty() || lastTime (buffer) <= sample;
     }
 
     /** Writes an event of size bytes at sample after every event the buffer holds: what
@@ -65,17 +91,19 @@ namespace MidiAppend
 
         constexpr int maxSources = 8;
         bool ordered = true, negative = false;
-        int last = dest.isEmpty() ? 0 : dest.getLastEventTime();
+        int last = dest.data.isEmpty() ? 0 : lastTime (dest);
 
         for (int i = 0; i < count; ++i)
         {
-            if (sources[i]->isEmpty())
+            if (sources[i]->data.isEmpty())
                 continue;
 
-            const int first = sources[i]->getFirstEventTime();
+            const int first = firstTime (*sources[i]);
             negative = negative || first < 0; // addEvents from sample 0 leaves those out
             ordered = ordered && first >= last;
-            last = sources[i]->getLastEventTime();
+
+            if (i + 1 < count)
+                last = lastTime (*sources[i]);
         }
 
         if (negative || count > maxSources)

@@ -173,7 +173,7 @@ public:
 
         // Most blocks only count through a step the clock measured before: while nothing took the
         // lock to change the riff since, they need not take it either.
-        if (clock.passQuietBlock (info, input, target, count))
+        if (clock.passQuietBlock (info, midi, input, target, count))
             return;
 
         const juce::ScopedLock sl (lock);

@@ -1,6 +1,7 @@
 #include "RiffClock.h"
 #include "MidiAppend.h"
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace zarvel
@@ -239,35 +240,66 @@ forcedinline bool RiffClock::passKnownQuietBlock (i64 t, int n, double pairLengt
     return true;
 }
 
-bool RiffClock::passQuietBlock (const juce::AudioSourceChannelInfo& info, const RiffInput& input, bool editTarget, u32 changes) noexcept
+bool RiffClock::ratchetStartsAt (i64 t, double pairLength, double split, double ratchetLength) noexcept
 {
-    // Everything read here is the audio thread's own or compared with what the render before saw;
-    // the riff's fields and the play state that its edits write are not read.
-    const i64 t = playhead.timeInSamples;
-    const int n = info.numSamples;
+    // renderSample's test, with the sample before as the remembered position.
+    ClockPosition p, before;
+    positionAt (t, pairLength, split, p);
+    positionAt (t - 1, pairLength, split, before);
+    return p.posInStep < 1.0 && ratchetRemainder (p.posInStep, ratchetLength) < ratchetRemainder (before.posInStep, ratchetLength);
+}
 
-    if (! quiet.valid || quiet.changes != changes || info.startSample != 0 || t != quiet.next || n <= 0
-        || t + n > quiet.limit || t >= quiet.shownUntil)
+bool RiffClock::passRatchetBlock (i64 t, int n, juce::MidiBuffer& midi, bool transposing) noexcept
+{
+    // A transposing keyboard would give the ratchet another pitch.
+    if (transposing)
         return false;
 
-    const double pairLength = playhead.noteLengths[(size_t) quiet.lengthIndex];
-    const bool silence = editTarget && input.keyboardMode && ! input.keyHeld;
-
-    if (! playhead.isPlaying || pairLength != quiet.pairLength || silence != quiet.silence)
-        return false;
-
-    // As passKnownQuietBlock and the band's update after it.
     const i64 last = t + n - 1;
 
-    if (quiet.noteOn)
+    if (quiet.nextStart > last)
+    {
         state.noteOffCounter += (u64) n;
+        passedQuietly (last);
+        return true;
+    }
 
-    ClockPosition p;
-    positionAt (last, pairLength, quiet.split, p);
-    state.prevPosInStep = p.posInStep;
-    state.prevStepIndex = p.stepIndex;
-    prevTime = last;
-    quiet.next = t + n;
+    // The starts inside the block, each checked before anything is written.
+    i64 starts[ClockSpan::maxMarks + 1];
+    int numStarts = 0, mark = quiet.nextMark;
+    i64 start = quiet.nextStart;
+
+    for (; start <= last; start = mark < span.numMarks ? span.marks[mark++] : std::numeric_limits<i64>::max())
+    {
+        if (! ratchetStartsAt (start, quiet.pairLength, quiet.split, quiet.ratchetLength))
+            return false;
+
+        starts[numStarts++] = start;
+    }
+
+    const bool inOrder = MidiAppend::goesLast (midi, (int) (starts[0] - t));
+
+    for (int i = 0; i < numStarts; ++i)
+    {
+        const int sample = (int) (starts[i] - t);
+
+        if (inOrder)
+        {
+            MidiAppend::append (midi, quiet.offBytes, 3, sample);
+            MidiAppend::append (midi, quiet.onBytes, 3, sample);
+        }
+        else
+        {
+            midi.addEvent (quiet.offBytes, 3, sample);
+            midi.addEvent (quiet.onBytes, 3, sample);
+        }
+    }
+
+    // The restart counts the note's length from its sample.
+    state.noteOffCounter = (u64) (last - starts[numStarts - 1]);
+    quiet.nextStart = start;
+    quiet.nextMark = mark;
+    passedQuietly (last);
     return true;
 }
 
@@ -275,8 +307,10 @@ void RiffClock::prepareQuietPass (i64 last, double pairLength, bool silence, u32
 {
     // The conditions under which passKnownQuietBlock passes the blocks that follow straight on,
     // and the band update after it shows the step playing now, as this block left them: the
-    // clock in a step measured before, no note to end and no ratchet to start before limit.
+    // clock in a step measured before, no note to end and no ratchet to start before limit, but
+    // the restarts of a sounding note at the ratchets measured.
     quiet.valid = false;
+    quiet.ratchets = false;
     const i64 next = last + 1;
 
     if (renderEverySample || prevTime != last || ! span.holds (next, pairLength, state.split)
@@ -290,10 +324,36 @@ void RiffClock::prepareQuietPass (i64 last, double pairLength, bool silence, u32
 
     if (! silence && state.ratchets >= 2)
     {
+        span.followRatchets (next);
+
         if (span.ratchets != state.ratchets || next <= span.ratchetFrom || next > span.ratchetTo)
             return;
 
-        limit = juce::jmin (limit, span.ratchetTo);
+        // A held note of ratchets restarts as it is, unless transposed: renderSample's ratchet
+        // ends it and starts the note on its channel again, which must give the same bytes.
+        const auto& on = state.lastNoteOn;
+        const int channel = lastChannel();
+
+        if (state.noteOn && state.noteLength < 0 && ! transposes && channel > 0 && on.getRawDataSize() == 3
+            && std::memcmp (juce::MidiMessage::noteOn (channel, soundingPitch(), state.noteVolume).getRawData(), on.getRawData(), 3) == 0)
+        {
+            // Past the last start measured, the next is unknown.
+            if (span.numMarks == ClockSpan::maxMarks && span.marks[span.numMarks - 1] < span.to)
+                limit = juce::jmin (limit, span.marks[span.numMarks - 1]);
+
+            quiet.ratchets = true;
+            quiet.nextStart = span.ratchetTo;
+            quiet.nextMark = span.nextMark;
+            quiet.ratchetLength = 1.0 / state.ratchets;
+            quiet.offBytes[0] = (juce::uint8) (0x80 | juce::jlimit (0, 15, channel - 1));
+            quiet.offBytes[1] = (juce::uint8) (on.getRawData()[1] & 0x7f);
+            quiet.offBytes[2] = 0;
+            std::memcpy (quiet.onBytes, on.getRawData(), 3);
+        }
+        else
+        {
+            limit = juce::jmin (limit, span.ratchetTo);
+        }
     }
 
     quiet.noteOn = state.noteOn;
@@ -329,7 +389,7 @@ void RiffClock::render (const juce::AudioSourceChannelInfo& info, juce::MidiBuff
 
     const int first = info.startSample;
     const i64 blockStart = playhead.timeInSamples + first;
-    lastEventTime = midi.data.isEmpty() ? std::numeric_limits<int>::min() : midi.getLastEventTime();
+    lastEventTime = midi.data.isEmpty() ? std::numeric_limits<int>::min() : MidiAppend::lastTime (midi);
 
     // Most blocks fall wholly inside a step and a ratchet measured before: they only count.
     const bool passed = ! renderEverySample && playing && passKnownQuietBlock (blockStart, info.numSamples, pairLength, silence);

@@ -71,8 +71,10 @@ public:
     /** Passes a block that the last render showed to be quiet, without the riff's lock: what
         render would do with it, given that the riff's count of changes is still the one that
         render saw (changes). False, with nothing changed, when the block needs a render. Only
-        the play state's counters move, which nothing but the audio thread reads. */
-    bool passQuietBlock (const juce::AudioSourceChannelInfo& info, const RiffInput& input, bool editTarget, u32 changes) noexcept;
+        the play state's counters move, which nothing but the audio thread reads. Quiet but for
+        the ratchets of a sounding note: those restart it, each a note-off and the same note-on
+        again, into midi; the note the riff sounds stays the same. */
+    bool passQuietBlock (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, const RiffInput& input, bool editTarget, u32 changes) noexcept;
 
     /** The step the editor shows as playing: the one due two blocks on, for the host's buffering. */
     u8 getUiStep() const noexcept { return uiStep.load (std::memory_order_relaxed); }
@@ -167,6 +169,13 @@ private:
     {
         bool valid = false;
         bool noteOn = false, silence = false;
+        // The sounding note restarts at each ratchet the span knows, with these bytes, while the
+        // keyboard does not transpose it.
+        bool ratchets = false;
+        juce::uint8 offBytes[3] {}, onBytes[3] {};
+        double ratchetLength = 0.0; // 1 / the ratchets, as the clock divides the step
+        i64 nextStart = 0; // the next ratchet's first sample, then span.marks from nextMark on
+        int nextMark = 0;
         u32 changes = 0;
         int lengthIndex = 0;
         double pairLength = 0.0, split = 0.0;
@@ -176,6 +185,17 @@ private:
 
     /** Fills quiet for the blocks after the one just rendered, which ended at sample last. */
     void prepareQuietPass (i64 last, double pairLength, bool silence, u32 changes) noexcept;
+
+    /** Whether renderSample, played straight on, starts a ratchet at sample t of the span's step:
+        the ratchet's position fell back from the sample before. */
+    static bool ratchetStartsAt (i64 t, double pairLength, double split, double ratchetLength) noexcept;
+
+    /** passQuietBlock for n samples from t of a note that restarts at its ratchets; kept out of
+        the path of the quiet blocks, which most riffs take. */
+    [[gnu::noinline]] bool passRatchetBlock (i64 t, int n, juce::MidiBuffer& midi, bool transposing) noexcept;
+
+    /** The play state and quiet after a block passed that ended at sample last. */
+    void passedQuietly (i64 last) noexcept;
 
     /** A stretch of samples that renderSample would only count through. */
     struct QuietRun
@@ -268,4 +288,44 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (RiffClock)
 };
+
+// Inline: four times a block, most often all that a riff costs.
+inline bool RiffClock::passQuietBlock (const juce::AudioSourceChannelInfo& info, juce::MidiBuffer& midi, const RiffInput& input,
+                                       bool editTarget, u32 changes) noexcept
+{
+    // Everything read here is the audio thread's own or compared with what the render before saw;
+    // the riff's fields and the play state that its edits write are not read.
+    const i64 t = playhead.timeInSamples;
+    const int n = info.numSamples;
+
+    if (! quiet.valid || quiet.changes != changes || info.startSample != 0 || t != quiet.next || n <= 0
+        || t + n > quiet.limit || t >= quiet.shownUntil)
+        return false;
+
+    const double pairLength = playhead.noteLengths[(size_t) quiet.lengthIndex];
+    const bool silence = editTarget && input.keyboardMode && ! input.keyHeld;
+
+    if (! playhead.isPlaying || pairLength != quiet.pairLength || silence != quiet.silence)
+        return false;
+
+    if (quiet.ratchets)
+        return passRatchetBlock (t, n, midi, editTarget && input.keyboardMode);
+
+    // As passKnownQuietBlock and the band's update after it.
+    if (quiet.noteOn)
+        state.noteOffCounter += (u64) n;
+
+    passedQuietly (t + n - 1);
+    return true;
+}
+
+inline void RiffClock::passedQuietly (i64 last) noexcept
+{
+    ClockPosition p;
+    positionAt (last, quiet.pairLength, quiet.split, p);
+    state.prevPosInStep = p.posInStep;
+    state.prevStepIndex = p.stepIndex;
+    prevTime = last;
+    quiet.next = last + 1;
+}
 } // namespace zarvel

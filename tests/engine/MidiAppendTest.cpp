@@ -99,6 +99,13 @@ TEST (MidiAppend, AddEventsInTurnGivesWhatAddEventsGiveInTurn)
                 source.swapWith (later);
             }
 
+            // The merge reads the ends of each buffer from its bytes.
+            if (! source.isEmpty())
+            {
+                ASSERT_EQ (MidiAppend::firstTime (source), source.getFirstEventTime());
+                ASSERT_EQ (MidiAppend::lastTime (source), source.getLastEventTime());
+            }
+
             sources.push_back (source);
         }
 

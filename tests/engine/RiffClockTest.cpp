@@ -791,7 +791,16 @@ TEST_F (Clock, QuietBlocksPassedWithoutTheLockFollowEveryChangeBetweenBlocks)
         { "sustain", [] (Riff& r, bool on) { r.setSustain (on); }, {} },
         { "band look-ahead", [] (Riff& r, bool on) { r.setSamplesPerBlock (on ? 400 : 32); }, {} },
         { "sounding note ended elsewhere", [] (Riff& r, bool on) { if (on) r.forgetSoundingNote(); }, {} },
+        { "a ratcheted step's density written directly", [] (Riff& r, bool on) { zt::step (r, 7).density = on ? 5 : 3; }, {} },
         { "keyboard silence", {}, [] (RiffInput& input, Playhead&, i64&, bool on) { input.keyboardMode = on; } },
+        { "keyboard transposing", {}, [] (RiffInput& input, Playhead&, i64&, bool on) {
+             input.keyboardMode = input.keyHeld = on;
+             input.key = 65;
+         } },
+        { "keyboard transposing ended beside an edit", [] (Riff& r, bool) { r.setTie (false); }, [] (RiffInput& input, Playhead&, i64&, bool on) {
+             input.keyboardMode = input.keyHeld = on;
+             input.key = 65; } },
+        { "output channel", {}, [] (RiffInput& input, Playhead&, i64&, bool on) { input.channel = on ? 9 : 1; } },
         { "tempo", {}, [] (RiffInput&, Playhead& p, i64&, bool on) { p.setSamplesPerBar (on ? 20000.0 : 24000.0); } },
         { "transport", {}, [] (RiffInput&, Playhead& p, i64&, bool on) { p.isPlaying = ! on; } },
         { "host jump forward", {}, [] (RiffInput&, Playhead&, i64& t, bool) { t += 700; } },
@@ -799,9 +808,13 @@ TEST_F (Clock, QuietBlocksPassedWithoutTheLockFollowEveryChangeBetweenBlocks)
         { "host one sample on", {}, [] (RiffInput&, Playhead&, i64& t, bool) { t += 1; } },
     };
 
-    for (const auto& c : cases)
+    // Then with ratchets on every step, which restart their note in blocks passed without the lock.
+    for (size_t run = 0; run < 2 * std::size (cases); ++run)
     {
+        const auto& c = cases[run % std::size (cases)];
+        const bool allRatcheted = run >= std::size (cases);
         SCOPED_TRACE (c.name);
+        SCOPED_TRACE (allRatcheted ? "every step in ratchets" : "every fourth step in ratchets");
         playhead.setSamplesPerBar (24000.0); // a "1/16" step of 1,500 samples
         playhead.isPlaying = true;
 
@@ -816,9 +829,12 @@ TEST_F (Clock, QuietBlocksPassedWithoutTheLockFollowEveryChangeBetweenBlocks)
             r->setShuffle (20.0);
             r->setRange ({ 0, 11 });
 
-            // Notes of several lengths, every fourth in three ratchets.
+            // Notes of several lengths, every fourth in three ratchets (or each in two to eight).
             for (u8 i = 0; i < 16; ++i)
-                r->setStep (i, note (60 + i, (u8) (i % 4 == 3 ? 3 : 1), (u8) (20 + 7 * i)));
+            {
+                const int ratchets = allRatcheted ? 2 + i % 7 : (i % 4 == 3 ? 3 : 1);
+                r->setStep (i, note (60 + i, (u8) ratchets, (u8) (20 + 7 * i)));
+            }
         }
 
         size_t events = 0;
@@ -845,11 +861,12 @@ TEST_F (Clock, QuietBlocksPassedWithoutTheLockFollowEveryChangeBetweenBlocks)
             jumping.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, 32), a, input);
             everySample.getNextAudioBlock (juce::AudioSourceChannelInfo (nullptr, 0, 32), b, input);
 
+            // Every byte: a ratchet's note-on repeats the channel and velocity of the note.
             E ea, eb;
             for (const auto meta : a)
-                ea.push_back (describe (meta.getMessage(), meta.samplePosition));
+                ea.push_back (describe (meta.getMessage(), meta.samplePosition) + " " + zt::bytes (meta.getMessage()));
             for (const auto meta : b)
-                eb.push_back (describe (meta.getMessage(), meta.samplePosition));
+                eb.push_back (describe (meta.getMessage(), meta.samplePosition) + " " + zt::bytes (meta.getMessage()));
 
             // Read without getState's writable form, which would drop what the clock knows.
             const auto& pj = zt::play (std::as_const (jumping));
@@ -866,6 +883,32 @@ TEST_F (Clock, QuietBlocksPassedWithoutTheLockFollowEveryChangeBetweenBlocks)
         }
 
         EXPECT_GT (events, 10u);
+    }
+}
+
+TEST_F (Clock, RatchetsInBlocksPassedWithoutTheLockGiveTheEventsOfEverySample)
+{
+    // Four ratchets of 50 samples in each "1/4" step of 200. The step's last sample lies at
+    // position 1, where the fourth multiple is reached and yet no ratchet starts: blocks of 67 end
+    // there (134 to 200), blocks of 50 and 25 start on each ratchet, blocks of 3 pass most.
+    for (const int blockSize : { 67, 50, 25, 3 })
+    {
+        SCOPED_TRACE (blockSize);
+        Riff jumping (playhead, 0), everySample (playhead, 0);
+        zt::clock (everySample).setRenderEverySample (true);
+
+        for (auto* r : { &jumping, &everySample })
+        {
+            r->setQuantization (noteLength1_4);
+            r->setRange ({ 0, 3 });
+
+            for (int i = 0; i < 4; ++i)
+                zt::step (*r, i) = note (60 + i, 4);
+        }
+
+        const auto expected = render (everySample, 0, 4000, blockSize);
+        EXPECT_EQ (render (jumping, 0, 4000, blockSize), expected);
+        EXPECT_EQ (times (expected, "on").size(), 80u);
     }
 }
 
