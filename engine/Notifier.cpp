@@ -78,7 +78,8 @@ namespace
             if (writeEnd >= 0)
                 wake (writeEnd);
 
-            stopThread (1000);
+            // It leaves at once when woken; a long bound only so a loaded machine never kills it by force.
+            stopThread (10000);
             cancelPendingUpdate();
 
             for (auto fd : { readEnd, writeEnd })
