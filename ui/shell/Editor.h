@@ -139,7 +139,7 @@ private:
     HoverTooltips tooltips { *this, 800 };
 
     // Clicks held up in Xlib's queue (the tooltip's pointer queries put them there) are delivered.
-    X11InputPump inputPump { *this };
+    X11InputPump inputPump;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };

@@ -12,39 +12,45 @@
 namespace zarvel
 {
 
-X11InputPump::X11InputPump (juce::Component& window)
+class X11InputPump::Tick : private juce::Timer
 {
-#if JUCE_LINUX || JUCE_BSD
-    repaintTick = juce::VBlankAttachment (&window, [this] { tick(); });
-#else
-    juce::ignoreUnused (window);
-#endif
-}
-
-X11InputPump::~X11InputPump() = default;
-
-void X11InputPump::tick()
-{
-#if JUCE_LINUX || JUCE_BSD
-    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
-
-    if (display == nullptr)
-        return;
-
-    // Xlib's own count: QueuedAlready never reads the socket.
-    auto& x = *juce::X11Symbols::getInstance();
-    ticksWithEvents = x.xEventsQueued (display, QueuedAlready) > 0 ? ticksWithEvents + 1 : 0;
-
-    // Events seen a tick ago and still there: nothing is coming to deliver them. They are handled
-    // after the tick, not inside the window's repaint (a click may close the window).
-    if (ticksWithEvents >= 2)
+public:
+    Tick()
     {
-        ticksWithEvents = 0;
-        const int connection = x.xConnectionNumber (display);
-        juce::MessageManager::callAsync ([connection] { juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (connection); });
-    }
+#if JUCE_LINUX || JUCE_BSD
+        startTimer (tickMs);
 #endif
-}
+    }
+
+    ~Tick() override { stopTimer(); }
+
+private:
+    void timerCallback() override
+    {
+#if JUCE_LINUX || JUCE_BSD
+        auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+        auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+
+        if (display == nullptr)
+            return;
+
+        // Xlib's own count: QueuedAlready never reads the socket.
+        auto& x = *juce::X11Symbols::getInstance();
+        ticksWithEvents = x.xEventsQueued (display, QueuedAlready) > 0 ? ticksWithEvents + 1 : 0;
+
+        // Events seen a tick ago and still there: nothing is coming to deliver them.
+        if (ticksWithEvents >= 2)
+        {
+            ticksWithEvents = 0;
+            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (x.xConnectionNumber (display));
+        }
+#endif
+    }
+
+    int ticksWithEvents = 0;
+};
+
+X11InputPump::X11InputPump() = default;
+X11InputPump::~X11InputPump() = default;
 
 } // namespace zarvel
