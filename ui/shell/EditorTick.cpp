@@ -62,7 +62,9 @@ private:
 class EditorTick::Clock : private juce::Timer
 {
 public:
-    explicit Clock (EditorTick& o) : owner (o) {}
+    explicit Clock (EditorTick& o)
+        : owner (o)
+    {}
     ~Clock() override { stopTimer(); }
 
     void run (bool on)
