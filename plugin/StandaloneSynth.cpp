@@ -1,5 +1,6 @@
 #include "StandaloneSynth.h"
 #include <juce_dsp/maths/juce_FastMathApproximations.h>
+#include <array>
 #include <cmath>
 namespace zarvel
 {
@@ -7,9 +8,6 @@ namespace zarvel
 
 namespace
 {
-    constexpr float twoPi = 6.2831855f;
-    constexpr float pi = 3.1415927f;
-
     // Far above any real device, and low enough that the ramp length stays an int.
     constexpr double maxSynthRate = 1.0e8;
 }
@@ -82,23 +80,42 @@ void StandaloneSynth::SynthVoice::renderNextBlock (juce::AudioBuffer<float>& buf
 
     buffer.setNotClear();
     auto* out = buffer.getWritePointer (0);
+    const int end = startSample + numSamples;
+    int i = startSample;
 
-    for (int i = startSample; i < startSample + numSamples; ++i)
+    // While the gain ramps, sample by sample.
+    for (; i < end && gain.isSmoothing(); ++i)
     {
-        if (tailingOff && ! gain.isSmoothing())
+        const float g = gain.getNextValue();
+        out[i] += juce::dsp::FastMathApproximations::sin (wrappedAngle()) * g;
+        advance();
+    }
+
+    if (i < end && tailingOff)
+    {
+        finishNote();
+        return;
+    }
+
+    // At a steady gain the phases go first, then the sines, which depend on nothing but their
+    // phase and so are computed several at a time: the same operations, the same samples.
+    const float g = gain.getTargetValue();
+    std::array<float, 64> phases;
+
+    while (i < end)
+    {
+        const int n = juce::jmin ((int) phases.size(), end - i);
+
+        for (int k = 0; k < n; ++k)
         {
-            finishNote();
-            return;
+            phases[(size_t) k] = wrappedAngle();
+            advance();
         }
 
-        const float g = gain.getNextValue();
-        const float a = angle >= pi ? angle - twoPi : angle;
-        out[i] += juce::dsp::FastMathApproximations::sin (a) * g;
+        for (int k = 0; k < n; ++k)
+            out[i + k] += juce::dsp::FastMathApproximations::sin (phases[(size_t) k]) * g;
 
-        angle += angleDelta;
-
-        if (angle > twoPi)
-            angle -= twoPi;
+        i += n;
     }
 }
 

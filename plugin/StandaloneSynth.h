@@ -54,6 +54,21 @@ public:
 
     private:
         void finishNote();
+
+        /** The phase in -pi..pi, as the sine wants it. */
+        float wrappedAngle() const noexcept { return angle >= pi ? angle - twoPi : angle; }
+
+        /** One sample on: the phase stays within one turn. */
+        void advance() noexcept
+        {
+            angle += angleDelta;
+
+            if (angle > twoPi)
+                angle -= twoPi;
+        }
+
+        static constexpr float twoPi = 6.2831855f;
+        static constexpr float pi = 3.1415927f;
     };
 
     StandaloneSynth();

@@ -9,6 +9,7 @@
 static struct timespec start;
 static unsigned long long framesWritten;
 static snd_pcm_t* paced;
+static unsigned int pacedRate;
 
 static unsigned int rateOf (snd_pcm_t* pcm)
 {
@@ -22,18 +23,20 @@ static unsigned int rateOf (snd_pcm_t* pcm)
     return rate > 0 ? rate : 48000;
 }
 
-/* Waits until the frames written before this write have been played since the first write. */
+/* Waits until the frames written before this write have been played since the first write. The
+   rate is read once per device: asking ALSA at every write would add its own cost to the
+   measured program's audio thread. */
 static void pace (snd_pcm_t* pcm, snd_pcm_sframes_t done)
 {
     if (pcm != paced)
     {
         paced = pcm;
+        pacedRate = rateOf (pcm);
         framesWritten = 0;
         clock_gettime (CLOCK_MONOTONIC, &start);
     }
 
-    const unsigned int rate = rateOf (pcm);
-    const unsigned long long ns = framesWritten * 1000000000ull / rate;
+    const unsigned long long ns = framesWritten * 1000000000ull / pacedRate;
     struct timespec due = start;
     due.tv_sec += (time_t) (ns / 1000000000ull);
     due.tv_nsec += (long) (ns % 1000000000ull);

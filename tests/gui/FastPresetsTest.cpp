@@ -207,7 +207,7 @@ TEST (PresetSlot, ThePulseFollowsTheQuarterNoteAndTheFlashFades)
                            Case { 1.0 / 6.0, mid }, Case { 5.0 / 6.0, mid } })
     {
         playhead.quarterPosition = c.position;
-        b.timerCallback();
+        b.tick();
         EXPECT_TRUE (sameColour (b.getPulseColour(), c.colour)) << c.position << ": " << b.getPulseColour().toDisplayString (true);
     }
 
@@ -219,14 +219,14 @@ TEST (PresetSlot, ThePulseFollowsTheQuarterNoteAndTheFlashFades)
     // A flash starts white and is gone after 50 ticks; then the unlit slot's timer stops.
     b.flash();
     EXPECT_TRUE (b.isTicking());
-    b.timerCallback();
+    b.tick();
     EXPECT_EQ (b.getFlashColour(), Colours::whiteText);
 
     for (int i = 0; i < 50; ++i)
-        b.timerCallback();
+        b.tick();
 
     EXPECT_EQ (b.getFlashColour().getAlpha(), 0);
-    b.timerCallback(); // the tick that finds it faded stops the timer
+    b.tick(); // the tick that finds it faded stops the timer
     EXPECT_FALSE (b.isTicking());
 }
 
@@ -260,7 +260,7 @@ TEST (PresetSlot, FillsByState)
         b.setState (c.state);
 
         if (c.lit)
-            b.timerCallback(); // the pulse at a quarter-note boundary (the transport stands)
+            b.tick(); // the pulse at a quarter-note boundary (the transport stands)
 
         const auto image = snapshot (b);
 

@@ -1,6 +1,6 @@
 // The editor's 5 ms animations (the header's tempo, the play band, the lit fast-preset slot) run
 // only while they have something to show, and the transport's notification from the audio thread
-// starts them again.
+// starts them again; their shared tick runs only while one of them does.
 #include "EditorFixture.h"
 #include "TestPlayHead.h"
 #include <gtest/gtest.h>
@@ -183,6 +183,39 @@ TEST_F (RestingTimers, TheLitSlotPulsesOnlyWhileTheTransportPlaysAndTheBarIsShow
     blocks (1);
     EXPECT_TRUE (pumpUntil ([&] { return ! slot.isTicking(); }));
     EXPECT_EQ (slot.getPulseColour(), Colours::activePresetButton);
+}
+
+TEST_F (RestingTimers, TheSharedTickRunsOnlyWhileAnAnimationTakesIt)
+{
+    const juce::SharedResourcePointer<EditorTick> tick;
+    auto& header = *editor->headerPanel;
+
+    // The tempo follower took it at opening; resting, it leaves it, and nothing else wants it.
+    EXPECT_TRUE (tempoRests());
+    EXPECT_FALSE (tick->isRunning());
+
+    // The band takes it while the transport plays, and keeps it when the tempo follower rests.
+    head.playing = true;
+    blocks (1);
+    EXPECT_TRUE (band (0).isFollowing());
+    EXPECT_TRUE (tempoRests());
+    EXPECT_TRUE (tick->isRunning());
+
+    // Stopped: the band leaves at once, the tempo follower woken by the stop rests later.
+    head.playing = false;
+    blocks (1);
+    EXPECT_FALSE (band (0).isFollowing());
+    EXPECT_TRUE (header.isFollowingTempo());
+    EXPECT_TRUE (tick->isRunning());
+    EXPECT_TRUE (tempoRests());
+    EXPECT_FALSE (tick->isRunning());
+
+    // An editor closed while its band follows leaves nothing behind on the tick.
+    head.playing = true;
+    blocks (1);
+    ASSERT_TRUE (band (0).isFollowing());
+    close();
+    EXPECT_FALSE (tick->isRunning());
 }
 
 TEST_F (RestingTimers, AFlagFromTheAudioThreadIsDeliveredByTheMessageLoopAlone)

@@ -1,6 +1,9 @@
 #include "StandaloneSynth.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 using namespace zarvel;
 
@@ -261,4 +264,53 @@ TEST_F (Synth, PhaseStaysWithinOneTurn)
         EXPECT_TRUE (std::isfinite (peak));
         synth.allNotesOff (0, false);
     }
+}
+
+TEST_F (Synth, BlocksOfAnySizeRenderWhatSamplesOneAtATimeRender)
+{
+    // Ramps up, a chord whose new note changes the shared loudness, tails ending together, a lone
+    // note's tail, steady stretches between. (A voice hears of a note ending only at its next
+    // block, so tails that end while another note sounds would differ by block size anyway.)
+    struct Event
+    {
+        int at;
+        std::function<void (StandaloneSynth&)> apply;
+    };
+    const std::vector<Event> events {
+        { 0, [] (StandaloneSynth& s) { s.noteOn (1, 60, 1.0f); } },
+        { 300, [] (StandaloneSynth& s) { s.noteOn (1, 64, 0.5f); } },
+        { 1200, [] (StandaloneSynth& s) { s.noteOn (1, 67, 0.8f); } },
+        { 2500, [] (StandaloneSynth& s) { s.allNotesOff (1, true); } },
+        { 3000, [] (StandaloneSynth& s) { s.noteOn (1, 72, 0.8f); } },
+        { 3400, [] (StandaloneSynth& s) { s.noteOff (1, 72, 0.0f, true); } },
+    };
+    constexpr int length = 4000;
+
+    auto renderInBlocks = [&] (int blockSize) {
+        StandaloneSynth s;
+        s.setCurrentPlaybackSampleRate (44100.0);
+        juce::AudioBuffer<float> out (1, length);
+        out.clear();
+        size_t next = 0;
+
+        for (int pos = 0; pos < length;)
+        {
+            while (next < events.size() && events[next].at == pos)
+                events[next++].apply (s);
+
+            const int stop = next < events.size() ? events[next].at : length;
+            const int n = juce::jmin (blockSize, stop - pos);
+            s.renderNextBlock (out, noMidi, pos, n);
+            pos += n;
+        }
+
+        EXPECT_EQ (s.activeNotes, 0);
+        return std::vector<float> (out.getReadPointer (0), out.getReadPointer (0) + length);
+    };
+
+    const auto reference = renderInBlocks (1);
+    EXPECT_GT (*std::max_element (reference.begin(), reference.end()), 0.3f);
+
+    for (int size : { 7, 64, 65, 512 })
+        EXPECT_EQ (renderInBlocks (size), reference) << size;
 }

@@ -474,10 +474,7 @@ SequencerView::Position::Position (SequencerView& v)
     colour = colourFor (false, true, false);
 }
 
-SequencerView::Position::~Position()
-{
-    stopTimer();
-}
+SequencerView::Position::~Position() = default;
 
 juce::Colour SequencerView::Position::colourFor (bool keyboardMode, bool editTarget, bool keyHeld)
 {
@@ -538,9 +535,9 @@ void SequencerView::Position::refresh()
     view.ties->update();
 
     if (! hasSomethingToFollow())
-        stopTimer();
-    else if (! isTimerRunning())
-        startTimer (5);
+        stopTicking();
+    else
+        startTicking();
 }
 
 void SequencerView::Position::paint (juce::Graphics& g)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorTick.h"
 #include "Manager.h"
 #include "SequencerViewLayout.h"
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -104,10 +105,10 @@ public:
         Motion drawnMotion = Motion::forward;
     };
 
-    /** The band over the step that plays. Its 5 ms timer runs only while there is something to
-        follow: the transport plays, the riff is active and its page is shown. */
+    /** The band over the step that plays. It takes the 5 ms tick only while there is something
+        to follow: the transport plays, the riff is active and its page is shown. */
     class Position : public juce::Component,
-                     private juce::Timer
+                     private EditorTick::Client
     {
     public:
         explicit Position (SequencerView& v);
@@ -118,16 +119,16 @@ public:
 
         /** Reads the play position and repaints the columns the band leaves and enters, or the
             band's column when only its colour changed; returns the areas it repainted (band
-            coordinates), empty when nothing changed. The timer calls it every 5 ms. */
+            coordinates), empty when nothing changed. Each tick calls it. */
         juce::RectangleList<int> update();
 
-        /** Brings the band and the tie marks up to date, then starts the timer when there is
-            something to follow or stops it when not. The transport's notification, a change of
+        /** Brings the band and the tie marks up to date, then takes the tick when there is
+            something to follow or leaves it when not. The transport's notification, a change of
             the riff's activity and the page showing or hiding call it. */
         void refresh();
 
-        /** Whether the 5 ms timer runs. */
-        bool isFollowing() const noexcept { return isTimerRunning(); }
+        /** Whether it takes the 5 ms tick. */
+        bool isFollowing() const noexcept { return isTicking(); }
 
         /** The step under the band, -1 for none. */
         int getPlayingStep() const noexcept { return playingStep; }
@@ -140,7 +141,7 @@ public:
         juce::Rectangle<int> columnArea (int step) const;
 
     private:
-        void timerCallback() override { refresh(); }
+        void tick() override { refresh(); }
         bool hasSomethingToFollow() const;
 
         SequencerView& view;

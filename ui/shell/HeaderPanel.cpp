@@ -84,13 +84,13 @@ HeaderPanel::HeaderPanel (Processor& p)
     tempoRead = processor.playhead.bpm.load (std::memory_order_relaxed);
     tempoSlider->setValue (tempoRead, juce::dontSendNotification);
     updateTempoLabel();
-    startTimer (5);
+    startTicking();
     manager.addListener (this);
 }
 
 HeaderPanel::~HeaderPanel()
 {
-    stopTimer();
+    stopTicking();
     manager.removeListener (this);
     collapseButton->removeListener (this);
     midiKeyboardModeButton->removeListener (this);
@@ -200,12 +200,12 @@ void HeaderPanel::followTempo()
     }
 }
 
-void HeaderPanel::timerCallback()
+void HeaderPanel::tick()
 {
     followTempo();
 
     if (++stillTicks > stillTicksBeforeRest)
-        stopTimer();
+        stopTicking();
 }
 
 void HeaderPanel::transportChanged()
@@ -216,11 +216,11 @@ void HeaderPanel::transportChanged()
 
 void HeaderPanel::startFollowing()
 {
-    if (isTimerRunning())
+    if (isTicking())
         return;
 
     stillTicks = 0;
-    startTimer (5);
+    startTicking();
 }
 
 } // namespace zarvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorTick.h"
 #include "HeaderButtonLAF.h"
 #include "HeaderLayout.h"
 #include "Manager.h"
@@ -19,7 +20,7 @@ class Processor;
 */
 class HeaderPanel : public juce::Component,
                     public juce::Button::Listener,
-                    private juce::Timer,
+                    private EditorTick::Client,
                     private MidiManager::Listener,
                     private Manager::Listener
 {
@@ -36,7 +37,7 @@ public:
 
     /** Whether the 5 ms tempo follower runs: it does while the tempo moves, and rests once the
         tempo has held still for a while until the transport's notification of a new tempo. */
-    bool isFollowingTempo() const noexcept { return isTimerRunning(); }
+    bool isFollowingTempo() const noexcept { return isTicking(); }
 
     /** Ticks of a tempo held still after which the follower rests: longer than any host's
         block, so that a tempo ramp is followed tick by tick as it moves. */
@@ -71,7 +72,7 @@ private:
     void transportChanged() override;
 
     /** The tempo follower: a comparison of two doubles while the tempo holds still. */
-    void timerCallback() override;
+    void tick() override;
 
     /** Shows the play head's tempo when the slider differs from it. */
     void followTempo();

@@ -9,7 +9,6 @@ namespace zarvel
 {
 namespace
 {
-    constexpr int tickMs = 5;
     constexpr float flashStep = 0.02f;
 } // namespace
 
@@ -21,10 +20,7 @@ PresetButton::PresetButton (const Playhead& p)
 {
 }
 
-PresetButton::~PresetButton()
-{
-    stopTimer();
-}
+PresetButton::~PresetButton() = default;
 
 void PresetButton::mouseDown (const juce::MouseEvent& e)
 {
@@ -55,14 +51,13 @@ void PresetButton::flash()
 {
     flashLevel = 1.0f;
 
-    if (! isTimerRunning())
-        startTimer (tickMs);
+    startTicking();
 }
 
 void PresetButton::wake()
 {
-    if (getToggleState() && ! isTimerRunning())
-        startTimer (tickMs);
+    if (getToggleState())
+        startTicking();
 }
 
 bool PresetButton::pulses() const
@@ -74,17 +69,16 @@ void PresetButton::buttonStateChanged()
 {
     if (getToggleState())
     {
-        if (! isTimerRunning())
-            startTimer (tickMs);
+        startTicking();
     }
     else
     {
-        stopTimer();
+        stopTicking();
         pulseColour = Colours::fastPresetsBlinking;
     }
 }
 
-void PresetButton::timerCallback()
+void PresetButton::tick()
 {
     const auto shownPulse = pulseColour, shownFlash = flashColour;
 
@@ -99,7 +93,7 @@ void PresetButton::timerCallback()
 
         // Nothing moves until the transport or the bar wakes the slot again.
         if (! pulses())
-            stopTimer();
+            stopTicking();
     }
 
     if (getToggleState())

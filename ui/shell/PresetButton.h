@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorTick.h"
 #include "Playhead.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,11 +10,11 @@ namespace zarvel
 /**
     One slot of the fast-preset bar: "+" while empty, else its number. The lit slot (toggle on)
     pulses between two blues once per quarter note of the host's transport; a save over the slot's
-    preset flashes it white. Its 5 ms timer runs only while it flashes, or while it is lit, the
-    transport plays and the bar is in sight. Message thread.
+    preset flashes it white. It takes the 5 ms tick only while it flashes, or while it is lit,
+    the transport plays and the bar is in sight. Message thread.
 */
 class PresetButton : public juce::TextButton,
-                     private juce::Timer
+                     private EditorTick::Client
 {
 public:
     explicit PresetButton (const Playhead&);
@@ -30,8 +31,8 @@ public:
     void flash();
 
     /** A lit slot's pulse may have something new to show (the transport started or stopped, the
-        bar came into sight): one tick brings it up to date and the timer keeps running while
-        the pulse moves. */
+        bar came into sight): one tick brings it up to date and the ticks go on while the pulse
+        moves. */
     void wake();
 
     /** Ends the press in progress: its release makes no click, whatever the mouse does. */
@@ -41,10 +42,10 @@ public:
 
     juce::Colour getPulseColour() const noexcept { return pulseColour; }
     juce::Colour getFlashColour() const noexcept { return flashColour; }
-    bool isTicking() const { return isTimerRunning(); }
+    using EditorTick::Client::isTicking;
 
-    /** One tick of the pulse and the flash (the timer's). */
-    void timerCallback() override;
+    /** One tick of the pulse and the flash. */
+    void tick() override;
 
 private:
     /** Lit, the transport playing and the slot in sight: the pulse moves. */

@@ -1,0 +1,149 @@
+#include "EditorTick.h"
+
+#if JUCE_LINUX
+    #include <sys/timerfd.h>
+    #include <unistd.h>
+#endif
+
+namespace zarvel
+{
+
+#if JUCE_LINUX
+/** A timer file armed while the tick runs; the message loop polls it with JUCE's other files. */
+class EditorTick::Clock
+{
+public:
+    explicit Clock (EditorTick& owner)
+        : fd (timerfd_create (CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC))
+    {
+        if (fd >= 0)
+            juce::LinuxEventLoop::registerFdCallback (fd, [&owner] (int file) {
+                // Ticks missed while the thread was busy are one tick, as with juce::Timer.
+                uint64_t expirations = 0;
+
+                if (read (file, &expirations, sizeof (expirations)) == (ssize_t) sizeof (expirations))
+                    owner.tickClients();
+            });
+    }
+
+    ~Clock()
+    {
+        if (fd >= 0)
+        {
+            juce::LinuxEventLoop::unregisterFdCallback (fd);
+            close (fd);
+        }
+    }
+
+    void run (bool on)
+    {
+        if (fd < 0)
+            return;
+
+        constexpr long periodNs = periodMs * 1000000L;
+        itimerspec spec {};
+
+        if (on)
+            spec.it_value.tv_nsec = spec.it_interval.tv_nsec = periodNs;
+
+        timerfd_settime (fd, 0, &spec, nullptr);
+    }
+
+    bool isRunning() const
+    {
+        itimerspec spec {};
+        return fd >= 0 && timerfd_gettime (fd, &spec) == 0 && (spec.it_value.tv_sec != 0 || spec.it_value.tv_nsec != 0);
+    }
+
+private:
+    const int fd;
+};
+#else
+class EditorTick::Clock : private juce::Timer
+{
+public:
+    explicit Clock (EditorTick& o)
+        : owner (o)
+    {}
+    ~Clock() override { stopTimer(); }
+
+    void run (bool on)
+    {
+        if (on)
+            startTimer (periodMs);
+        else
+            stopTimer();
+    }
+
+    bool isRunning() const { return isTimerRunning(); }
+
+private:
+    void timerCallback() override { owner.tickClients(); }
+
+    EditorTick& owner;
+};
+#endif
+
+//==============================================================================
+EditorTick::EditorTick()
+    : clock (std::make_unique<Clock> (*this))
+{
+}
+
+EditorTick::~EditorTick() = default;
+
+bool EditorTick::isRunning() const
+{
+    return clock->isRunning();
+}
+
+void EditorTick::add (Client& c)
+{
+    const bool hadClients = hasClients();
+    clients.add (&c);
+
+    if (! hadClients)
+        clock->run (true);
+}
+
+void EditorTick::remove (Client& c)
+{
+    clients.remove (&c);
+
+    if (! hasClients())
+        clock->run (false);
+}
+
+void EditorTick::tickClients()
+{
+    // A client may stop, start or delete clients from its tick: the list copes.
+    clients.call ([] (Client& c) { c.tick(); });
+}
+
+//==============================================================================
+EditorTick::Client::Client() = default;
+
+EditorTick::Client::~Client()
+{
+    stopTicking();
+}
+
+void EditorTick::Client::startTicking()
+{
+    if (ticking)
+        return;
+
+    ticking = true;
+    shared->add (*this);
+}
+
+void EditorTick::Client::stopTicking()
+{
+    if (! ticking)
+        return;
+
+    ticking = false;
+    shared->remove (*this);
+}
+
+} // namespace zarvel
