@@ -726,6 +726,9 @@ TEST_F (Fuzz, PresetsAndScalesFilesAreReadOrKeptAside)
 
         makeProcessor();
 
+        // What the loader does with the file is checked, and the next input replaces the files.
+        manager().presets->waitUntilLoaded();
+
         if (! holds (input))
             break;
 
