@@ -24,8 +24,7 @@ struct PresetsLoading : EditorFixture
         close();
         processor.reset();
         drainMessages();
-        ASSERT_TRUE (user.folder().getChildFile ("presets.xml")
-                         .replaceWithText (R"(<KestravaZarvel_Presets f-2="Keep"><Preset name="Keep"/><Preset name="Other"/></KestravaZarvel_Presets>)"));
+        ASSERT_TRUE (user.folder().getChildFile ("presets.xml").replaceWithText (R"(<KestravaZarvel_Presets f-2="Keep"><Preset name="Keep"/><Preset name="Other"/></KestravaZarvel_Presets>)"));
 
         held.reset();
         PresetStore::hooks.parsed = [this] { held.wait (20000); };
@@ -103,6 +102,9 @@ TEST_F (PresetsLoading, AChangeMadeDuringTheLoadIsWrittenWithTheFilesPresets)
     settle();
 
     EXPECT_EQ (presetsOnDisk(), (std::vector<juce::String> { "Keep", "Other" }));
+    const auto onDisk = juce::parseXML (user.folder().getChildFile ("presets.xml"));
+    ASSERT_NE (onDisk, nullptr);
+    EXPECT_EQ (onDisk->getChildByAttribute ("name", "Keep")->getNumChildElements(), 0) << "saved over";
     EXPECT_EQ (bar().presetButtons[2]->getButtonText(), "3");
     EXPECT_EQ (riff (0).getStepsCount(), 5) << "the slot's preset was loaded";
     EXPECT_EQ (manager().loadedPreset, "");
