@@ -91,12 +91,12 @@ void PresetStore::takeIn (std::unique_ptr<juce::XmlElement> document, bool unrea
     if (fresh)
         save();
 
-    loadedEvent.signal();
-
+    // Told before the waiters wake, so a message loop run after the wait delivers the news.
     for (auto* l : loadListeners)
         l->presetsLoaded();
 
     loadListeners.clear();
+    loadedEvent.signal();
 }
 
 bool PresetStore::addLoadListener (LoadListener* listener)

@@ -394,6 +394,9 @@ struct Fuzz : ::testing::Test
 
         processor.reset();
         processor = std::make_unique<Processor>();
+
+        // The inputs meet the presets file's document, and the loader's moving aside is checked.
+        processor->manager.presets->waitUntilLoaded();
         processor->setPlayHead (&host);
         processor->setRateAndBufferSizeDetails (48000.0, 512);
         processor->prepareToPlay (48000.0, 512);
@@ -725,9 +728,6 @@ TEST_F (Fuzz, PresetsAndScalesFilesAreReadOrKeptAside)
         const auto input = [&] { return "presets.xml:\n" + shortText (presetsBytes.toString()) + "\nscales.xml:\n" + shortText (scalesBytes.toString()); };
 
         makeProcessor();
-
-        // What the loader does with the file is checked, and the next input replaces the files.
-        manager().presets->waitUntilLoaded();
 
         if (! holds (input))
             break;
