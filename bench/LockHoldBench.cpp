@@ -133,7 +133,7 @@ struct Instance
         }
 
         // A state load looks up the loaded preset: let the presets file finish loading first.
-        benchmark::DoNotOptimize (manager().getNumPresets());
+        manager().presets->waitUntilLoaded();
         settle();
     }
 

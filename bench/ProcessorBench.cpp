@@ -258,7 +258,7 @@ static void ConstructUntilThePresetsAreLoaded (benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         auto processor = std::make_unique<Processor>();
         const auto built = secondsSince (start);
-        benchmark::DoNotOptimize (processor->manager.getNumPresets()); // waits for the loader
+        processor->manager.presets->waitUntilLoaded();
         state.SetIterationTime (secondsSince (start));
         state.counters["constructorMs"] = built * 1.0e3;
 
@@ -282,7 +282,7 @@ static void OpenTheEditorWhileThePresetsLoad (benchmark::State& state)
         const auto editorStart = std::chrono::steady_clock::now();
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
         state.SetIterationTime (secondsSince (editorStart));
-        benchmark::DoNotOptimize (processor->manager.getNumPresets());
+        processor->manager.presets->waitUntilLoaded();
         state.counters["presetsReadMs"] = secondsSince (start) * 1.0e3;
 
         editor.reset();
@@ -300,7 +300,7 @@ static void StateSaveAndLoad (benchmark::State& state)
     drainMessages();
 
     // A state load looks up the loaded preset: let the presets file finish loading first.
-    benchmark::DoNotOptimize (processor.manager.getNumPresets());
+    processor.manager.presets->waitUntilLoaded();
 
     for (auto _ : state)
     {

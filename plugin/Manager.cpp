@@ -32,10 +32,12 @@ Manager::Manager (juce::AudioProcessor& processorIn, Playhead& playheadIn, std::
 {
     updateEditTargets();
     loadUserScales();
+    presets->addLoadListener (this);
 }
 
 Manager::~Manager()
 {
+    presets->removeLoadListener (this);
     close();
 
     for (auto& riff : sequencers)
@@ -218,21 +220,34 @@ void Manager::loadStateFromXml (juce::XmlElement* element, bool presetOnly)
     if (mode >= 0 && mode <= 2)
         setLockMode ((LockMode) mode);
 
-    auto name = element->getStringAttribute ("loaded-preset");
-    int slot = -1;
-
     {
         const juce::ScopedLock sl (presets->lock);
-
-        if (name.isNotEmpty() && presets->findPreset (name) != nullptr)
-            slot = presets->slotOf (name);
-        else
-            name = {};
+        setLoadedPreset (element->getStringAttribute ("loaded-preset"));
+        checkLoadedPreset();
     }
 
-    setLoadedPreset (name);
-    loadedFastPreset = slot;
     postLoadedPreset();
+}
+
+void Manager::checkLoadedPreset()
+{
+    // While the presets file is read the name is kept as it came; the end of the read checks it.
+    if (! presets->isLoaded())
+    {
+        loadedFastPreset = -1;
+        return;
+    }
+
+    const auto name = getLoadedPreset();
+
+    if (name.isNotEmpty() && presets->findPreset (name) != nullptr)
+    {
+        loadedFastPreset = presets->slotOf (name);
+        return;
+    }
+
+    setLoadedPreset ({});
+    loadedFastPreset = -1;
 }
 
 //==============================================================================
@@ -243,6 +258,7 @@ int Manager::PresetComparator::compareElements (const juce::XmlElement* a, const
 
 bool Manager::savePresetsToStorage()
 {
+    presets->waitUntilLoaded();
     const juce::ScopedLock sl (presets->lock);
     return presets->save();
 }
@@ -250,6 +266,7 @@ bool Manager::savePresetsToStorage()
 bool Manager::savePreset (juce::String name)
 {
     bool written = false;
+    presets->waitUntilLoaded();
 
     {
         const juce::ScopedLock sl (presets->lock);
@@ -344,6 +361,10 @@ void Manager::deliver (int id, Delivery& d)
 
         case fastPresetRequestNote:
         {
+            // Asked for before the presets file was read: the end of the read asks again.
+            if (! presets->isLoaded())
+                break;
+
             const int slot = requestedFastPreset.exchange (-1);
 
             if (slot < 0)
@@ -363,11 +384,28 @@ void Manager::deliver (int id, Delivery& d)
         case transportNote:
             d.call ([] (Listener& l) { l.transportChanged(); });
             break;
+
+        case presetsLoadedNote:
+        {
+            {
+                const juce::ScopedLock sl (presets->lock);
+                checkLoadedPreset();
+            }
+
+            postLoadedPreset();
+            d.call ([] (Listener& l) { l.presetsLoaded(); });
+
+            if (d.isOpen())
+                deliver (fastPresetRequestNote, d);
+
+            break;
+        }
     }
 }
 
-void Manager::removePreset (juce::String name)
+bool Manager::removePreset (juce::String name)
 {
+    presets->waitUntilLoaded();
     const juce::ScopedLock sl (presets->lock);
 
     if (getLoadedPreset() == name)
@@ -393,30 +431,31 @@ void Manager::removePreset (juce::String name)
     if (auto* e = presets->findPreset (name))
         presets->xml->removeChildElement (e, true);
 
-    presets->save();
+    return presets->save();
 }
 
-void Manager::setAssignedFastPresetForPreset (int presetIndex, int slot)
+bool Manager::setAssignedFastPresetForPreset (int presetIndex, int slot)
 {
     if (slot >= PresetStore::numFastPresets)
-        return;
+        return true;
 
     slot = juce::jmax (-1, slot);
+    presets->waitUntilLoaded();
     const juce::ScopedLock sl (presets->lock);
 
     if (presetIndex < 0 || presetIndex >= presets->xml->getNumChildElements())
-        return;
+        return true;
 
     const auto name = presets->getPresetName (presetIndex);
 
     // A preset without a name cannot be told apart from a free slot.
     if (name.isEmpty())
-        return;
+        return true;
 
     const int old = presets->slotOf (name);
 
     if (old == slot)
-        return;
+        return true;
 
     const auto postLoadedSlot = [this] {
         postRead ([this] { return loadedFastPreset.load(); }, [] (Listener& l, int s) { l.loadedFastPresetChanged (s); });
@@ -459,7 +498,7 @@ void Manager::setAssignedFastPresetForPreset (int presetIndex, int slot)
     }
 
     post ([presetIndex, slot] (Listener& l) { l.assignedFastPresetChanged (presetIndex, slot); });
-    presets->save();
+    return presets->save();
 }
 
 juce::String Manager::getPresetName (int index) const
@@ -479,6 +518,7 @@ bool Manager::saveFastPreset (u8 slot)
     if (slot >= PresetStore::numFastPresets)
         return false;
 
+    presets->waitUntilLoaded();
     const juce::ScopedLock sl (presets->lock);
     auto name = presets->fastPresetNames[slot];
 

@@ -28,6 +28,9 @@ public:
     virtual void collapsedChanged (bool) {}
     virtual void allModeChanged (bool) {}
     virtual void userScalesUpdated() {}
+
+    /** The presets file has been read: the presets and slots read before were an empty list. */
+    virtual void presetsLoaded() {}
     virtual void editorSizeChanged (int, int) {}
 
     /** The play head's playing flag, pre-roll flag or tempo changed: read them from the play head. */
@@ -38,7 +41,8 @@ public:
     The model of one plug-in instance: the four riffs, selection, modes, undo history, MIDI
     manager, presets and user scales, and the plug-in state.
 */
-class Manager : public Notifier<ManagerListener>
+class Manager : public Notifier<ManagerListener>,
+                private PresetStore::LoadListener
 {
 public:
     using Listener = ManagerListener;
@@ -64,15 +68,19 @@ public:
     void loadStateFromXml (juce::XmlElement* element, bool presetOnly);
 
     //==============================================================================
-    // Presets and fast presets (message thread)
+    // Presets and fast presets (message thread). Until the presets file is read (presetsLoaded)
+    // the list is empty; whatever changes it waits for the read first.
     bool savePresetsToStorage();
     /** Stores the current state as the preset name and makes it the loaded one; false when the
         presets file could not be written (the preset stays in the document, and the next save
         that succeeds writes it too). */
     bool savePreset (juce::String name);
     void loadPreset (juce::String name);
-    void removePreset (juce::String name);
-    void setAssignedFastPresetForPreset (int presetIndex, int slot);
+    /** False when the presets file could not be written (the preset is gone from the list all the same). */
+    bool removePreset (juce::String name);
+    /** False when the presets file could not be written (the slot is set for this session all the
+        same); true when nothing was to be written. */
+    bool setAssignedFastPresetForPreset (int presetIndex, int slot);
     juce::String getPresetName (int index) const;
     int getNumPresets() const;
     /** Saves into a slot as savePreset does, with its result. */
@@ -141,13 +149,15 @@ private:
         allModeNote,
         lockModeNote,
         fastPresetRequestNote,
-        transportNote
+        transportNote,
+        presetsLoadedNote
     };
     void deliver (int id, Delivery& d) override;
 
     // The fast-preset slot last asked for and not yet loaded; -1 for none.
     std::atomic<int> requestedFastPreset { -1 };
 
+    void presetsLoaded() override { notify (presetsLoadedNote); }
     void updateEditTargets();
     void loadUserScales();
     std::unique_ptr<juce::XmlElement> createScalesXml() const;
@@ -156,6 +166,9 @@ private:
     // A scales file we could not read and could not move aside: never overwritten.
     bool unreadableScalesInPlace = false;
     void postLoadedPreset();
+    /** Drops a loaded-preset name the presets document does not hold and finds its slot. Under the
+        presets lock. */
+    void checkLoadedPreset();
     juce::String getLoadedPreset() const;
     void setLoadedPreset (const juce::String& name);
 

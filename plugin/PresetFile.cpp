@@ -237,7 +237,9 @@ juce::StringArray PresetFile::importFiles (Manager& manager, const juce::Array<j
     if (presets.empty())
         return names;
 
+    // The names clash with those of the file: imported only once it is read.
     auto& store = *manager.presets;
+    store.waitUntilLoaded();
     const juce::ScopedLock sl (store.lock);
 
     for (auto& preset : presets)

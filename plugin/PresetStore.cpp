@@ -21,25 +21,20 @@ std::shared_ptr<PresetStore> PresetStore::forFile (const juce::File& presetsFile
     return store;
 }
 
+PresetStore::Hooks PresetStore::hooks;
+
 PresetStore::PresetStore (const juce::File& presetsFile)
-    : file (presetsFile)
+    : file (presetsFile),
+      xml (emptyDocument())
 {
+    for (int s = 0; s < numFastPresets; ++s)
+        fastPresetNames.add ({});
+
+    // Without a file there is nothing to wait for: the new one is written at once.
     if (! file.existsAsFile())
-    {
         load();
-        return;
-    }
-
-    // The loader takes the lock before this constructor returns, so nobody sees the document unread.
-    juce::WaitableEvent locked;
-
-    loader = std::thread ([this, &locked] {
-        const juce::ScopedLock sl (lock);
-        locked.signal();
-        load();
-    });
-
-    locked.wait();
+    else
+        loader = std::thread ([this] { load(); });
 }
 
 PresetStore::~PresetStore()
@@ -48,35 +43,96 @@ PresetStore::~PresetStore()
         loader.join();
 }
 
+std::unique_ptr<juce::XmlElement> PresetStore::emptyDocument()
+{
+    auto document = std::make_unique<juce::XmlElement> ("KestravaZarvel_Presets");
+
+    for (int s = 0; s < numFastPresets; ++s)
+        document->setAttribute (slotAttribute (s), juce::String());
+
+    return document;
+}
+
 void PresetStore::load()
 {
+    std::unique_ptr<juce::XmlElement> document;
+    bool unreadable = false;
+
+    // Parsed without the lock: the editor reads the (empty) document meanwhile.
     if (file.existsAsFile())
     {
-        xml = Storage::readXml (file);
+        document = Storage::readXml (file);
 
         // A file we cannot read is the user's data: keep it aside rather than overwrite it.
-        if (xml == nullptr)
-            unreadableFileInPlace = ! Storage::moveAside (file);
+        if (document == nullptr)
+            unreadable = ! Storage::moveAside (file);
     }
 
-    if (xml == nullptr)
-    {
-        xml = std::make_unique<juce::XmlElement> ("KestravaZarvel_Presets");
+    if (hooks.parsed)
+        hooks.parsed();
 
-        for (int s = 0; s < numFastPresets; ++s)
-            xml->setAttribute (slotAttribute (s), juce::String());
+    takeIn (std::move (document), unreadable);
+}
 
-        save();
-    }
+void PresetStore::takeIn (std::unique_ptr<juce::XmlElement> document, bool unreadable)
+{
+    const juce::ScopedLock sl (lock);
+    const bool fresh = document == nullptr;
 
+    unreadableFileInPlace = unreadable;
+    xml = fresh ? emptyDocument() : std::move (document);
     fastPresetNames.clear();
 
     for (int s = 0; s < numFastPresets; ++s)
         fastPresetNames.add (xml->getStringAttribute (slotAttribute (s)));
+
+    loaded = true;
+
+    if (fresh)
+        save();
+
+    // Told before the waiters wake, so a message loop run after the wait delivers the news.
+    for (auto* l : loadListeners)
+        l->presetsLoaded();
+
+    loadListeners.clear();
+    loadedEvent.signal();
+}
+
+bool PresetStore::addLoadListener (LoadListener* listener)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (loaded)
+        return false;
+
+    loadListeners.addIfNotAlreadyThere (listener);
+    return true;
+}
+
+void PresetStore::removeLoadListener (LoadListener* listener)
+{
+    const juce::ScopedLock sl (lock);
+    loadListeners.removeAllInstancesOf (listener);
+}
+
+void PresetStore::waitUntilLoaded() const
+{
+    if (loaded)
+        return;
+
+    if (hooks.waiting)
+        hooks.waiting();
+
+    loadedEvent.wait();
 }
 
 bool PresetStore::save()
 {
+    // Before the file is in, the document is empty: written, it would replace every preset.
+    if (! loaded)
+        return false;
+
     // An unreadable file that could not be moved aside is never overwritten.
     if (unreadableFileInPlace)
     {

@@ -18,9 +18,11 @@ struct PluginFixture : ::testing::Test
     {}
     ~PluginFixture() override { release(); }
 
+    /** The presets file is read before it returns (what happens earlier is the presets store's own test). */
     void build()
     {
         processor = std::make_unique<Processor>();
+        processor->manager.presets->waitUntilLoaded();
         rec = std::make_unique<ManagerRecorder> (processor->manager);
         rec->take();
     }

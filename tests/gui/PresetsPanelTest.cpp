@@ -333,6 +333,58 @@ TEST_F (PresetsFlow, AFailedSaveSaysSoAndALaterSaveStoresThePreset)
     EXPECT_NE (onDisk->getChildByAttribute ("name", "Lost"), nullptr);
 }
 
+// The presets file cannot be written: a deletion or a slot change says so and holds for this
+// session, and the next save that can write stores it too.
+TEST_F (PresetsFlow, AFailedDeleteOrSlotChangeSaysSoAndALaterSaveStoresIt)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void (PresetsFlow&)> act;
+        const char* title;
+        const char* says;
+        std::vector<juce::String> rows;
+        int slotOfB;
+    } cases[] = {
+        { "delete", [] (PresetsFlow& t) { t.click (t.row (0).removeButton); }, "Preset not deleted", "\"A\" is deleted for this session", { "B" }, -1 },
+        { "slot", [] (PresetsFlow& t) { t.row (1).slotCombo.setSelectedItemIndex (5, juce::sendNotificationSync); }, "Fast preset not saved", "\"B\" is in slot 5 for this session", { "A", "B" }, 4 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        failures.clear();
+        manager().savePreset ("A");
+        manager().savePreset ("B");
+        manager().setAssignedFastPresetForPreset (1, -1);
+        manager().removePreset ("C");
+        open();
+        openPanel();
+        catchFailures();
+
+        {
+            ScopedFileSizeLimit full (100);
+            c.act (*this);
+            drainMessages();
+        }
+
+        ASSERT_EQ (failures.size(), 1u);
+        EXPECT_EQ (failures[0].first, c.title);
+        EXPECT_TRUE (failures[0].second.contains (c.says)) << failures[0].second;
+        EXPECT_TRUE (failures[0].second.contains (manager().presetsFile.getFullPathName()));
+        EXPECT_EQ (rowNames(), c.rows);
+        EXPECT_EQ (manager().presets->slotOf ("B"), c.slotOfB);
+        EXPECT_EQ (row (c.rows.size() - 1).slotCombo.getSelectedItemIndex(), c.slotOfB + 1);
+
+        EXPECT_TRUE (manager().savePreset ("C"));
+        const auto onDisk = juce::parseXML (manager().presetsFile);
+        ASSERT_NE (onDisk, nullptr);
+        EXPECT_EQ (onDisk->getNumChildElements(), (int) c.rows.size() + 1);
+        EXPECT_EQ (onDisk->getStringAttribute ("f-4"), c.slotOfB == 4 ? "B" : "");
+        close();
+    }
+}
+
 // The import lists the files it could not read; a preset without a name gets one; a slot the
 // manager refuses is not shown.
 TEST_F (PresetsFlow, ImportListsRefusedFilesAndCombosShowOnlyHeldSlots)

@@ -2,6 +2,7 @@
 // from its row, and deleting one from its row while the list is open, with the fall-back of the
 // riffs that used it in this instance and in another.
 #include "EditorFixture.h"
+#include "FileWriteFaults.h"
 #include "Global.h"
 #include "ScalePopupItem.h"
 #include "UserScales.h"
@@ -173,4 +174,42 @@ TEST_F (ScaleMenu, ARowChoosesItsScaleAndItsTrashDeletesItWithTheListReopenedOnc
 
     combo().hidePopup();
     drainMessages();
+}
+
+// The scales file cannot be written: the deletion says so and holds for this session; the file
+// keeps both scales until a write can go through.
+TEST_F (ScaleMenu, AFailedDeletionSaysSo)
+{
+    addUserScales();
+    ASSERT_TRUE (manager().saveUserScalesToStorage());
+    open();
+    std::vector<std::pair<juce::String, juce::String>> failures;
+    editor->reportFailure = [&failures] (const juce::String& title, const juce::String& message) { failures.emplace_back (title, message); };
+
+    combo().showPopup();
+    ASSERT_TRUE (pumpUntil ([&] { return shownRow (58) != nullptr; }));
+
+    {
+        ScopedFileSizeLimit full (10);
+        auto& trash = *shownRow (58)->removeButton;
+        Mouse (trash).click (trash.getLocalBounds().getCentre());
+        ASSERT_TRUE (pumpUntil ([&] { return ! failures.empty(); }));
+    }
+
+    ASSERT_EQ (failures.size(), 1u);
+    EXPECT_EQ (failures[0].first, "Scale not deleted");
+    EXPECT_TRUE (failures[0].second.contains ("\"Odd\" is deleted for this session")) << failures[0].second;
+    EXPECT_TRUE (failures[0].second.contains (manager().scalesFile.getFullPathName()));
+    EXPECT_FALSE (UserScales::getInstance().contains (58));
+
+    auto file = juce::parseXML (manager().scalesFile);
+    ASSERT_NE (file, nullptr);
+    EXPECT_EQ (file->getNumChildElements(), 2);
+
+    combo().hidePopup();
+    drainMessages();
+    ASSERT_TRUE (manager().saveUserScalesToStorage());
+    file = juce::parseXML (manager().scalesFile);
+    ASSERT_NE (file, nullptr);
+    EXPECT_EQ (file->getNumChildElements(), 1);
 }

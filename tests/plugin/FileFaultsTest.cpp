@@ -78,10 +78,11 @@ struct FileFaults : ::testing::Test
         ASSERT_TRUE (scalesFile.existsAsFile());
     }
 
-    /** A new instance reading the folder: it starts, and its model holds. */
+    /** A new instance reading the folder: it starts, and its model holds once the presets file is read. */
     std::unique_ptr<Processor> start()
     {
         auto p = std::make_unique<Processor>();
+        p->manager.presets->waitUntilLoaded();
         const auto bad = zt::modelViolations (*p);
         EXPECT_TRUE (bad.empty()) << bad.text();
         return p;

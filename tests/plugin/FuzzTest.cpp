@@ -394,6 +394,9 @@ struct Fuzz : ::testing::Test
 
         processor.reset();
         processor = std::make_unique<Processor>();
+
+        // The inputs meet the presets file's document, and the loader's moving aside is checked.
+        processor->manager.presets->waitUntilLoaded();
         processor->setPlayHead (&host);
         processor->setRateAndBufferSizeDetails (48000.0, 512);
         processor->prepareToPlay (48000.0, 512);

@@ -343,6 +343,52 @@ TEST_F (Presets, ForeignRootAndMissingSlotAttributes)
     EXPECT_EQ (namesOnDisk(), (Names { "", "A", "Ghost" }));
 }
 
+// A project restored, or a fast preset asked for by a controller, while the presets file is still
+// being read (the loader held after parsing): neither waits for the file; the loaded preset's name
+// is kept and checked, and the request carried out, once the file is in.
+TEST_F (Presets, AStateOrAControllerDuringTheLoadIsResolvedAfterIt)
+{
+    struct Case
+    {
+        const char* stateName;
+        int request;
+        const char* name;
+        int slot;
+    };
+
+    for (const auto& c : { Case { "Lead", -1, "Lead", 4 }, Case { "Gone", -1, "", -1 }, Case { "", 4, "Lead", 4 } })
+    {
+        SCOPED_TRACE (juce::String (c.stateName) + " " + juce::String (c.request));
+        writeFile (R"(<KestravaZarvel_Presets f-4="Lead"><Preset name="Lead" selectedRiff="2"/></KestravaZarvel_Presets>)");
+        juce::WaitableEvent held (true);
+        zarvel::PresetStore::hooks.parsed = [&held] { held.wait (20000); };
+        processor = std::make_unique<Processor>();
+
+        juce::XmlElement state ("State");
+        manager().saveStateToXml (&state, false);
+        state.setAttribute ("loaded-preset", c.stateName);
+        manager().loadStateFromXml (&state, false);
+
+        if (c.request >= 0)
+            manager().requestFastPresetLoad (c.request);
+
+        zt::drainMessages();
+        ASSERT_FALSE (manager().presets->isLoaded()) << "waited for the load";
+        EXPECT_EQ (manager().loadedPreset, c.stateName);
+        EXPECT_EQ (manager().selectedRiff.load(), 0);
+
+        held.signal();
+        manager().presets->waitUntilLoaded();
+        zt::drainMessages();
+        EXPECT_EQ (manager().loadedPreset, c.name);
+        EXPECT_EQ (manager().loadedFastPreset.load(), c.slot);
+        EXPECT_EQ (manager().selectedRiff.load(), c.request >= 0 ? 2 : 0);
+
+        release();
+        zarvel::PresetStore::hooks = {};
+    }
+}
+
 TEST_F (Presets, UnparseableFileIsMovedAsideAndNeverOverwritten)
 {
     writeFile ("<KestravaZarvel_Presets><Preset name=\"Mine\"", "presets.xml");

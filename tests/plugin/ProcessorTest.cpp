@@ -849,9 +849,9 @@ TEST (ProcessorForms, PluginFormsStaySilentOnTheHostTransport)
     zt::drainMessages();
 }
 
-TEST (ProcessorConstruction, PresetsOfALargeFileAreThereAsSoonAsTheProcessorIs)
+TEST (ProcessorConstruction, PresetsOfALargeFileAreThereWholeOnceReadAndARequestMeanwhileIsKept)
 {
-    // The presets file is parsed while the processor is built further; nothing may see it half read.
+    // The presets file is parsed while the processor is built and used; nothing may see it half read.
     zt::ScopedUserFolder userFolder;
     juce::XmlElement presets ("KestravaZarvel_Presets");
     presets.setAttribute ("f-3", "Preset 0050");
@@ -873,7 +873,11 @@ TEST (ProcessorConstruction, PresetsOfALargeFileAreThereAsSoonAsTheProcessorIs)
 
     for (int round = 0; round < 3; ++round)
     {
+        // A controller asking for a fast preset at once: carried out once the file is read.
         Processor processor { std::make_unique<zt::FakeMidiDevices>() };
+        processor.manager.requestFastPresetLoad (3);
+        zt::drainMessages();
+        processor.manager.presets->waitUntilLoaded();
         EXPECT_EQ (processor.manager.getNumPresets(), 100);
         EXPECT_EQ (processor.manager.getPresetName (99), "Preset 0099");
 
@@ -882,9 +886,9 @@ TEST (ProcessorConstruction, PresetsOfALargeFileAreThereAsSoonAsTheProcessorIs)
             EXPECT_EQ (processor.manager.presets->fastPresetNames[3], "Preset 0050");
         }
 
-        processor.manager.requestFastPresetLoad (3);
         zt::drainMessages();
         EXPECT_EQ (processor.manager.sequencers[0]->getPitchForAllSteps(), 50);
+        EXPECT_EQ (processor.manager.loadedFastPreset.load(), 3);
     }
 
     // Built and gone again before the file is read: the loader is waited for.

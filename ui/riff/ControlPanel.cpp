@@ -531,7 +531,12 @@ void ControlPanel::userScalesUpdated()
     {
         juce::PopupMenu::Item item (scale.name);
         item.itemID = (int) scale.id;
-        item.customComponent = new ScalePopupItem (manager, &combo, &scaleComboLAF);
+        auto* row = new ScalePopupItem (manager, &combo, &scaleComboLAF);
+        row->reportFailure = [this] (const juce::String& title, const juce::String& message) {
+            if (reportFailure != nullptr)
+                reportFailure (title, message);
+        };
+        item.customComponent = row;
         combo.getRootMenu()->addItem (std::move (item));
     }
 

@@ -63,6 +63,9 @@ public:
     /** Called when "Save new scale.." is chosen; the editor sets it. */
     std::function<void()> onSaveNewScale;
 
+    /** Tells the user the scales file could not be written; the editor sets it. */
+    std::function<void (const juce::String& title, const juce::String& message)> reportFailure;
+
     Manager& manager;
 
 private:

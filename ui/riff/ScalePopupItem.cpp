@@ -18,12 +18,16 @@ ScalePopupItem::ScalePopupItem (Manager& m, juce::ComboBox* combo, ScaleComboLAF
     // After the click: the deletion rebuilds the menu that holds this row.
     removeButton->onClick = [this] {
         const auto id = getScaleId();
+        const auto name = getItem() != nullptr ? getItem()->text : juce::String();
         juce::Component::SafePointer<juce::ComboBox> combo { comboBox };
         auto* model = &manager;
 
-        juce::MessageManager::callAsync ([combo, model, id] {
-            if (combo != nullptr && id > 0)
-                model->removeUserScale ((u16) id);
+        juce::MessageManager::callAsync ([combo, model, id, name, report = reportFailure] {
+            if (combo == nullptr || id <= 0 || model->removeUserScale ((u16) id) || report == nullptr)
+                return;
+
+            report ("Scale not deleted",
+                    "\"" + name + "\" is deleted for this session, but " + model->scalesFile.getFullPathName() + " could not be written.");
         });
     };
 

@@ -11,7 +11,8 @@ namespace zarvel
     A user scale's row in the scale menu: drawn like every other row by the scale look, with a
     trash button in a square at its right end. A press on the row chooses the scale; the trash
     button deletes it for every instance of the process, after its click has been handled (the
-    manager stores the fall-back and rewrites the scales file; the panel rebuilds the list).
+    manager stores the fall-back and rewrites the scales file; the panel rebuilds the list). A
+    scales file that could not be written is reported through reportFailure.
 */
 class ScalePopupItem : public juce::PopupMenu::CustomComponent
 {
@@ -31,6 +32,9 @@ public:
     juce::ComboBox* comboBox;
     ScaleComboLAF* look;
     std::unique_ptr<juce::DrawableButton> removeButton;
+
+    /** Tells the user a deletion could not be written; called while the combo box lives. */
+    std::function<void (const juce::String& title, const juce::String& message)> reportFailure;
 
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScalePopupItem)

@@ -83,6 +83,7 @@ Editor::Editor (Processor& p)
     tempoPanel->onTempoSet = [this] (double t) { applyTempo (t); };
     userScalePanel->onScaleSave = [this] (juce::String name) { saveScaleFromPanel (name); };
     controlPanel->onSaveNewScale = [this] { openUserScalePanel(); };
+    controlPanel->reportFailure = [this] (const juce::String& title, const juce::String& message) { reportFailure (title, message); };
 
     presetsPanel = std::make_unique<PresetsPanel> (manager);
     presetsPanel->closeButton.addListener (this);

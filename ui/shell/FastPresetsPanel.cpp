@@ -117,12 +117,27 @@ void FastPresetsPanel::mouseDown (const juce::MouseEvent& e)
     // An empty slot saves at once, wherever the mouse goes next.
     if (presetButtons[(size_t) slot]->isEmptySlot())
     {
+        // Pressed before the presets file was read: the slot may turn out to hold a preset, which
+        // a new one must not replace.
+        if (! manager.presets->isLoaded())
+        {
+            manager.presets->waitUntilLoaded();
+            updateTexts();
+
+            // Nor does the release load what the user did not see.
+            if (! presetButtons[(size_t) slot]->isEmptySlot())
+            {
+                releaseLoadsNothing = true;
+                return;
+            }
+        }
+
         save (slot);
         return;
     }
 
     pressedSlot = slot;
-    longPressDone = false;
+    releaseLoadsNothing = false;
     startTimer (longPressMs);
 }
 
@@ -140,7 +155,7 @@ void FastPresetsPanel::timerCallback()
         button.flash();
 
     button.cancelPress();
-    longPressDone = true;
+    releaseLoadsNothing = true;
 }
 
 bool FastPresetsPanel::save (int slot)
@@ -160,8 +175,8 @@ void FastPresetsPanel::mouseUp (const juce::MouseEvent& e)
     if (slot < 0)
         return;
 
-    // The long press saved: the release loads nothing.
-    if (std::exchange (longPressDone, false))
+    // The long press saved (or the press found a slot taken): the release loads nothing.
+    if (std::exchange (releaseLoadsNothing, false))
         return;
 
     if (presetButtons[(size_t) slot]->isEmptySlot())

@@ -14,7 +14,8 @@ namespace zarvel
     The fast-preset bar: sixteen slots over the bottom bar, slid in and out by the editor's
     "Presets" toggle. A press on an empty slot ("+") saves the current state as a new preset in
     that slot; a release on an assigned slot loads its preset; holding one for a second saves over
-    its preset and flashes it. The loaded fast preset's slot is lit. Message thread only.
+    its preset and flashes it. The loaded fast preset's slot is lit. While the presets file is
+    still being read every slot shows "+". Message thread only.
 */
 class FastPresetsPanel : public juce::Component,
                          private Manager::Listener,
@@ -49,6 +50,7 @@ public:
 private:
     void assignedFastPresetChanged (int preset, int slot) override;
     void loadedFastPresetChanged (int slot) override;
+    void presetsLoaded() override { updateTexts(); }
     void transportChanged() override { wakeLitSlot(); }
     void timerCallback() override;
 
@@ -64,7 +66,7 @@ private:
 
     Manager& manager;
     int pressedSlot = -1;
-    bool longPressDone = false;
+    bool releaseLoadsNothing = false;
     int litSlot = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FastPresetsPanel)

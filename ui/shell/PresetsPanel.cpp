@@ -218,12 +218,15 @@ void PresetsPanel::deleteKeyPressed (int row)
     const int selectedRow = presetsList.getSelectedRow();
     const auto selectedName = manager.getPresetName (selectedRow);
 
-    manager.removePreset (name);
+    const bool written = manager.removePreset (name);
     updateRows (selectedRow, selectedName);
 
     // Saved again, a deleted name left in the field would bring the preset back.
     if (presetsList.getSelectedRow() < 0 && nameEditor.getText() == name)
         nameEditor.clear();
+
+    if (! written)
+        reportFailure ("Preset not deleted", notWrittenMessage (manager, name, "deleted"));
 }
 
 void PresetsPanel::updateRows (int selectedRow, const juce::String& selectedName)
@@ -271,15 +274,28 @@ void PresetsPanel::loadedPresetChanged (juce::String)
     presetsList.updateContent();
 }
 
+void PresetsPanel::presetsLoaded()
+{
+    presetsList.updateContent();
+    presetsList.repaint();
+}
+
 void PresetsPanel::comboBoxChanged (juce::ComboBox* combo)
 {
     const int row = combo->getName().getIntValue();
-    manager.setAssignedFastPresetForPreset (row, combo->getSelectedItemIndex() - 1);
+    const int slot = combo->getSelectedItemIndex() - 1;
+    const bool written = manager.setAssignedFastPresetForPreset (row, slot);
 
     // The manager may refuse (a preset without a name has no slot): show what it holds.
     const auto name = manager.getPresetName (row);
-    const juce::ScopedLock sl (manager.presets->lock);
-    combo->setSelectedItemIndex (manager.presets->slotOf (name) + 1, juce::dontSendNotification);
+
+    {
+        const juce::ScopedLock sl (manager.presets->lock);
+        combo->setSelectedItemIndex (manager.presets->slotOf (name) + 1, juce::dontSendNotification);
+    }
+
+    if (! written)
+        reportFailure ("Fast preset not saved", notWrittenMessage (manager, name, slot < 0 ? juce::String ("in no slot") : "in slot " + juce::String (slot + 1)));
 }
 
 //==============================================================================
@@ -302,9 +318,9 @@ void PresetsPanel::save()
     closeButton.triggerClick();
 }
 
-juce::String PresetsPanel::notWrittenMessage (const Manager& m, const juce::String& presetName)
+juce::String PresetsPanel::notWrittenMessage (const Manager& m, const juce::String& presetName, const juce::String& change)
 {
-    return "\"" + presetName + "\" is kept for this session, but " + m.presetsFile.getFullPathName() + " could not be written.";
+    return "\"" + presetName + "\" is " + change + " for this session, but " + m.presetsFile.getFullPathName() + " could not be written.";
 }
 
 void PresetsPanel::launch (const juce::String& title, const juce::File& start, const juce::String& pattern, int flags,

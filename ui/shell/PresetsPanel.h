@@ -18,7 +18,7 @@ namespace zarvel
 
     The dialogs are asynchronous file choosers; what happens with their result is in functions of
     its own (exportChosen, importChosen, midiFileChosen), which the tests call without a dialog.
-    Message thread only.
+    The list is empty until the presets file has been read. Message thread only.
 */
 class PresetsPanel : public juce::Component,
                      private juce::ListBoxModel,
@@ -55,8 +55,9 @@ public:
     /** Tells the user an operation failed; an alert window unless replaced. */
     std::function<void (const juce::String& title, const juce::String& message)> reportFailure;
 
-    /** What the user is told when a preset could not be written to the presets file. */
-    static juce::String notWrittenMessage (const Manager&, const juce::String& presetName);
+    /** What the user is told when a change to a preset ("kept", "deleted", "in slot 3"..) could
+        not be written to the presets file. */
+    static juce::String notWrittenMessage (const Manager&, const juce::String& presetName, const juce::String& change = "kept");
 
     /** One preset: slot combo, marker, name, export and delete. */
     struct Row : juce::Component
@@ -84,6 +85,7 @@ private:
 
     void assignedFastPresetChanged (int, int) override;
     void loadedPresetChanged (juce::String) override;
+    void presetsLoaded() override;
     void comboBoxChanged (juce::ComboBox*) override;
 
     void launch (const juce::String& title, const juce::File& start, const juce::String& pattern, int flags, std::function<void (const juce::FileChooser&)>);
