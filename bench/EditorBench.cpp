@@ -1,8 +1,10 @@
 // The editor's costs, in a window on an X display (run it as xvfb-run -a build/bench/EditorBench):
-// opening it with its first full paint, a full repaint with the software renderer at two sizes,
+// opening it with its first full paint (the first editor of a process, each in a fresh process:
+// opened at once after the plug-in is made, or once its artwork is prepared; and later editors), a full repaint with the software renderer at two sizes,
 // the message thread's work per second while the transport plays with the editor open (and, for
 // comparison, with an empty window instead; and for 10 s with four busy riffs), and the piano roll's full paint and per-step band
 // repaint at the default size with 64 steps and 128 rows.
+#include "Artwork.h"
 #include "BenchMain.h"
 #include "Editor.h"
 #include "SequencerView.h"
@@ -51,18 +53,94 @@ juce::Image imageFor (juce::Component& c)
     return juce::Image (juce::Image::RGB, c.getWidth(), c.getHeight(), false, juce::SoftwareImageType());
 }
 
-void EditorOpenAndFirstPaint (benchmark::State& state)
+/** Opens an editor and paints it whole; the milliseconds it took. */
+double openAndPaint (Processor& processor, std::unique_ptr<juce::AudioProcessorEditor>& editor)
 {
+    const auto start = std::chrono::steady_clock::now();
+    editor.reset (processor.createEditor());
+    auto image = imageFor (*editor);
+    paintWhole (*editor, image);
+    return 1000.0 * secondsSince (start);
+}
+
+const char* const firstEditorOption = "--first-editor=";
+
+/** The measurement of a fresh process started by FirstEditorInAProcess: the processor made as a
+    plug-in format makes it (which starts preparing the artwork), then the editor opened at once
+    (as the Standalone does) or, "prepared", once the artwork is ready while the message loop runs
+    (as a host that opens the window after loading the project). Prints the milliseconds. */
+int firstEditorInThisProcess (const juce::String& mode)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
     Processor processor;
+
+    if (mode == "prepared")
+    {
+        for (int waited = 0; ! Artwork::isPrepared(); waited += 5)
+        {
+            if (waited > 20000)
+                return 1;
+
+            pump (5);
+        }
+    }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::printf ("%.3f\n", openAndPaint (processor, editor));
+    editor.reset();
+    pump (1);
+    return 0;
+}
+
+/** The first editor of a process: each iteration this program started again in a process of its
+    own. range 0: opened at once; 1: once the artwork is prepared. */
+void FirstEditorInAProcess (benchmark::State& state)
+{
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    double least = 1.0e9, most = 0.0;
 
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-        auto image = imageFor (*editor);
-        paintWhole (*editor, image);
-        state.SetIterationTime (secondsSince (start));
+        juce::ChildProcess child;
 
+        if (! child.start (juce::StringArray { self, firstEditorOption + juce::String (state.range (0) == 0 ? "at-once" : "prepared") }))
+        {
+            state.SkipWithError ("could not start the measuring process");
+            return;
+        }
+
+        const auto lines = juce::StringArray::fromLines (child.readAllProcessOutput().trim());
+        const double ms = lines[lines.size() - 1].getDoubleValue();
+
+        if (ms <= 0.0)
+        {
+            state.SkipWithError ("the measuring process printed no time");
+            return;
+        }
+
+        least = juce::jmin (least, ms);
+        most = juce::jmax (most, ms);
+        state.SetIterationTime (ms / 1000.0);
+    }
+
+    state.SetLabel (state.range (0) == 0 ? "opened at once after the plug-in is made" : "opened once the artwork is prepared");
+    state.counters["min_ms"] = least;
+    state.counters["max_ms"] = most;
+}
+
+/** Later editors of the process: one opened and closed before the timing. */
+void EditorOpenAndFirstPaint (benchmark::State& state)
+{
+    Processor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    openAndPaint (processor, editor);
+    editor.reset();
+    pump (1);
+
+    for (auto _ : state)
+    {
+        state.SetIterationTime (openAndPaint (processor, editor) / 1000.0);
         editor.reset();
         pump (1);
     }
@@ -340,8 +418,8 @@ void PianoRollBandStep (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (EditorOpenAndFirstPaint)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1)->Name ("EditorOpenAndFirstPaint/first_in_process");
-BENCHMARK (EditorOpenAndFirstPaint)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (FirstEditorInAProcess)->Arg (0)->Arg (1)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (EditorOpenAndFirstPaint)->UseManualTime()->Unit (benchmark::kMillisecond)->Name ("EditorOpenAndFirstPaint/later_editor");
 BENCHMARK (EditorFullRepaint)->Arg (1024)->Arg (2048)->Unit (benchmark::kMillisecond);
 BENCHMARK (EditorWhilePlaying)->Arg (2)->Arg (0)->Arg (1)->Arg (3)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (EditorWhilePlaying)->Arg (4)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (10); // 10 s
@@ -353,6 +431,9 @@ int main (int argc, char** argv)
     // Without a JUCE application no X error handler is installed, and Xlib's own ends the process
     // on the first harmless error of a bare X server.
     XSetErrorHandler ([] (void*, void*) { return 0; });
+
+    if (argc == 2 && juce::String (argv[1]).startsWith (firstEditorOption))
+        return firstEditorInThisProcess (juce::String (argv[1]).fromFirstOccurrenceOf (firstEditorOption, false, false));
 
     return zb::runInFreshHome (argc, argv, "zarvel-bench-");
 }

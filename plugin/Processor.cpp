@@ -1,4 +1,5 @@
 #include "Processor.h"
+#include "Artwork.h"
 #include "Editor.h"
 #include "Storage.h"
 #include "MidiAppend.h"
@@ -26,6 +27,11 @@ Processor::Processor (std::unique_ptr<MidiDevices> devices)
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       manager (*this, playhead, std::move (devices))
 {
+    // Made by a plug-in format or the Standalone: the editor's artwork is decoded on a thread of
+    // its own meanwhile, so that a window opening later finds it ready.
+    if (wrapperType != wrapperType_Undefined)
+        Artwork::prepare();
+
     // Host-less, the program brings its own transport, which the undo history keeps and brings
     // back with the riffs, and makes the riffs audible.
     if (wrapperType == wrapperType_Standalone)

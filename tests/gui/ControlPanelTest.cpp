@@ -45,8 +45,8 @@ struct Panel : EditorFixture
     void typeActiveNotes (int n)
     {
         auto& box = *panel().activeNotesBox;
-        box.textEditor->setVisible (true);
-        box.textEditor->setText (juce::String (n), false);
+        box.entry().setVisible (true);
+        box.entry().setText (juce::String (n), false);
         box.commit();
     }
 };

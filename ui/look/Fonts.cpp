@@ -1,4 +1,5 @@
 #include "Fonts.h"
+#include "Artwork.h"
 #include "ZarvelBinaryData.h"
 
 namespace zarvel
@@ -27,11 +28,7 @@ Fonts::Fonts()
 {
 }
 
-const Fonts& Fonts::fonts()
-{
-    static const Fonts catalogue;
-    return catalogue;
-}
+const Fonts& Fonts::fonts() { return Artwork::fonts(); }
 
 juce::Font Fonts::extrabold (float height, float kerning) { return sized (fonts().extraboldFont, height, kerning); }
 juce::Font Fonts::bold (float height, float kerning) { return sized (fonts().boldFont, height, kerning); }

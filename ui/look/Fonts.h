@@ -12,7 +12,7 @@ namespace zarvel
 class Fonts
 {
 public:
-    /** The catalogue, built on first use. */
+    /** The catalogue, from Artwork (built once, or waited for while another thread builds it). */
     static const Fonts& fonts();
 
     /** A copy of a catalogue font at this height with this extra kerning factor. */
@@ -24,6 +24,7 @@ public:
     juce::Font extraboldFont, boldFont, semiboldFont, bookFont;
 
 private:
+    friend class Artwork;
     Fonts();
     JUCE_DECLARE_NON_COPYABLE (Fonts)
 };

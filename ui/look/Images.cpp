@@ -1,4 +1,5 @@
 #include "Images.h"
+#include "Artwork.h"
 #include "ZarvelBinaryData.h"
 
 namespace zarvel
@@ -12,11 +13,7 @@ namespace
     }
 } // namespace
 
-const Images& Images::images()
-{
-    static const Images catalogue;
-    return catalogue;
-}
+const Images& Images::images() { return Artwork::images(); }
 
 // Each member from the compiled-in file of its own name, in the order of declaration.
 #define IMAGE(name, kind) parse (BinaryData::name##_##kind, BinaryData::name##_##kind##Size)

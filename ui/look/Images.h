@@ -13,7 +13,7 @@ namespace zarvel
 class Images
 {
 public:
-    /** The catalogue, built on first use. */
+    /** The catalogue, from Artwork (built once, or waited for while another thread builds it). */
     static const Images& images();
 
     std::unique_ptr<juce::Drawable> diceNormal;
@@ -92,6 +92,7 @@ public:
     std::unique_ptr<juce::Drawable> removeMapping;
 
 private:
+    friend class Artwork;
     Images();
     JUCE_DECLARE_NON_COPYABLE (Images)
 };

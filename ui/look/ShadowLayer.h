@@ -24,6 +24,14 @@ public:
     /** The area a shadow of radius and offset falls in around a shape's bounds. */
     static juce::Rectangle<int> areaAround (juce::Rectangle<int> shape, int radius, juce::Point<int> offset);
 
+    /** The shadow juce::DropShadow::drawForPath draws, pixel for pixel, blurred several times
+        faster: JUCE's blur walks down each column a pixel at a time, here every pass runs along
+        whole rows. */
+    static void drawForPath (const juce::DropShadow&, juce::Graphics&, const juce::Path&);
+
+    /** JUCE's drop-shadow blur of a single-channel image (wider and higher than 2 pixels). */
+    static void blur (juce::Image& singleChannel, int radius);
+
 private:
     juce::Image image;
     juce::Rectangle<int> imageArea;

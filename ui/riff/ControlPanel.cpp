@@ -357,7 +357,7 @@ void ControlPanel::paintShadow (const juce::Rectangle<int>& bounds, juce::Graphi
     const float corner = Percent::of ((float) bounds.getHeight(), 50.0f);
     path.addRoundedRectangle (bounds.toFloat(), corner);
 
-    shadow.drawForPath (g, path);
+    ShadowLayer::drawForPath (shadow, g, path);
 }
 
 //==============================================================================

@@ -433,7 +433,7 @@ void SequencerPanel::paintShadow (juce::Graphics& g, juce::Rectangle<int> area, 
     const float corner = Percent::of ((float) area.getHeight(), 25.0f);
     path.addRoundedRectangle (area.toFloat(), corner);
 
-    shadow.drawForPath (g, path);
+    ShadowLayer::drawForPath (shadow, g, path);
 }
 
 //==============================================================================

@@ -294,7 +294,7 @@ void SequencerSlider::mouseDoubleClick (const juce::MouseEvent&)
         return;
 
     box->setVisible (true);
-    auto& editor = *box->textEditor;
+    auto& editor = box->entry();
     editor.setVisible (true);
     box->value = fieldOf (sequencer->getStep (column), page);
     editor.setText (juce::String (box->value), juce::dontSendNotification);

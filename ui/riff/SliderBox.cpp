@@ -9,10 +9,11 @@
 namespace zarvel
 {
 
-SliderBox::SliderBox (Manager& m, const juce::Range<int>& r, bool noteName, bool typedEntry, bool fill, bool icon, bool popup)
+SliderBox::SliderBox (Manager& m, const juce::Range<int>& r, bool noteName, bool typed, bool fill, bool icon, bool popup)
     : manager (m),
       range (r),
       noteNameDisplay (noteName),
+      typedEntry (typed),
       controlFill (fill),
       iconShown (icon),
       popupEntry (popup)
@@ -21,35 +22,8 @@ SliderBox::SliderBox (Manager& m, const juce::Range<int>& r, bool noteName, bool
 
     if (typedEntry)
     {
-        textEditor = std::make_unique<FocusCaretTextEditor>();
-        auto& t = *textEditor;
-        t.setJustification (juce::Justification::centred);
-        t.setColour (juce::TextEditor::backgroundColourId, controlFill ? Colours::controlBackground : Colours::editorBackground);
-        t.setColour (juce::TextEditor::outlineColourId, juce::Colour());
-        t.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour());
-        t.setColour (juce::TextEditor::textColourId, Colours::whiteText);
-        t.setColour (juce::TextEditor::highlightColourId, Colours::gradientLeft);
-        t.setColour (juce::CaretComponent::caretColourId, Colours::whiteText);
-        t.setInputRestrictions (popupEntry ? 3 : 2, "0123456789");
-        t.onReturnKey = [this] { commit(); };
-        t.onEscapeKey = [this] { discard(); };
-
-        // JUCE moves the focus before the press that would commit: losing it commits. The field
-        // hears of it only after that press, and after an Escape or a commit has already closed
-        // it: only a field still open commits.
-        t.onFocusLost = [this] {
-            if (! isEntryOpen())
-                return;
-
-            commit();
-            hideEntry();
-        };
-
-        addChildComponent (t);
-        t.setVisible (popupEntry);
-
         // A press anywhere else commits.
-        juce::Desktop::getInstance().addGlobalMouseListener (&pressWatcher);
+        pressWatcher->boxes.add (this);
     }
     else
     {
@@ -70,11 +44,50 @@ SliderBox::SliderBox (Manager& m, const juce::Range<int>& r, bool noteName, bool
     }
 }
 
+juce::TextEditor& SliderBox::entry()
+{
+    jassert (typedEntry);
+
+    if (textEditor != nullptr)
+        return *textEditor;
+
+    textEditor = std::make_unique<FocusCaretTextEditor>();
+    auto& t = *textEditor;
+    t.setJustification (juce::Justification::centred);
+    t.setColour (juce::TextEditor::backgroundColourId, controlFill ? Colours::controlBackground : Colours::editorBackground);
+    t.setColour (juce::TextEditor::outlineColourId, juce::Colour());
+    t.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour());
+    t.setColour (juce::TextEditor::textColourId, Colours::whiteText);
+    t.setColour (juce::TextEditor::highlightColourId, Colours::gradientLeft);
+    t.setColour (juce::CaretComponent::caretColourId, Colours::whiteText);
+    t.setInputRestrictions (popupEntry ? 3 : 2, "0123456789");
+    t.onReturnKey = [this] { commit(); };
+    t.onEscapeKey = [this] { discard(); };
+
+    // JUCE moves the focus before the press that would commit: losing it commits. The field
+    // hears of it only after that press, and after an Escape or a commit has already closed
+    // it: only a field still open commits.
+    t.onFocusLost = [this] {
+        if (! isEntryOpen())
+            return;
+
+        commit();
+        hideEntry();
+    };
+
+    addChildComponent (t);
+    t.setVisible (popupEntry);
+    layOutEntry();
+    return t;
+}
+
 SliderBox::~SliderBox()
 {
+    if (typedEntry)
+        pressWatcher->boxes.remove (this);
+
     if (textEditor != nullptr)
     {
-        juce::Desktop::getInstance().removeGlobalMouseListener (&pressWatcher);
         textEditor->onFocusLost = nullptr;
         textEditor->onReturnKey = nullptr;
         textEditor->onEscapeKey = nullptr;
@@ -84,6 +97,21 @@ SliderBox::~SliderBox()
     decButton.reset();
     textEditor.reset();
     listeners.clear();
+}
+
+SliderBox::PressWatcher::PressWatcher() { juce::Desktop::getInstance().addGlobalMouseListener (this); }
+
+SliderBox::PressWatcher::~PressWatcher() { juce::Desktop::getInstance().removeGlobalMouseListener (this); }
+
+void SliderBox::PressWatcher::mouseDown (const juce::MouseEvent& e)
+{
+    // Held while the boxes hear of it, should a commit close the last of them.
+    juce::SharedResourcePointer<PressWatcher> self;
+
+    boxes.call ([&e] (SliderBox& box) {
+        if (e.eventComponent != &box)
+            box.mouseDown (e);
+    });
 }
 
 //==============================================================================
@@ -226,12 +254,13 @@ void SliderBox::mouseUp (const juce::MouseEvent& e)
         return;
     }
 
-    if (textEditor != nullptr && getLocalBounds().toFloat().contains (e.getEventRelativeTo (this).position))
+    if (typedEntry && getLocalBounds().toFloat().contains (e.getEventRelativeTo (this).position))
     {
-        textEditor->setVisible (true);
-        textEditor->setText (juce::String (value), juce::dontSendNotification);
-        textEditor->selectAll();
-        textEditor->grabKeyboardFocus();
+        auto& t = entry();
+        t.setVisible (true);
+        t.setText (juce::String (value), juce::dontSendNotification);
+        t.selectAll();
+        t.grabKeyboardFocus();
     }
 }
 
@@ -301,19 +330,34 @@ void SliderBox::paint (juce::Graphics& g)
     }
 }
 
+void SliderBox::visibilityChanged()
+{
+    if (popupEntry && typedEntry && isVisible())
+        entry();
+}
+
+void SliderBox::layOutEntry()
+{
+    if (textEditor == nullptr)
+        return;
+
+    const int h = getHeight();
+    auto& t = *textEditor;
+    t.setBounds (getLocalBounds());
+    const auto font = Fonts::extrabold (Percent::of ((float) h, 40.0f), 0.1f);
+    t.setFont (font);
+    t.applyFontToAllText (font);
+    const auto border = t.getBorder();
+    t.setIndents (4, (int) (((float) h - font.getHeight() - (float) border.getTop() - (float) border.getBottom()) / 2.0f));
+}
+
 void SliderBox::resized()
 {
     const int w = getWidth(), h = getHeight();
 
-    if (textEditor != nullptr)
+    if (typedEntry)
     {
-        auto& t = *textEditor;
-        t.setBounds (getLocalBounds());
-        const auto font = Fonts::extrabold (Percent::of ((float) h, 40.0f), 0.1f);
-        t.setFont (font);
-        t.applyFontToAllText (font);
-        const auto border = t.getBorder();
-        t.setIndents (4, (int) (((float) h - font.getHeight() - (float) border.getTop() - (float) border.getBottom()) / 2.0f));
+        layOutEntry();
         return;
     }
 

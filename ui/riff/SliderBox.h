@@ -30,8 +30,10 @@ class SliderBox : public juce::Component
 public:
     using Listener = SliderBoxListener;
 
-    /** typedEntry builds the text field, else the two arrow buttons. popupEntry: the field is the
-        box's whole life (shown, typed into, hidden with the box), three digits, no dragging. */
+    /** typedEntry: a text field, made when it first opens (a popup box's when the box is first
+        shown; a window holds hundreds of boxes and opens few), else the two arrow buttons.
+        popupEntry: the field is the box's whole life (shown, typed into, hidden with the box),
+        three digits, no dragging. */
     SliderBox (Manager& manager, const juce::Range<int>& range, bool noteNameDisplay, bool typedEntry,
                bool controlFill, bool iconShown, bool popupEntry);
     ~SliderBox() override;
@@ -44,6 +46,7 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
+    void visibilityChanged() override;
 
     /** The arrows: one up or down within 0 to 127, whatever the range; one undo step each. */
     void step (int delta);
@@ -63,6 +66,9 @@ public:
     /** The text field is shown (the popup box with it). */
     bool isEntryOpen() const;
 
+    /** The text field of a typed-entry box, made now if it was not yet. */
+    juce::TextEditor& entry();
+
     /** The text a note-name box shows for a pitch: "C3" for 60; nothing outside 0 to 127. */
     static juce::String noteName (int value);
 
@@ -71,40 +77,37 @@ public:
 
     Manager& manager;
     juce::Range<int> range; // start and end both inclusive
-    const bool noteNameDisplay, controlFill, iconShown, popupEntry;
+    const bool noteNameDisplay, typedEntry, controlFill, iconShown, popupEntry;
     int value = 0;
     float dragPixelsPerRange = 100.0f;
 
-    std::unique_ptr<juce::TextEditor> textEditor;
+    std::unique_ptr<juce::TextEditor> textEditor; // made by entry()
     std::unique_ptr<juce::DrawableButton> incButton, decButton;
 
 private:
     void change (int newValue);
     void hideEntry();
+    void layOutEntry();
     juce::Rectangle<float> textArea() const;
 
     bool dragging = false;
     bool draggedChange = false;
     int dragStartValue = 0;
 
-    /** Hears the presses of the whole application for the text field (only presses: the box's
-        own wheel and drags stay its own). */
+    /** Hears the presses of the whole application for the text fields of every box of the
+        process, which take part while they exist (only presses: a box's own wheel and drags stay
+        its own). One listener for all: each registration with the desktop asks the display for
+        the pointer's position, a round trip per box when an editor opens and closes. */
     struct PressWatcher : juce::MouseListener
     {
-        explicit PressWatcher (SliderBox& b)
-            : box (b)
-        {}
+        PressWatcher();
+        ~PressWatcher() override;
+        void mouseDown (const juce::MouseEvent&) override;
 
-        void mouseDown (const juce::MouseEvent& e) override
-        {
-            if (e.eventComponent != &box)
-                box.mouseDown (e);
-        }
-
-        SliderBox& box;
+        juce::ListenerList<SliderBox> boxes;
     };
 
-    PressWatcher pressWatcher { *this };
+    juce::SharedResourcePointer<PressWatcher> pressWatcher;
 
     juce::ListenerList<Listener> listeners;
 

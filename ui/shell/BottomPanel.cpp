@@ -187,7 +187,7 @@ void BottomPanel::paint (juce::Graphics& g)
     selectionShadowLayer.draw (g, ShadowLayer::areaAround (selected, selectionShadow.radius, selectionShadow.offset), [this, selected] (juce::Graphics& layer) {
         juce::Path path;
         path.addRoundedRectangle (selected.toFloat(), Percent::of ((float) selected.getHeight(), 50.0f));
-        selectionShadow.drawForPath (layer, path);
+        ShadowLayer::drawForPath (selectionShadow, layer, path);
     });
 }
 
