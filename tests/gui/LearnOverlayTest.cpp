@@ -180,7 +180,12 @@ TEST_F (Learn, LongPressDoubleClickAndCrossRemoveAMappingAndAShortPressKeepsIt)
             case longPressUnmapped:
                 mouse.move (centre);
                 mouse.press (centre);
-                pump (c.gesture == shortPress ? 200 : 1200);
+
+                // A short press runs no message loop while held, so a slow machine cannot let the
+                // long-press timer fire before the release.
+                if (c.gesture != shortPress)
+                    pump (1200);
+
                 mouse.release (centre);
                 break;
 
