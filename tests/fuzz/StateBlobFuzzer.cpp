@@ -60,6 +60,17 @@ void writeSeed (const juce::File& dir, const juce::String& name, const juce::Xml
     dir.getChildFile (name).replaceWithData (blob.getData(), blob.getSize());
 }
 
+/** A state written as text, in the blob format of copyXmlToBinary. */
+void writeSeed (const juce::File& dir, const juce::String& name, const juce::String& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out << text;
+    out.writeByte (0);
+    dir.getChildFile (name).replaceWithData (out.getData(), out.getDataSize());
+}
+
 std::unique_ptr<juce::XmlElement> stateOf (Processor& p)
 {
     juce::MemoryBlock blob;
@@ -121,6 +132,16 @@ void writeSeeds (const juce::File& dir)
 
     compact.setTagName ("kestravazarvel_state");
     writeSeed (dir, "lower-case.bin", compact);
+
+    // Elements nested just past the readable depth and far past it, so mutations start where the
+    // depth check decides rather than growing there a few bytes at a time.
+    for (const int depth : { 32, 20000 })
+    {
+        const juce::String tag (Processor::stateTag);
+        const auto text = "<" + tag + ">" + juce::String::repeatedString ("<n>", depth)
+            + juce::String::repeatedString ("</n>", depth) + "</" + tag + ">";
+        writeSeed (dir, "nested-" + juce::String (depth) + ".bin", text);
+    }
 }
 }
 
