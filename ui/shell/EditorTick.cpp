@@ -41,18 +41,18 @@ public:
             return;
 
         constexpr long periodNs = periodMs * 1000000L;
-        itimerspec spec {};
+        itimerspec timing {};
 
         if (on)
-            spec.it_value.tv_nsec = spec.it_interval.tv_nsec = periodNs;
+            timing.it_value.tv_nsec = timing.it_interval.tv_nsec = periodNs;
 
-        timerfd_settime (fd, 0, &spec, nullptr);
+        timerfd_settime (fd, 0, &timing, nullptr);
     }
 
     bool isRunning() const
     {
-        itimerspec spec {};
-        return fd >= 0 && timerfd_gettime (fd, &spec) == 0 && (spec.it_value.tv_sec != 0 || spec.it_value.tv_nsec != 0);
+        itimerspec timing {};
+        return fd >= 0 && timerfd_gettime (fd, &timing) == 0 && (timing.it_value.tv_sec != 0 || timing.it_value.tv_nsec != 0);
     }
 
 private:
