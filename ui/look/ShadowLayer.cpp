@@ -119,7 +119,19 @@ void ShadowLayer::drawForPath (const juce::DropShadow& shadow, juce::Graphics& g
     blur (rendered, shadow.radius);
 
     g.setColour (shadow.colour);
-    g.drawImageAt (rendered, area.getX(), area.getY(), true);
+
+    // JUCE fills through a mask by turning the clip into an edge table with an edge at every
+    // pixel. Over a whole panel that table runs to megabytes, grown and copied several times;
+    // a few rows at a time it stays small and is reused. Each pixel still gets the same level.
+    constexpr int rowsAtATime = 8;
+
+    for (int y = area.getY(); y < area.getBottom(); y += rowsAtATime)
+    {
+        juce::Graphics::ScopedSaveState state (g);
+
+        if (g.reduceClipRegion (area.getX(), y, area.getWidth(), juce::jmin (rowsAtATime, area.getBottom() - y)))
+            g.drawImageAt (rendered, area.getX(), area.getY(), true);
+    }
 }
 
 } // namespace zarvel
