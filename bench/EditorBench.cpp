@@ -312,7 +312,7 @@ struct FullPianoRoll
         pump (20); // the notifications
     }
 
-    SequencerView& view() { return *editor->sequencerPanels[0]->sequencerView; }
+    SequencerView& view() { return *editor->page (0).sequencerView; }
 
     Processor processor;
     std::unique_ptr<Editor> editor;

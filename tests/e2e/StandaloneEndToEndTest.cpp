@@ -56,7 +56,7 @@ struct EndToEnd : EditorFixture
     /** A point of the presets panel (its coordinates) where the panel stands when open. */
     juce::Point<int> inPresetsPanel (juce::Point<int> p) { return editor->getLayout().sidePanel.getPosition() + p; }
 
-    SequencerPanel& page() { return *editor->sequencerPanels[0]; }
+    SequencerPanel& page() { return editor->page (0); }
 
     /** The piano roll's layout for the riff's steps count in this process's model. */
     SequencerViewLayout grid (int r)

@@ -114,15 +114,19 @@ TEST_F (EditorWindow, NewEditorShowsRiffOneWithNothingOpen)
     EXPECT_EQ (editor->headerPanel->getBounds(), juce::Rectangle<int> (0, 7, 1024, 67));
     EXPECT_EQ (editor->bottomPanel->getBounds(), juce::Rectangle<int> (0, 689, 1024, 79));
 
+    // Only the shown riff's page is built; the others when first asked for, hidden, in place.
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_EQ (editor->sequencerPanels[i], nullptr) << "page " << i;
+
     for (size_t i = 0; i < 4; ++i)
     {
-        EXPECT_EQ (editor->sequencerPanels[i]->isVisible(), i == 0) << "page " << i;
-        EXPECT_EQ (editor->sequencerPanels[i]->getBounds(), juce::Rectangle<int> (0, 193, 1024, 496));
+        EXPECT_EQ (editor->page (i).isVisible(), i == 0) << "page " << i;
+        EXPECT_EQ (editor->page (i).getBounds(), juce::Rectangle<int> (0, 193, 1024, 496));
     }
 
     // Back to front: the mask lies over the bottom band and under the header and extra panels.
     auto z = [this] (juce::Component* c) { return editor->getIndexOfChildComponent (c); };
-    EXPECT_LT (z (editor->controlPanel.get()), z (editor->sequencerPanels[0].get()));
+    EXPECT_LT (z (editor->controlPanel.get()), z (&editor->page (0)));
     EXPECT_LT (z (editor->bottomPanel.get()), z (editor->fastPresetsPanel.get()));
     EXPECT_LT (z (editor->fastPresetsPanel.get()), z (editor->midiMappingPanel.get()));
     EXPECT_LT (z (editor->midiMappingPanel.get()), z (editor->fastPresetsToggle.get()));
@@ -178,8 +182,8 @@ TEST_F (EditorWindow, SizeFollowsTheManagerAndTheSelection)
 
     for (size_t i = 0; i < 4; ++i)
     {
-        EXPECT_EQ (editor->sequencerPanels[i]->isVisible(), i == 2) << "page " << i;
-        EXPECT_EQ (editor->sequencerPanels[i]->getBounds(), editor->getLayout().pages);
+        EXPECT_EQ (editor->page (i).isVisible(), i == 2) << "page " << i;
+        EXPECT_EQ (editor->page (i).getBounds(), editor->getLayout().pages);
     }
 }
 
@@ -376,7 +380,7 @@ TEST_F (EditorWindow, MouseWheelScrollsTheSelectedPageOnlyWithNothingOpen)
     manager().setSelectedRiff (1);
     drainMessages();
     open();
-    auto& page = *editor->sequencerPanels[1];
+    auto& page = editor->page (1);
     auto& bar = *page.pitchScrollBar;
     const auto start = bar.getCurrentRangeStart();
     const auto over = page.sequencerView->getBounds().getCentre();

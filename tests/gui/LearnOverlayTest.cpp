@@ -372,7 +372,7 @@ TEST_F (Learn, EveryCommandHasOneBoxOverItsControlAsTheTablePlacesIt)
 {
     openLearning();
     auto& panel = *editor->controlPanel;
-    auto& page = *editor->sequencerPanels[0]; // the first page built carries the boxes
+    auto& page = editor->page (0); // the first page built carries the boxes
     auto& bottom = *editor->bottomPanel;
     auto& bar = *editor->fastPresetsPanel;
 

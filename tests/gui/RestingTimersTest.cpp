@@ -51,7 +51,7 @@ namespace
             return pumpUntil ([this] { return ! editor->headerPanel->isFollowingTempo(); }, 5000);
         }
 
-        SequencerView::Position& band (int riff) { return *editor->sequencerPanels[(size_t) riff]->sequencerView->position; }
+        SequencerView::Position& band (int riff) { return *editor->page ((size_t) riff).sequencerView->position; }
 
         TestPlayHead head;
     };
@@ -227,7 +227,7 @@ TEST_F (RestingTimers, AFlagFromTheAudioThreadIsDeliveredByTheMessageLoopAlone)
     });
     audio.join();
 
-    EXPECT_TRUE (pumpUntil ([this] { return editor->sequencerPanels[3]->isVisible(); }, 1000));
-    EXPECT_FALSE (editor->sequencerPanels[0]->isVisible());
+    EXPECT_TRUE (pumpUntil ([this] { return editor->page (3).isVisible(); }, 1000));
+    EXPECT_FALSE (editor->page (0).isVisible());
 }
 } // namespace zt

@@ -26,7 +26,7 @@ struct Pages : EditorFixture
 {
     Pages() { open(); }
 
-    zarvel::SequencerPanel& page (int i) { return *editor->sequencerPanels[(size_t) i]; }
+    zarvel::SequencerPanel& page (int i) { return editor->page ((size_t) i); }
     zarvel::RangeSlider& strip (int i) { return *page (i).rangeSlider; }
 };
 } // namespace

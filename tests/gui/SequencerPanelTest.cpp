@@ -17,7 +17,7 @@ struct Page : EditorFixture
         open();
     }
 
-    SequencerPanel& page (int i) { return *editor->sequencerPanels[(size_t) i]; }
+    SequencerPanel& page (int i) { return editor->page ((size_t) i); }
 
     /** The middle of a cell of a page's view, in the view's coordinates. */
     juce::Point<int> cell (int i, int column, int pitch)
@@ -373,7 +373,7 @@ TEST_F (EditorFixture, AllModeOpeningWritesNoPitchWindow)
     EXPECT_EQ (undoSteps(), 0);
 
     // The user's wheel writes the shown page's window to all four.
-    auto& p = *editor->sequencerPanels[2];
+    auto& p = editor->page (2);
     Mouse (p).wheel (p.sequencerView->getBounds().getCentre(), -2.0f);
     drainMessages();
 
@@ -420,6 +420,11 @@ TEST_F (EditorFixture, EveryPageRegistersItsLearnableControlsInOrderAndTheFirstP
     std::vector<std::pair<int, juce::Component*>> registered;
     MidiMappingPanel::onRegistration = [&] (u8 id, juce::Component* c) { registered.emplace_back ((int) id, c); };
     open();
+
+    // The other pages are built when first asked for: here in turn.
+    for (size_t i = 1; i < 4; ++i)
+        editor->page (i);
+
     MidiMappingPanel::onRegistration = nullptr;
 
     const auto expectedFor = [] (SequencerPanel& p) {
@@ -458,7 +463,7 @@ TEST_F (EditorFixture, EveryPageRegistersItsLearnableControlsInOrderAndTheFirstP
     auto* overlay = MidiMappingPanel::instance;
     ASSERT_NE (overlay, nullptr);
 
-    for (auto& [id, control] : expectedFor (*editor->sequencerPanels[0]))
+    for (auto& [id, control] : expectedFor (editor->page (0)))
     {
         auto* box = overlay->getBox ((u8) id);
         ASSERT_NE (box, nullptr) << id;

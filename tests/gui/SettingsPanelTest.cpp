@@ -24,6 +24,13 @@ struct Settings : EditorFixture
     }
 
     SettingsPanel& panel() { return *editor->settingsPanel; }
+
+    /** Slides the panel in, as the header's button does. */
+    void openPanel()
+    {
+        click (*editor->headerPanel->settingsButton);
+        settle();
+    }
     MidiManager& midi() { return manager().midiManager; }
 
     /** Chooses an item as the combo's popup does. */
@@ -101,6 +108,13 @@ TEST_F (Settings, DeviceRowsConnectAndFollowTheDeviceList)
     useFakeDevices();
     open();
 
+    // A closed panel has no rows yet: they are made when it first opens, showing the state then.
+    EXPECT_EQ (panel().outputsList.getComponentForRowNumber (0), nullptr);
+    EXPECT_EQ (panel().mappingsList.getComponentForRowNumber (0), nullptr);
+    midi().setOutputConnectionChannel (0, 7);
+    openPanel();
+    EXPECT_EQ (outputRow (0).channelCombo.getText(), "Ch. 7");
+
     auto& row = outputRow (1);
     EXPECT_EQ (row.nameLabel.getText(), "R 2");
     ASSERT_EQ (row.deviceCombo.getNumItems(), 3);
@@ -138,6 +152,7 @@ TEST_F (Settings, DeviceRowsConnectAndFollowTheDeviceList)
 TEST_F (Settings, MappingRowsShowChangeAndClear)
 {
     open();
+    openPanel();
     auto& mapping = midi().mapping;
 
     // Learnt elsewhere: the row shows it after the notification.
@@ -165,8 +180,6 @@ TEST_F (Settings, MappingRowsShowChangeAndClear)
     EXPECT_EQ (mapping.getCCForCommandId ((u8) CommandId::fastPreset16), -1);
     EXPECT_EQ (mappingRow (CommandId::fastPreset16).ccCombo.getText(), "-");
 
-    click (*editor->headerPanel->settingsButton);
-    settle();
     click (panel().clearButton);
     drainMessages();
     EXPECT_TRUE (mapping.getEntries().empty());

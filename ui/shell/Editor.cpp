@@ -21,12 +21,6 @@ Editor::Editor (Processor& p)
     controlPanel->setWantsKeyboardFocus (false);
     addAndMakeVisible (*controlPanel);
 
-    for (size_t i = 0; i < sequencerPanels.size(); ++i)
-    {
-        sequencerPanels[i] = std::make_unique<SequencerPanel> (manager, (u8) i);
-        addAndMakeVisible (*sequencerPanels[i]);
-    }
-
     bottomPanel = std::make_unique<BottomPanel> (manager);
     addAndMakeVisible (*bottomPanel);
 
@@ -131,8 +125,8 @@ Editor::~Editor()
     headerPanel.reset();
     controlPanel.reset();
 
-    for (auto& page : sequencerPanels)
-        page.reset();
+    for (auto& built : sequencerPanels)
+        built.reset();
 
     bottomPanel.reset();
     maskButton.reset();
@@ -161,8 +155,9 @@ void Editor::resized()
     controlPanel->setBounds (layout.controlPanel);
     bottomPanel->setBounds (layout.bottom);
 
-    for (auto& page : sequencerPanels)
-        page->setBounds (layout.pages);
+    for (auto& built : sequencerPanels)
+        if (built != nullptr)
+            built->setBounds (layout.pages);
 
     settingsPanel->setBounds (currentExtraPanel == settings ? layout.sidePanel : layout.sidePanelHidden());
     presetsPanel->setBounds (currentExtraPanel == presets ? layout.sidePanel : layout.sidePanelHidden());
@@ -172,9 +167,14 @@ void Editor::resized()
 
     fastPresetsToggle->setBounds (layout.fastPresetsToggle);
     fastPresetsPanel->setBounds (fastPresetsToggle->getToggleState() ? layout.fastPresets : layout.fastPresetsHidden());
-    // The overlay dims riff page 0's step view; all pages stand at one place.
-    if (auto& view = sequencerPanels[0]->sequencerView; view != nullptr)
-        midiMappingPanel->dimmedArea = getLocalArea (view.get(), view->getLocalBounds());
+    // The overlay dims the step view; all pages stand at one place.
+    for (auto& built : sequencerPanels)
+        if (built != nullptr && built->sequencerView != nullptr)
+        {
+            auto& view = *built->sequencerView;
+            midiMappingPanel->dimmedArea = getLocalArea (&view, view.getLocalBounds());
+            break;
+        }
 
     midiMappingPanel->setBounds (layout.mask);
 
@@ -267,6 +267,7 @@ void Editor::buttonClicked (juce::Button* b)
     if (b == header.settingsButton.get() && currentExtraPanel != settings)
     {
         hideCurrentExtraPanel();
+        settingsPanel->fillLists();
         slide (*settingsPanel, layout.sidePanel, true);
         currentExtraPanel = settings;
     }
@@ -403,7 +404,7 @@ void Editor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDe
     if (dynamic_cast<juce::Slider*> (e.originalComponent) != nullptr)
         return;
 
-    auto& bar = *sequencerPanels[juce::jmin<size_t> (manager.selectedRiff.load(), 3)]->pitchScrollBar;
+    auto& bar = *page (manager.selectedRiff.load()).pitchScrollBar;
     const auto range = bar.getCurrentRange();
     const double s = 0.5 * (double) wheel.deltaY;
     bar.setCurrentRange (range.getStart() - s, range.getLength(), juce::sendNotificationSync);
@@ -418,7 +419,26 @@ void Editor::editorSizeChanged (int width, int height)
 void Editor::selectedRiffChanged (u8 riff)
 {
     for (size_t i = 0; i < sequencerPanels.size(); ++i)
-        sequencerPanels[i]->setVisible (i == riff);
+        if (sequencerPanels[i] != nullptr && i != riff)
+            sequencerPanels[i]->setVisible (false);
+
+    if (riff < sequencerPanels.size())
+        page (riff).setVisible (true);
+}
+
+SequencerPanel& Editor::page (size_t riff)
+{
+    auto& built = sequencerPanels[juce::jmin<size_t> (riff, sequencerPanels.size() - 1)];
+
+    if (built == nullptr)
+    {
+        built = std::make_unique<SequencerPanel> (manager, (u8) juce::jmin<size_t> (riff, sequencerPanels.size() - 1));
+        // In front of the control panel, behind everything built after the pages.
+        addChildComponent (*built, getIndexOfChildComponent (controlPanel.get()) + 1);
+        built->setBounds (layout.pages);
+    }
+
+    return *built;
 }
 
 } // namespace zarvel

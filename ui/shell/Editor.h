@@ -85,6 +85,10 @@ public:
 
     const EditorLayout& getLayout() const noexcept { return layout; }
 
+    /** A riff's page (0 to 3), built hidden when first asked for: the window opens with the
+        selected riff's page only, since every page holds a few hundred components. */
+    SequencerPanel& page (size_t riff);
+
     /** The time every slide takes. */
     static constexpr int slideMs = 150;
 
@@ -117,7 +121,7 @@ private:
 public:
     std::unique_ptr<HeaderPanel> headerPanel;
     std::unique_ptr<ControlPanel> controlPanel;
-    std::array<std::unique_ptr<SequencerPanel>, 4> sequencerPanels;
+    std::array<std::unique_ptr<SequencerPanel>, 4> sequencerPanels; // those built so far
     std::unique_ptr<BottomPanel> bottomPanel;
     std::unique_ptr<FastPresetsPanel> fastPresetsPanel;
     std::unique_ptr<juce::TextButton> fastPresetsToggle;

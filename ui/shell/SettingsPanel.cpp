@@ -97,6 +97,12 @@ SettingsPanel::~SettingsPanel()
         c->setLookAndFeel (nullptr);
 }
 
+void SettingsPanel::fillLists()
+{
+    outputsList.setModel (&outputsModel);
+    mappingsList.setModel (&mappingsModel);
+}
+
 //==============================================================================
 void SettingsPanel::showRouting()
 {

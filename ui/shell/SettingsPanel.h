@@ -58,6 +58,10 @@ public:
         juce::ComboBox ccCombo;
     };
 
+    /** Gives the lists their rows, once: until the panel first opens they have none, since their
+        combo boxes cost more than the rest of the window when it opens. */
+    void fillLists();
+
     /** Rebuilds a riff's device list from the last polled devices and shows its connection. */
     void refreshOutputRow (OutputRow&, int riff);
     void refreshMappingRow (MappingRow&, int row);
@@ -110,8 +114,8 @@ public:
     PanelCloseButton closeButton;
     juce::Label titleLabel, pluginOutputLabel, midiChannelLabel, outputsLabel, mappingsLabel;
     juce::ComboBox pluginOutputCombo, midiChannelCombo;
-    juce::ListBox outputsList { "outputs", &outputsModel };
-    juce::ListBox mappingsList { "mappings", &mappingsModel };
+    juce::ListBox outputsList { "outputs", nullptr };
+    juce::ListBox mappingsList { "mappings", nullptr };
     juce::TextButton clearButton { "Clear" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsPanel)
