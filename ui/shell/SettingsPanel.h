@@ -58,8 +58,8 @@ public:
         juce::ComboBox ccCombo;
     };
 
-    /** Gives the lists their rows, once: until the panel first opens they have none, since their
-        combo boxes cost more than the rest of the window when it opens. */
+    /** Gives the lists their rows: until the panel first opens they have none, since their combo
+        boxes cost a sixth of opening the window, which mostly never shows them. */
     void fillLists();
 
     /** Rebuilds a riff's device list from the last polled devices and shows its connection. */
