@@ -1,5 +1,7 @@
 // The helpers the editor's tests build on: if these fail, every window test below them is moot.
 #include "GuiSupport.h"
+#include <atomic>
+#include <pthread.h>
 
 namespace
 {
@@ -96,4 +98,23 @@ TEST (GuiSupport, DrawingHelpersSeeFillsAndTheGlyphsAskedFor)
     EXPECT_EQ (zt::textColour (glyphs), juce::Colours::blue);
     EXPECT_FLOAT_EQ (glyphs[0].font.getHeight(), 20.0f);
     EXPECT_NEAR (glyphs[0].position.x, 30.0f, 0.5f);
+}
+
+// JUCE learns the desktop's scale and theme from the display the test process serves them on,
+// never from a program it starts: a process forked while another thread holds the sanitizer's
+// allocator lock hangs before it can start the program, and outlives the test.
+TEST (GuiSupport, TheDesktopStartsNoProgram)
+{
+    static std::atomic<int> forks { 0 };
+    static const bool counting = pthread_atfork ([] { ++forks; }, nullptr, nullptr) == 0;
+    ASSERT_TRUE (counting);
+    const auto before = forks.load();
+
+    auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
+    displays.refresh();
+
+    EXPECT_EQ (forks.load(), before);
+    ASSERT_NE (displays.getPrimaryDisplay(), nullptr);
+    EXPECT_EQ (displays.getPrimaryDisplay()->scale, 1.0);
+    EXPECT_FALSE (juce::Desktop::getInstance().isDarkModeActive());
 }
