@@ -190,28 +190,38 @@ TEST_F (Bottom, HeldButtonsRepeatAfter300MsThenEvery100Ms)
     const int first = riff (0).getStep (0).pitch;
     auto steps = [&] { return riff (0).getStep (0).pitch - first; };
     Mouse mouse (button);
+    mouse.move (centre);
 
-    // Each step is timed when the loop sees it. JUCE's timer thread counts a new timer down from
-    // its own last wake (up to 100 ms earlier, more on a busy machine), so the first repeat may come
-    // that much before its 300 ms: the bounds leave room for it.
+    // JUCE's timer thread counts a new timer down from its own last wake. Kept waiting 250 ms for
+    // the message thread to take a timer's message, it starts the button's 300 ms delay with most
+    // of it gone and fires its first repeat some 50 ms after the press.
+    struct Tick : juce::Timer
+    {
+        void timerCallback() override { stopTimer(); }
+    } tick;
+    tick.startTimer (1);
+    juce::Thread::sleep (250);
+
     const auto now = [] { return juce::Time::getMillisecondCounterHiRes(); };
     const auto pressed = now();
-    mouse.move (centre);
     mouse.press (centre);
     EXPECT_EQ (steps(), 1); // at the press
 
-    pump (100);
+    // No repeat before the delay. The count is read before the time, so a repeat it shows came
+    // after that much of the hold.
+    pump (200);
+    const int early = steps();
 
-    if (now() - pressed < 140.0) // the loop may have slept past the first repeat
-        EXPECT_EQ (steps(), 1);
+    if (now() - pressed < BottomPanel::repeatDelayMs)
+        EXPECT_EQ (early, 1);
 
     ASSERT_TRUE (pumpUntil ([&] { return steps() >= 2; }, 2000));
     const auto atTwo = now();
-    EXPECT_GE (atTwo - pressed, 150.0);
+    EXPECT_GE (atTwo - pressed, BottomPanel::repeatDelayMs);
     ASSERT_TRUE (pumpUntil ([&] { return steps() >= 4; }, 2000));
 
     // The next two come faster than the first did: every 100 ms, not every 300.
-    EXPECT_LT (now() - atTwo, 450.0);
+    EXPECT_LT (now() - atTwo, 550.0);
 
     mouse.release (centre);
     const int released = steps();

@@ -27,13 +27,10 @@ BottomPanel::BottomPanel (Manager& m)
     setInterceptsMouseClicks (false, true);
 
     const auto repeating = [this] (std::function<void()> click) {
-        auto b = std::make_shared<juce::TextButton>();
+        auto b = std::make_shared<RepeatingButton> (repeatDelayMs, repeatIntervalMs, std::move (click));
         b->setLookAndFeel (&bottomButtonLAF);
-        b->setTriggeredOnMouseDown (true);
-        b->setRepeatSpeed (repeatDelayMs, repeatIntervalMs);
         b->setWantsKeyboardFocus (false);
-        b->onClick = std::move (click);
-        return b;
+        return std::shared_ptr<juce::TextButton> (std::move (b));
     };
 
     shiftLeftButton = repeating ([this] { forTargets ([] (Riff& r) { r.shift (-1); }); });

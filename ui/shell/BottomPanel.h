@@ -6,6 +6,7 @@
 #include "Manager.h"
 #include "MidiExportButton.h"
 #include "OctaveButtonLAF.h"
+#include "RepeatingButton.h"
 #include "TransportToggleLAF.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <array>
