@@ -428,11 +428,12 @@ void Editor::selectedRiffChanged (u8 riff)
 
 SequencerPanel& Editor::page (size_t riff)
 {
-    auto& built = sequencerPanels[juce::jmin<size_t> (riff, sequencerPanels.size() - 1)];
+    const auto index = juce::jmin<size_t> (riff, sequencerPanels.size() - 1);
+    auto& built = sequencerPanels[index];
 
     if (built == nullptr)
     {
-        built = std::make_unique<SequencerPanel> (manager, (u8) juce::jmin<size_t> (riff, sequencerPanels.size() - 1));
+        built = std::make_unique<SequencerPanel> (manager, (u8) index);
         // In front of the control panel, behind everything built after the pages.
         addChildComponent (*built, getIndexOfChildComponent (controlPanel.get()) + 1);
         built->setBounds (layout.pages);
