@@ -218,6 +218,37 @@ TEST_F (RestingTimers, TheSharedTickRunsOnlyWhileAnAnimationTakesIt)
     EXPECT_FALSE (tick->isRunning());
 }
 
+namespace
+{
+    struct CountingClient : EditorTick::Client
+    {
+        void tick() override { ++ticks; }
+        int ticks = 0;
+    };
+} // namespace
+
+// A host closes its editor and opens another in one turn of the message loop while the closed
+// one's tick is due: the loop still holds the old tick's call, and the new tick's timer may reuse
+// the old one's file number.
+TEST (SharedTick, ATickGoneWhileItsCallWaitsInTheLoopCallsNothing)
+{
+    auto closed = std::make_unique<CountingClient>();
+    std::unique_ptr<CountingClient> opened;
+    closed->startTicking();
+
+    juce::MessageManager::callAsync ([&] {
+        closed.reset();
+        opened = std::make_unique<CountingClient>();
+        opened->startTicking();
+        juce::Thread::sleep (20); // the new tick due as well
+    });
+
+    juce::Thread::sleep (20); // the old tick due with the message
+    EXPECT_TRUE (pumpUntil ([&] { return opened != nullptr && opened->ticks >= 3; }));
+    opened.reset();
+    EXPECT_FALSE (juce::SharedResourcePointer<EditorTick>()->isRunning());
+}
+
 TEST_F (RestingTimers, AFlagFromTheAudioThreadIsDeliveredByTheMessageLoopAlone)
 {
     // No explicit collection: the flag itself wakes the collector.

@@ -1,5 +1,8 @@
 #include "EditorTick.h"
 
+#include <atomic>
+#include <memory>
+
 #if JUCE_LINUX
     #include <sys/timerfd.h>
     #include <unistd.h>
@@ -13,21 +16,32 @@ namespace zarvel
 class EditorTick::Clock
 {
 public:
-    explicit Clock (EditorTick& owner)
+    explicit Clock (EditorTick& tick)
         : fd (timerfd_create (CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC))
     {
         if (fd >= 0)
-            juce::LinuxEventLoop::registerFdCallback (fd, [&owner] (int file) {
+            juce::LinuxEventLoop::registerFdCallback (fd, [o = owner] (int file) {
+                // The loop may still hold this call after the clock is gone, with the file number
+                // already reused by another: only a live clock reads.
+                auto* t = o->load();
+
+                if (t == nullptr)
+                    return;
+
                 // Ticks missed while the thread was busy are one tick, as with juce::Timer.
                 uint64_t expirations = 0;
 
                 if (read (file, &expirations, sizeof (expirations)) == (ssize_t) sizeof (expirations))
-                    owner.tickClients();
+                    t->tickClients();
             });
+
+        owner->store (&tick);
     }
 
     ~Clock()
     {
+        owner->store (nullptr);
+
         if (fd >= 0)
         {
             juce::LinuxEventLoop::unregisterFdCallback (fd);
@@ -57,6 +71,7 @@ public:
 
 private:
     const int fd;
+    const std::shared_ptr<std::atomic<EditorTick*>> owner = std::make_shared<std::atomic<EditorTick*>> (nullptr);
 };
 #else
 class EditorTick::Clock : private juce::Timer
