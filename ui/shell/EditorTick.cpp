@@ -17,7 +17,8 @@ class EditorTick::Clock
 {
 public:
     explicit Clock (EditorTick& tick)
-        : fd (timerfd_create (CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC))
+        : fd (timerfd_create (CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)),
+          owner (std::make_shared<std::atomic<EditorTick*>> (&tick))
     {
         if (fd >= 0)
             juce::LinuxEventLoop::registerFdCallback (fd, [o = owner] (int file) {
@@ -34,8 +35,6 @@ public:
                 if (read (file, &expirations, sizeof (expirations)) == (ssize_t) sizeof (expirations))
                     t->tickClients();
             });
-
-        owner->store (&tick);
     }
 
     ~Clock()
@@ -71,7 +70,7 @@ public:
 
 private:
     const int fd;
-    const std::shared_ptr<std::atomic<EditorTick*>> owner = std::make_shared<std::atomic<EditorTick*>> (nullptr);
+    const std::shared_ptr<std::atomic<EditorTick*>> owner;
 };
 #else
 class EditorTick::Clock : private juce::Timer
