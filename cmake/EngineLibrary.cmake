@@ -5,7 +5,7 @@
 # JUCE's module targets add the modules' source files to every target that links them. The engine
 # library therefore takes only their include folders and definitions and compiles none of JUCE:
 # the plug-in library links it next to its own full set of modules, and programs of the engine
-# alone link zarvel_engine_juce_modules, which compiles the three modules once.
+# alone take the three modules from that library's archive (zarvel_engine_dev).
 
 set(zarvel_engine_modules juce_core juce_events juce_audio_basics)
 
@@ -35,10 +35,3 @@ target_include_directories(zarvel_engine
 target_link_libraries(zarvel_engine PUBLIC
     zarvel_engine_juce_headers
     juce::juce_recommended_warning_flags)
-
-# The three modules compiled, for programs that link the engine without the plug-in library.
-add_library(zarvel_engine_juce_modules STATIC)
-target_link_libraries(zarvel_engine_juce_modules PRIVATE
-    ${zarvel_engine_modules}
-    zarvel_juce_settings)
-zarvel_unoptimised_test_program(zarvel_engine_juce_modules)
