@@ -55,8 +55,8 @@ endfunction()
 
 # Test programs in a sanitizer build are compiled without optimisation: instrumenting the JUCE code
 # they instantiate at -O1 takes more than twice as long, and their own code is not what the
-# sanitizers are there to find faults in at speed. The same holds for the copies of JUCE's modules
-# that only test programs use (the engine tests' and the host's); the plug-in's own copy keeps -O1.
+# sanitizers are there to find faults in at speed. The same holds for the host tests' own copy of
+# JUCE's hosting module; the plug-in's copy of the modules, which every program links, keeps -O1.
 function(zarvel_unoptimised_test_program target)
     if(ZARVEL_SANITIZE)
         target_compile_options(${target} PRIVATE -O0)
