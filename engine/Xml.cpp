@@ -17,13 +17,14 @@ namespace
 
     bool startsWith (const char* p, const char* prefix) { return std::strncmp (p, prefix, std::strlen (prefix)) == 0; }
 
-    /** Walks the text along the path of juce::XmlDocument, keeping count of the open elements. */
+    /** Walks the text along the path of juce::XmlDocument, keeping count of the open elements and
+        of the entity references. */
     class Scan
     {
     public:
-        Scan (const char* text, int maxDepth)
+        Scan (const char* text, const Xml::Limits& limitsIn)
             : p (text),
-              limit (maxDepth)
+              limits (limitsIn)
         {}
 
         int run()
@@ -41,13 +42,19 @@ namespace
                 if (! contentStep())
                     return -1;
 
+            // A second element (or text) after the root would be dropped, and lost at the next save.
+            if (! skipSpace() || *p != 0)
+                return -1;
+
             return deepest;
         }
 
     private:
         const char* p;
-        const int limit;
+        const Xml::Limits limits;
         int depth = 0, deepest = 0;
+        int references = 0;
+        juce::int64 copyBytes = 0;
 
         /** White space, comments and processing instructions, where the parser skips them (also
             inside a tag); false at an unterminated one. Between an element's children a processing
@@ -77,9 +84,17 @@ namespace
 
         /** At '&': the parser takes everything up to the next ';' as the reference (a character
             reference may stop earlier). With no markup and no quote in that stretch, how much of it
-            the parser takes changes nothing; an entity named "<a>..." would be parsed as elements. */
-        bool skipEntity()
+            the parser takes changes nothing; an entity named "<a>..." would be parsed as elements.
+            In an attribute value (valueStart set) the parser copies the value read so far, at
+            most as long as the text before the reference. */
+        bool skipEntity (const char* valueStart)
         {
+            if (++references > limits.entityReferences)
+                return false;
+
+            if (valueStart != nullptr && (copyBytes += p - valueStart) > limits.entityCopyBytes)
+                return false;
+
             const auto* end = std::strchr (p, ';');
 
             if (end == nullptr)
@@ -94,7 +109,7 @@ namespace
         }
 
         /** Text up to the stop character, entities checked on the way; false at the end. */
-        bool skipTextUpTo (char stop)
+        bool skipTextUpTo (char stop, const char* valueStart = nullptr)
         {
             while (*p != stop)
             {
@@ -103,7 +118,7 @@ namespace
 
                 if (*p != '&')
                     ++p;
-                else if (! skipEntity())
+                else if (! skipEntity (valueStart))
                     return false;
             }
 
@@ -148,7 +163,7 @@ namespace
                 {
                     ++p;
                     deepest = juce::jmax (deepest, ++depth);
-                    return depth <= limit;
+                    return depth <= limits.depth;
                 }
 
                 if (! skipName() || ! skipSpace() || *p != '=')
@@ -161,7 +176,7 @@ namespace
 
                 const auto quote = *p++;
 
-                if (! skipTextUpTo (quote))
+                if (! skipTextUpTo (quote, p))
                     return false;
 
                 ++p;
@@ -209,8 +224,8 @@ namespace
     };
 } // namespace
 
-int Xml::nestingDepth (const char* utf8, int limit)
+int Xml::nestingDepth (const char* utf8, const Limits& limits)
 {
-    return utf8 != nullptr ? Scan (utf8, limit).run() : 0;
+    return utf8 != nullptr ? Scan (utf8, limits).run() : 0;
 }
 } // namespace zarvel

@@ -23,13 +23,36 @@ namespace Xml
         root, preset, riff, steps, step); 32 leaves room for any later growth. */
     inline constexpr int maxDepth = 32;
 
+    /** The most entity references ("&amp;", "&#38;", ...) a document we read may hold. The plug-in
+        writes one for each of & < > " and each control character in a preset or scale name, some
+        thousands in a large library with such names; each costs the parser a string of its own. */
+    inline constexpr int maxEntityReferences = 100000;
+
+    /** JUCE's parser grows an attribute value by exact reallocation, so every reference in it
+        copies the whole value read so far: a few thousand after a long run of text take seconds,
+        a million in one value much longer. The text that stands before each reference in its
+        value, summed over the document, may be this long: a name that long with a reference in it
+        is no name the plug-in stores, and copying it twice over takes milliseconds. */
+    inline constexpr juce::int64 maxEntityCopyBytes = 16 * 1024 * 1024;
+
+    /** What a document we read may hold; tests lower them. */
+    struct Limits
+    {
+        int depth = maxDepth;
+        int entityReferences = maxEntityReferences;
+        juce::int64 entityCopyBytes = maxEntityCopyBytes;
+    };
+
     /** The greatest element nesting JUCE's parser would reach in this text (UTF-8, up to its first
-        zero byte), found in one pass without recursion; -1 when it goes deeper than limit, or when
-        the text holds something the parser would read another way than a plain document does (a
-        DOCTYPE, markup inside an entity reference, an unquoted or unterminated attribute, an
-        unterminated comment, CDATA or closing tag): none of that is in a file the plug-in writes,
-        and each could hide markup from a simpler scan. Text after the root element is not read. */
-    int nestingDepth (const char* utf8, int limit = maxDepth);
+        zero byte), found in one pass without recursion; -1 when the text is beyond the limits,
+        when anything but white space, comments and processing instructions follows the root
+        element (the parser would drop it unread), or when the text holds something the parser
+        would read another way than a plain document does (a DOCTYPE, markup inside an entity
+        reference, an unquoted or unterminated attribute, an unterminated comment, CDATA or closing
+        tag): none of that is in a file the plug-in writes, and each could hide markup from a
+        simpler scan. */
+    int nestingDepth (const char* utf8, const Limits& limits);
+    inline int nestingDepth (const char* utf8, int depthLimit = maxDepth) { return nestingDepth (utf8, Limits { depthLimit }); }
 
     /** Whether the parser may be given this text: nestingDepth is not -1. */
     inline bool isParseable (const juce::String& text) { return nestingDepth (text.toRawUTF8()) >= 0; }

@@ -1,6 +1,7 @@
-// The depth check that runs before every parse: it must find at least the nesting JUCE's parser
-// reaches, whatever comments, CDATA, quoted text or entity references try to hide, and never
-// refuse a document of the kind the plug-in writes.
+// The check that runs before every parse: it must find at least the nesting JUCE's parser
+// reaches, whatever comments, CDATA, quoted text or entity references try to hide, refuse what the
+// parser would drop after the root or take seconds over, and never refuse a document of the kind
+// the plug-in writes.
 #include "Xml.h"
 #include <gtest/gtest.h>
 
@@ -54,7 +55,6 @@ TEST (XmlDepth, WhatTheScanAcceptsTheParserReadsNoDeeper)
         { "<r a = \"1\" ><c/></r>", 1 },
         { "<r <!-- /> --> ><a></a></r>", 2 }, // the parser skips a comment inside a tag
         { "<r>x &amp; y &lt;a&gt; &#60; &#x3c; &unknown; <a>t</a></r>", 2 },
-        { "<r><a/></r><b><b><b><b></b></b></b></b>", 1 }, // the parser stops after the root
         { "< r><a></a></r>", 2 }, // the parser allows a gap after '<'
         { "not xml", 0 },
         { "", 0 },
@@ -87,6 +87,73 @@ TEST (XmlDepth, WhatTheScanAcceptsTheParserReadsNoDeeper)
         {
             EXPECT_LE (depthOf (*parsed), c.depth + 1) << c.text; // a self-closed leaf adds one
         }
+    }
+}
+
+// JUCE's parser stops at the end of the root element: whatever follows is dropped, and a file
+// rewritten from what was read loses it. Only what carries nothing may follow.
+TEST (XmlCheck, OnlyWhiteSpaceCommentsAndInstructionsFollowTheRoot)
+{
+    const struct
+    {
+        const char* text;
+        int depth;
+    } cases[] = {
+        { "<r><a/></r>\r\n\t \r\n", 1 },
+        { "<r/> <!-- a note --> <?app x?>\n<!---->", 0 },
+        { "<r><a/></r><b><b><b><b></b></b></b></b>", -1 },
+        { "<r/><r/>", -1 },
+        { "<r/>\n<?xml version=\"1.0\"?>\n<r/>", -1 }, // two files run together
+        { "<r/>text", -1 },
+        { "<r/></r>", -1 },
+        { "<r/><![CDATA[x]]>", -1 },
+        { "<r/><!-- open", -1 },
+        { "<r/><?open", -1 },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (scan (c.text), c.depth) << c.text;
+}
+
+// Each entity reference costs JUCE's parser a string of its own, and one in an attribute value a
+// copy of the value read so far: a million in a value took seconds, as did a thousand after a long
+// run of text. Both limits stand far above what the plug-in writes (a reference for each & < > " in
+// a name).
+TEST (XmlCheck, EntityReferencesAreReadUpToTheLimits)
+{
+    const int n = Xml::maxEntityReferences;
+    const auto budget = (int) Xml::maxEntityCopyBytes;
+    const auto times = [] (const char* text, int count) { return juce::String::repeatedString (text, count); };
+    const auto value = [] (const juce::String& text) { return "<r a=\"" + text + "\"/>"; };
+
+    const struct
+    {
+        const char* what;
+        juce::String text;
+        bool read;
+    } cases[] = {
+        { "in text, at the limit", "<r>" + times ("&amp;", n) + "</r>", true },
+        { "in text, one more", "<r>" + times ("&amp;", n + 1) + "</r>", false },
+        { "numeric, at the limit", "<r>" + times ("&#38;", n) + "</r>", true },
+        { "numeric, one more", "<r>" + times ("&#x26;", n + 1) + "</r>", false },
+        { "unknown names count too", "<r>" + times ("&x;", n + 1) + "</r>", false },
+        { "one in each of many attributes, at the limit", "<r>" + times ("<p n=\"&lt;\"/>", n) + "</r>", true },
+        { "one in each of many attributes, one more", "<r>" + times ("<p n=\"&lt;\"/>", n) + "<p n=\"&quot;\"/></r>", false },
+        { "attributes and text together, one more", "<r a=\"&gt;\">" + times ("&amp;", n) + "</r>", false },
+        { "one after as much text in its value as allowed", value (times ("x", budget) + "&amp;"), true },
+        { "one byte later", value (times ("x", budget + 1) + "&amp;"), false },
+        { "first in a longer value", value ("&amp;" + times ("x", budget + 1)), true },
+        { "in the text after a longer value", "<r a=\"" + times ("x", budget + 1) + "\">&amp;</r>", true },
+        { "two thousand in one value", value (times ("&amp;", 2000)), true },
+        { "three thousand in one value", value (times ("&amp;", 3000)), false },
+    };
+
+    for (auto& c : cases)
+    {
+        EXPECT_EQ (scan (c.text) >= 0, c.read) << c.what;
+
+        if (c.read)
+            EXPECT_NE (juce::parseXML (c.text), nullptr) << c.what;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "HostStates.h"
+#include "Watchdog.h"
 #include "../engine/Xml.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -169,6 +170,44 @@ TEST_P (HostedZarvel, ADeeplyNestedStateLoadsNothing)
     const auto loaded = zh::readPluginXml (GetParam(), *plugin);
     ASSERT_NE (loaded, nullptr);
     EXPECT_TRUE (written->getChildByName ("Sequencer1")->isEquivalentTo (loaded->getChildByName ("Sequencer1"), true));
+}
+
+// A project's state whose text holds entity references past what the plug-in reads: JUCE's parser
+// took 7 to 11 s over a million of them in one attribute, and half a second over a thousand after
+// 5 MB of text, stalling the host's project load. It loads nothing; a name with a few loads.
+TEST_P (HostedZarvel, AStateOfTooManyEntityReferencesLoadsNothing)
+{
+    ASSERT_NE (plugin, nullptr);
+    const zt::Watchdog watchdog (30.0, "loading states of entity references");
+    const auto before = zh::readPluginXml (GetParam(), *plugin);
+    ASSERT_NE (before, nullptr);
+
+    // The writer escapes each '&' as "&amp;".
+    const struct
+    {
+        const char* what;
+        juce::String loadedPreset;
+    } refused[] = {
+        { "a million in one attribute", juce::String::repeatedString ("&", 1000000) },
+        { "a thousand after 5 MB", juce::String::repeatedString ("x", 5000000) + juce::String::repeatedString ("&", 1000) },
+    };
+
+    auto state = stateXml (twoRiffs());
+
+    for (auto& c : refused)
+    {
+        state->setAttribute ("loaded-preset", c.loadedPreset);
+        ASSERT_TRUE (zh::writePluginXml (GetParam(), *plugin, *state));
+        const auto after = zh::readPluginXml (GetParam(), *plugin);
+        ASSERT_NE (after, nullptr) << c.what;
+        EXPECT_TRUE (after->isEquivalentTo (before.get(), false)) << c.what;
+    }
+
+    state->setAttribute ("loaded-preset", "Rock & Roll <live>");
+    ASSERT_TRUE (zh::writePluginXml (GetParam(), *plugin, *state));
+    const auto loaded = zh::readPluginXml (GetParam(), *plugin);
+    ASSERT_NE (loaded, nullptr);
+    EXPECT_TRUE (state->getChildByName ("Sequencer1")->isEquivalentTo (loaded->getChildByName ("Sequencer1"), true));
 }
 
 TEST_P (HostedZarvel, PlaysTheRiffsSampleExactlyIntoSilentAudio)
