@@ -544,7 +544,7 @@ void Manager::loadUserScales()
     if (! scalesFile.existsAsFile())
         return;
 
-    auto xml = Storage::readXml (scalesFile);
+    auto xml = Storage::readXml (scalesFile, Storage::scalesRoot);
 
     if (xml == nullptr)
     {

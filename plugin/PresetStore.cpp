@@ -61,7 +61,7 @@ void PresetStore::load()
     // Parsed without the lock: the editor reads the (empty) document meanwhile.
     if (file.existsAsFile())
     {
-        document = Storage::readXml (file);
+        document = Storage::readXml (file, Storage::presetsRoot);
 
         // A file we cannot read is the user's data: keep it aside rather than overwrite it.
         if (document == nullptr)

@@ -1,8 +1,103 @@
 #include "Storage.h"
 #include "Xml.h"
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zarvel
 {
+namespace
+{
+    struct Descriptor
+    {
+        explicit Descriptor (int fdIn)
+            : fd (fdIn)
+        {}
+
+        ~Descriptor()
+        {
+            if (fd >= 0)
+                ::close (fd);
+        }
+
+        const int fd;
+        JUCE_DECLARE_NON_COPYABLE (Descriptor)
+    };
+
+    /** The bytes of a regular file of at most maxBytes. A FIFO would hold the reader until a writer
+        comes, a device such as /dev/zero never ends: neither is read. */
+    Storage::ReadError readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& data)
+    {
+        using Error = Storage::ReadError;
+        const auto path = file.getFullPathName();
+        struct stat info;
+
+        if (path.isEmpty())
+            return Error::noFile;
+
+        // stat follows a link, so what it points at counts. Checked before opening: opening a FIFO
+        // would let a writer waiting on it through.
+        if (::stat (path.toRawUTF8(), &info) != 0)
+            return errno == ENOENT || errno == ENOTDIR ? Error::noFile : Error::cannotRead;
+
+        if (S_ISDIR (info.st_mode))
+            return Error::noFile;
+
+        if (! S_ISREG (info.st_mode))
+            return Error::notRegularFile;
+
+        if (info.st_size > maxBytes)
+            return Error::tooLarge;
+
+        // Without waiting, in case the file was replaced since: what counts is the opened one.
+        const Descriptor in (::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+
+        if (in.fd < 0 || ::fstat (in.fd, &info) != 0)
+            return Error::cannotRead;
+
+        if (! S_ISREG (info.st_mode))
+            return Error::notRegularFile;
+
+        if (info.st_size > maxBytes)
+            return Error::tooLarge;
+
+        // One byte more than the file holds, so that a file grown since is read to its end.
+        data.setSize ((size_t) info.st_size + 1);
+        size_t total = 0;
+
+        for (;;)
+        {
+            if (total == data.getSize())
+            {
+                if ((juce::int64) total > maxBytes)
+                    return Error::tooLarge;
+
+                data.setSize ((size_t) juce::jmin (maxBytes + 1, (juce::int64) total * 2 + 4096));
+            }
+
+            const auto n = ::read (in.fd, static_cast<char*> (data.getData()) + total, data.getSize() - total);
+
+            if (n == 0)
+                break;
+
+            if (n < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+
+                return Error::cannotRead;
+            }
+
+            total += (size_t) n;
+        }
+
+        data.setSize (total);
+        return Error::none;
+    }
+} // namespace
+
 juce::File Storage::storage()
 {
 #if JUCE_MAC
@@ -109,24 +204,55 @@ std::unique_ptr<juce::XmlElement> Storage::parseDocument (const void* data, size
     return parseXml (bytes, size);
 }
 
-std::unique_ptr<juce::XmlElement> Storage::readXml (const juce::File& file)
+Storage::Read Storage::readDocument (const juce::File& file, juce::StringRef rootTag, juce::int64 maxBytes)
 {
-    juce::MemoryBlock data;
+    Read result;
 
-    if (! file.existsAsFile() || ! file.loadFileAsData (data))
-        return {};
+    {
+        juce::MemoryBlock data;
+        result.error = readRegularFile (file, maxBytes, data);
 
-    return parseDocument (data.getData(), data.getSize());
+        if (result.error != ReadError::none)
+            return result;
+
+        result.xml = parseDocument (data.getData(), data.getSize());
+    }
+
+    if (result.xml == nullptr)
+    {
+        result.error = ReadError::notXml;
+    }
+    else if (rootTag.isNotEmpty() && ! result.xml->getTagName().equalsIgnoreCase (rootTag))
+    {
+        // Another document (a presets file as scales.xml): taken as an empty one, it would be overwritten.
+        result.xml.reset();
+        result.error = ReadError::wrongRoot;
+    }
+
+    return result;
+}
+
+std::unique_ptr<juce::XmlElement> Storage::readXml (const juce::File& file, juce::StringRef rootTag)
+{
+    return readDocument (file, rootTag).xml;
 }
 
 bool Storage::moveAside (const juce::File& file)
 {
+    // lstat: a dangling link of that name is taken too.
+    const auto taken = [] (const juce::File& f) {
+        struct stat info;
+        return ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0;
+    };
+
     const auto parent = file.getParentDirectory();
     auto target = parent.getChildFile (file.getFileName() + ".bad");
 
-    for (int n = 2; target.exists(); ++n)
+    for (int n = 2; taken (target); ++n)
         target = parent.getChildFile (file.getFileName() + ".bad" + juce::String (n));
 
-    return file.moveFileTo (target);
+    // rename moves a link or a FIFO itself. (File::moveFileTo copies where renaming fails, which
+    // opens the file: a FIFO would hold it.)
+    return std::rename (file.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
 }
 } // namespace zarvel

@@ -28,16 +28,47 @@ public:
         with one. */
     static std::unique_ptr<juce::XmlElement> parseDocument (const void* data, size_t size);
 
-    /** Reads and parses a whole file as parseDocument does; null when it cannot be read or does
-        not parse. */
-    static std::unique_ptr<juce::XmlElement> readXml (const juce::File& file);
+    /** The root elements of the presets and scales files. */
+    static constexpr const char* presetsRoot = "KestravaZarvel_Presets";
+    static constexpr const char* scalesRoot = "KestravaZarvel_Scales";
 
-    /** Parses text, when it is one the parser can take: null for one nested deeper than a stored
-        file can be, or that hides markup from the depth check (Xml::nestingDepth). Every document
-        the plug-in reads comes through here. */
+    /** The largest presets or scales file read: some ten thousand presets of the largest kind. */
+    static constexpr juce::int64 maxFileSize = 512 * 1024 * 1024;
+
+    /** Why readDocument gave no document. */
+    enum class ReadError
+    {
+        none,
+        noFile, // nothing there (a dangling link too), or a folder
+        notRegularFile, // a FIFO, a device or a socket, or a link to one: never read
+        tooLarge,
+        cannotRead,
+        notXml, // or refused by parseText
+        wrongRoot
+    };
+
+    struct Read
+    {
+        std::unique_ptr<juce::XmlElement> xml;
+        ReadError error = ReadError::none;
+    };
+
+    /** Reads and parses a whole file as parseDocument does. Only a regular file is read (a link is
+        followed to one), opened so that opening cannot wait, and only up to maxBytes; when rootTag
+        is given, the root must have it (letter case ignored). */
+    static Read readDocument (const juce::File& file, juce::StringRef rootTag = {}, juce::int64 maxBytes = maxFileSize);
+
+    /** The document of readDocument; null when there is none. */
+    static std::unique_ptr<juce::XmlElement> readXml (const juce::File& file, juce::StringRef rootTag = {});
+
+    /** Parses text, when it is one the parser can take: null for one that the check refuses
+        (Xml::nestingDepth): nested deeper than a stored file can be, with more entity references
+        than are read quickly, with more after its root element, or hiding markup from the check.
+        Every document the plug-in reads comes through here. */
     static std::unique_ptr<juce::XmlElement> parseText (const juce::String& text);
 
-    /** Moves an unreadable file aside under a name that keeps older copies ("name.bad", "name.bad2", ...). */
+    /** Moves an unreadable file aside under a name that keeps older copies ("name.bad", "name.bad2", ...).
+        A link or a FIFO is moved itself: nothing is opened or followed. */
     static bool moveAside (const juce::File& file);
 };
 } // namespace zarvel

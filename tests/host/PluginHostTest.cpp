@@ -3,6 +3,7 @@
 #include "../engine/Xml.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <sys/stat.h>
 
 using zh::Format;
 
@@ -208,6 +209,44 @@ TEST_P (HostedZarvel, AStateOfTooManyEntityReferencesLoadsNothing)
     const auto loaded = zh::readPluginXml (GetParam(), *plugin);
     ASSERT_NE (loaded, nullptr);
     EXPECT_TRUE (state->getChildByName ("Sequencer1")->isEquivalentTo (loaded->getChildByName ("Sequencer1"), true));
+}
+
+// presets.xml and scales.xml as FIFOs: building the plug-in waited for ever on the scales file,
+// destroying it on the presets file, so a host scanning or loading it hung. Both are moved aside
+// unread and new files written.
+TEST_P (HostedZarvel, UserFilesThatAreFifosAreMovedAsideUnread)
+{
+    ASSERT_NE (plugin, nullptr);
+    plugin->releaseResources();
+    plugin.reset();
+
+    const auto folder = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {})).getChildFile ("Kestrava/Zarvel");
+    const auto kindOf = [&folder] (const juce::String& name) {
+        struct stat info;
+        return ::lstat (folder.getChildFile (name).getFullPathName().toRawUTF8(), &info) != 0 ? '-'
+            : S_ISFIFO (info.st_mode)                                                         ? 'p'
+            : S_ISREG (info.st_mode)                                                          ? 'f'
+                                                                                              : '?';
+    };
+
+    for (auto* name : { "presets.xml", "scales.xml" })
+    {
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        folder.getChildFile (name).deleteFile();
+        ASSERT_EQ (::mkfifo (folder.getChildFile (name).getFullPathName().toRawUTF8(), 0644), 0) << name;
+    }
+
+    {
+        const zt::Watchdog watchdog (30.0, "building and destroying the plug-in beside FIFOs");
+        plugin = load();
+        ASSERT_NE (plugin, nullptr);
+        plugin->releaseResources();
+        plugin.reset();
+    }
+
+    EXPECT_EQ (kindOf ("presets.xml.bad"), 'p');
+    EXPECT_EQ (kindOf ("scales.xml.bad"), 'p');
+    EXPECT_EQ (kindOf ("presets.xml"), 'f') << "a new presets file";
 }
 
 TEST_P (HostedZarvel, PlaysTheRiffsSampleExactlyIntoSilentAudio)

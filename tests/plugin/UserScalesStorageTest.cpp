@@ -217,9 +217,9 @@ TEST_F (UserScalesStorage, LoadingKeepsIdsUniqueAndClassesInRange)
         processor.reset();
     }
 
-    // Any root and any tags are read.
+    // Any tags inside the root are read.
     UserScales::getInstance().setScales ({});
-    writeFile (R"(<Whatever><Foo id="70" name="F"><Bar>2</Bar></Foo></Whatever>)");
+    writeFile (R"(<KestravaZarvel_Scales><Foo id="70" name="F"><Bar>2</Bar></Foo></KestravaZarvel_Scales>)");
     build();
     EXPECT_EQ (table(), "70:F:0,2");
 
