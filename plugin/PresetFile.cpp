@@ -187,25 +187,9 @@ std::unique_ptr<juce::XmlElement> PresetFile::sanitised (const juce::XmlElement&
 
 std::unique_ptr<juce::XmlElement> PresetFile::readPreset (const juce::File& file)
 {
-    const auto size = file.getSize();
-
-    if (! file.existsAsFile() || size > maxFileSize)
-        return {};
-
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
-        return {};
-
-    juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes, maxFileSize + 1);
-
-    if ((juce::int64) bytes.getSize() > maxFileSize)
-        return {};
-
-    // Read as the presets and scales files are: UTF-8 text ends at its first zero byte, UTF-16
-    // with a byte order mark is converted.
-    const auto document = Storage::parseDocument (bytes.getData(), bytes.getSize());
+    // Read as the presets and scales files are: a regular file only, UTF-8 text ends at its first
+    // zero byte, UTF-16 with a byte order mark is converted. The root is compared exactly.
+    const auto document = Storage::readDocument (file, {}, maxFileSize).xml;
 
     if (document == nullptr || document->getTagName() != Global::presetTagName
         || ! document->hasAttribute ("v") || ! isReadableVersion (document->getStringAttribute ("v")))

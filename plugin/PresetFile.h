@@ -37,8 +37,8 @@ namespace PresetFile
         file could not be written (an existing file then stays as it was). */
     bool exportPreset (Manager&, const juce::String& presetName, const juce::File& file);
 
-    /** The preset of a preset file, rebuilt from what is in range; null when the file is too
-        large, unreadable, not a preset file, or of an older version. */
+    /** The preset of a preset file, rebuilt from what is in range; null when the file is not a
+        regular file, too large, unreadable, not a preset file, or of an older version. */
     std::unique_ptr<juce::XmlElement> readPreset (const juce::File& file);
 
     /** The preset's own settings and riffs, every value in its range, under the same tag and name. */

@@ -4,7 +4,10 @@
 #include "PluginFixture.h"
 #include "PresetFile.h"
 #include "Storage.h"
+#include "Watchdog.h"
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zarvel;
 
@@ -240,6 +243,24 @@ TEST_F (PresetFiles, HostileFilesLoadSafelyAndInRange)
         EXPECT_TRUE (proposed.isNotEmpty());
         EXPECT_EQ (user.root.getChildFile (proposed).getParentDirectory(), user.root) << name;
     }
+}
+
+// A FIFO among the chosen files once held the import for ever, waiting for a writer. Neither it
+// nor /dev/zero behind a link is read: both are listed as refused, the others imported.
+TEST_F (PresetFiles, FifosAndEndlessDevicesAreRefusedUnread)
+{
+    const auto good = writePresetFile ("good.kzp", fileText ("Good"));
+    const auto fifo = outside ("fifo.kzp"), zero = outside ("zero.kzp");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_EQ (::symlink ("/dev/zero", zero.getFullPathName().toRawUTF8()), 0);
+
+    juce::Array<juce::File> refused;
+    {
+        const zt::Watchdog watchdog (10.0, "importing a FIFO and /dev/zero");
+        EXPECT_EQ (PresetFile::importFiles (manager(), { fifo, zero, good }, &refused), juce::StringArray ("Good"));
+    }
+
+    EXPECT_EQ (refused, juce::Array<juce::File> ({ fifo, zero }));
 }
 
 TEST_F (PresetFiles, AFailedExportSaysSoAndKeepsTheOldFile)
