@@ -1,6 +1,7 @@
 #include "HostStates.h"
 #include "Watchdog.h"
 #include "../engine/Xml.h"
+#include "StderrCapture.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <sys/stat.h>
@@ -373,6 +374,18 @@ TEST_P (HostedZarvelLv2, CarriesOnWhenBlocksComeWithoutAPosition)
     const auto after = zh::play (*plugin, head, 2 * bar + blockSize, 3 * bar, blockSize);
     EXPECT_EQ (filter (stop.events, " on "), zh::Events {});
     EXPECT_EQ (after.events, zh::Events {});
+}
+
+// On a machine without a MIDI sequencer device (no /dev/snd/seq), ALSA reports each failed open
+// of the device scans, which run when an instance starts and every 3 s after.
+TEST_P (HostedZarvel, PrintsNothingWhileItsDeviceScansRun)
+{
+    const auto printed = zt::captureStderr ([&] {
+        auto second = load();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10000);
+    });
+
+    EXPECT_EQ (zt::occurrences (printed, "ALSA lib"), 0) << printed;
 }
 
 // A host that creates an instance, restores a project into it and throws it away at once, over and

@@ -1,6 +1,7 @@
 #include "FakeMidiDevices.h"
 #include "Recorders.h"
 #include "MidiManager.h"
+#include "StderrCapture.h"
 #include <gtest/gtest.h>
 #include <future>
 
@@ -356,4 +357,23 @@ TEST (SystemMidiDevices, ListWithoutDevicesAndOpenNothingUnknown)
     devices->getAvailableOutputs();
     devices->getAvailableInputs();
     EXPECT_EQ (devices->openOutput ("no such device"), nullptr);
+}
+
+TEST (SystemMidiDevices, AScanWhereNoSequencerOpensPrintsNothing)
+{
+    const auto juceScan = [] { juce::MidiInput::getAvailableDevices(); };
+
+    if (zt::occurrences (zt::captureStderr (juceScan), "ALSA lib") == 0)
+        GTEST_SKIP() << "the MIDI system here opens without complaint";
+
+    auto devices = MidiDevices::createSystemDevices();
+    const auto ours = zt::captureStderr ([&] {
+        EXPECT_TRUE (devices->getAvailableInputs().isEmpty());
+        EXPECT_TRUE (devices->getAvailableOutputs().isEmpty());
+        EXPECT_EQ (devices->openOutput ("no such device"), nullptr);
+    });
+    EXPECT_EQ (ours, "");
+
+    // ALSA reports as before once the scan is over.
+    EXPECT_GT (zt::occurrences (zt::captureStderr (juceScan), "ALSA lib"), 0);
 }
