@@ -34,6 +34,17 @@ struct Lv2Bundle
         return text;
     }
 
+    /** The plug-in's first value of the property. */
+    std::string value (const char* property)
+    {
+        auto* predicate = lilv_new_uri (world, property);
+        auto* values = lilv_plugin_get_value (plugin, predicate);
+        lilv_node_free (predicate);
+        auto text = values != nullptr && lilv_nodes_size (values) > 0 ? take (lilv_node_duplicate (lilv_nodes_get_first (values))) : take (nullptr);
+        lilv_nodes_free (values);
+        return text;
+    }
+
     LilvWorld* world = lilv_world_new();
     const LilvPlugin* plugin = nullptr;
 };
@@ -47,4 +58,16 @@ TEST (Lv2Description, NamesTheMakerWithItsWebsiteAndEmail)
     EXPECT_EQ (Lv2Bundle::take (lilv_plugin_get_author_name (lv2.plugin)), "Kestrava");
     EXPECT_EQ (Lv2Bundle::take (lilv_plugin_get_author_homepage (lv2.plugin)), "https://kestrava.example/zarvel");
     EXPECT_EQ (Lv2Bundle::take (lilv_plugin_get_author_email (lv2.plugin)), "mailto:zarvel@kestrava.example");
+}
+
+// Hosts show it in their plug-in browsers. (JUCE's VST3 form carries no description: its hosting
+// gives the name as the descriptive name.)
+TEST (Lv2Description, SaysWhatThePluginDoes)
+{
+    Lv2Bundle lv2;
+    ASSERT_NE (lv2.plugin, nullptr);
+
+    const auto description = lv2.value ("http://usefulinc.com/ns/doap#description");
+    EXPECT_EQ (description, ZARVEL_DESCRIPTION);
+    EXPECT_NE (description, Lv2Bundle::take (lilv_plugin_get_name (lv2.plugin)));
 }
