@@ -309,3 +309,21 @@ TEST_F (EndToEnd, LearnArmsABoxAndCollapseShrinksTheWindow)
     EXPECT_EQ (savedXml->getIntAttribute ("editor-width"), 820);
     EXPECT_EQ (savedXml->getIntAttribute ("editor-height"), 615);
 }
+
+// JUCE's Standalone reads its settings file before the plug-in exists: one nested deeper than
+// JUCE's parser can take once ended the program at every start.
+TEST_F (EndToEnd, AnUnreadableSettingsFileIsKeptAsideAndTheProgramStartsWithItsDefaults)
+{
+    const auto text = "<PROPERTIES><VALUE name=\"audioSetup\">" + juce::String::repeatedString ("<x>", 50000)
+        + juce::String::repeatedString ("</x>", 50000) + "</VALUE></PROPERTIES>";
+    ASSERT_TRUE (app.settingsFile().getParentDirectory().createDirectory());
+    ASSERT_TRUE (app.settingsFile().replaceWithText (text));
+
+    ASSERT_NO_FATAL_FAILURE (startApp());
+    EXPECT_EQ (app.settingsFile().getSiblingFile ("Zarvel.settings.bad").loadFileAsString(), text);
+
+    // It quits as ever, writing a settings file of its own with the plug-in's state.
+    ASSERT_NO_FATAL_FAILURE (quitAndReadState());
+    EXPECT_EQ (savedRiff (0).getStep (4), riff (0).getStep (4));
+    EXPECT_EQ (app.settingsFile().getSiblingFile ("Zarvel.settings.bad").loadFileAsString(), text);
+}
