@@ -44,9 +44,10 @@ bool StandaloneSettings::isReadable (const juce::File& file)
     if (! file.existsAsFile())
         return true;
 
-    const auto xml = Storage::readXml (file);
+    // Read as the presets are: a FIFO or a device in its place is never opened.
+    const auto xml = Storage::readXml (file, "PROPERTIES");
 
-    if (xml == nullptr || ! xml->hasTagName ("PROPERTIES") || ! parserReadsTheCheckedText (file))
+    if (xml == nullptr || ! parserReadsTheCheckedText (file))
         return false;
 
     // JUCE parses values as XML again: the audio setup at the start, every value when it saves.

@@ -3,9 +3,11 @@
 // allows. Nested deeper than JUCE's recursive parser can take, such a file once ended the
 // Standalone at every start.
 #include "StandaloneSettings.h"
+#include "Watchdog.h"
 #include "Xml.h"
 #include <gtest/gtest.h>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace zarvel;
 
@@ -115,4 +117,15 @@ TEST_F (SettingsFile, WhatTheStandaloneWritesIsReadAndAllElseKeptAside)
     file.deleteFile();
     EXPECT_TRUE (StandaloneSettings::prepare (file));
     EXPECT_FALSE (file.exists());
+}
+
+TEST_F (SettingsFile, AFifoInItsPlaceIsMovedAsideUnopened)
+{
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0644), 0);
+
+    const zt::Watchdog watchdog (10.0, "checking a FIFO");
+    EXPECT_TRUE (StandaloneSettings::prepare (file));
+    EXPECT_FALSE (file.exists());
+    EXPECT_TRUE (aside.exists());
 }
