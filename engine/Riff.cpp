@@ -686,10 +686,11 @@ void Riff::storeUndone (const RiffSettings& settings, PendingPosts& posts)
 {
     // The key first: its change moves the notes, and the stored pitches must be the ones that stay.
     // The count before the steps, so every step within it is written as its setter would and posts.
+    // The octave state comes back without moving a note: the stored pitches were taken at it.
     using P = Part;
     static constexpr Part order[] { P::key, P::stepsCount, P::eachStep, P::range, P::quantization, P::shuffle,
-                                    P::motion, P::tie, P::sustain, P::infinity, P::infinityTimes, P::active,
-                                    P::diceRanges, P::diceLocks, P::diceCounts, P::scaleType };
+                                    P::motion, P::tie, P::sustain, P::infinity, P::infinityTimes, P::octaveState,
+                                    P::active, P::diceRanges, P::diceLocks, P::diceCounts, P::scaleType };
 
     storeParts (order, settings, 0, posts);
 }

@@ -151,8 +151,9 @@ public:
         locks and lets them go; the caller sends what posts records. */
     void storeLoaded (const LoadedRiff& loaded, PendingPosts& posts);
 
-    /** An undo snapshot: all but the edit page, the octave state and the for-all values. Takes
-        the riff and dice locks and lets them go; the caller sends what posts records. */
+    /** An undo snapshot: all but the edit page and the for-all values; the octave state without
+        moving the notes. Takes the riff and dice locks and lets them go; the caller sends what
+        posts records. */
     void storeUndone (const RiffSettings& settings, PendingPosts& posts);
 
     /** erase's store, for a load that empties the riff: the caller holds the riff lock. */

@@ -23,7 +23,7 @@ std::string describe (const Riff& r)
     o << "| count " << (int) r.getStepsCount() << " range " << (int) r.getRange().start << '-' << (int) r.getRange().end
       << " q " << r.getQuantization() << " shuffle " << r.getShuffle() << " motion " << (int) r.getMotion()
       << " tie " << r.isTieOn() << " sustain " << r.isSustainOn() << " inf " << r.isInfinityOn() << '/' << (int) r.getInfinityTimes()
-      << " active " << r.isActive()
+      << " octave " << (int) r.getOctaveState() << " active " << r.isActive()
       << " | dice " << d.getPitch().getStart() << '-' << d.getPitch().getEnd() << ' ' << d.getDuration().getStart() << '-' << d.getDuration().getEnd()
       << ' ' << d.getVolume().getStart() << '-' << d.getVolume().getEnd() << ' ' << d.getDensity().getStart() << '-' << d.getDensity().getEnd()
       << " locks " << d.isLockPitchOn() << d.isLockDurationOn() << d.isLockVolumeOn() << d.isLockDensityOn()
@@ -99,11 +99,11 @@ TEST_F (Undo, EveryRiffFieldComesBackAndOnlyThose)
         r1.getDice().setDensitySteps (5);
         r1.getScale().setType (12);
         r1.setKey (5);
+        r1.setOctaveState (3, false);
         r3.setPitchForAllSteps (40);
 
         // Outside the snapshot: these stay as edited.
         r1.setMode (Mode::density);
-        r1.setOctaveState (3, false);
     });
 
     ASSERT_NE (all(), before);
@@ -111,7 +111,6 @@ TEST_F (Undo, EveryRiffFieldComesBackAndOnlyThose)
 
     EXPECT_EQ (all(), before);
     EXPECT_EQ (r1.getMode(), Mode::density);
-    EXPECT_EQ (r1.getOctaveState(), 3);
     EXPECT_EQ (r3.getPitchForAllSteps(), 40);
 }
 

@@ -2,6 +2,9 @@
 // step), the octave buttons, the repeating buttons and the MIDI drag-out.
 #include "EditorFixture.h"
 #include "FileWriteFaults.h"
+#include "RiffElement.h"
+#include <map>
+#include <sstream>
 #include <sys/stat.h>
 
 using namespace zt;
@@ -145,6 +148,137 @@ TEST_F (Bottom, OctaveButtonsFollowTheSelectedRiff)
     drainMessages();
     EXPECT_EQ (octaves(), (std::array<int, 4> { 4, 4, 4, 4 }));
     EXPECT_EQ (undoSteps(), 0);
+}
+
+// The octave, shift and transpose commands make no undo step, mixed with edits that do: each
+// Undo brings riff 0 back to the octave and notes it had before the last edit, together, as the
+// saved state shows them, and the octave buttons then move the notes by exactly their difference.
+TEST_F (Bottom, UndoBringsTheOctaveBackWithTheNotes)
+{
+    open();
+    auto& p = editor->page (0);
+
+    struct Saved
+    {
+        int octave;
+        std::array<int, 16> pitches;
+    };
+
+    auto saved = [this] {
+        juce::MemoryBlock blob;
+        processor->getStateInformation (blob);
+        const auto xml = Processor::readStateBlob (blob.getData(), (int) blob.getSize());
+        const auto* element = xml != nullptr ? xml->getChildByName ("Sequencer0") : nullptr;
+        Saved s {};
+
+        if (element == nullptr)
+        {
+            ADD_FAILURE() << "no riff 0 in the state";
+            return s;
+        }
+
+        const auto loaded = RiffElement::read (*element);
+        s.octave = loaded.settings.octaveState;
+
+        for (size_t i = 0; i < s.pitches.size(); ++i)
+            s.pitches[i] = loaded.settings.steps[i].pitch;
+
+        return s;
+    };
+
+    auto describe = [] (const Saved& s) {
+        std::ostringstream o;
+        o << "octave " << s.octave << ":";
+        for (auto pitch : s.pitches)
+            o << ' ' << pitch;
+        return o.str();
+    };
+
+    const std::map<std::string, juce::Button*> commands {
+        { "<", bar().shiftLeftButton.get() },
+        { ">", bar().shiftRightButton.get() },
+        { "v", bar().transposeDownButton.get() },
+        { "^", bar().transposeUpButton.get() },
+    };
+    const std::map<std::string, juce::Button*> edits {
+        { "reverse", editor->controlPanel->reverseButton.get() },
+        { "key3", p.keyButtons[3].get() },
+        { "key7", p.keyButtons[7].get() },
+    };
+    const std::vector<std::string> octaves { "-24", "-12", "0", "+12", "+24" };
+
+    const std::vector<std::vector<std::string>> cases {
+        { "reverse", "+12", "undo", "0", "+24" },
+        { "+12", "reverse", "-24", "undo", "+24" },
+        { "key3", "<", "^", "+24", "reverse", "v", "-12", "undo", "undo", "0", "undo", "-24" },
+        { "-12", "key3", "+12", ">", "key7", "-24", "undo", "+24", "undo", "-12", "key7", "0", "undo", "+12" },
+    };
+
+    for (const auto& sequence : cases)
+    {
+        std::string trace;
+        for (const auto& t : sequence)
+            trace += t + " ";
+        SCOPED_TRACE (trace);
+
+        // Riff 0 as the fixture made it, key C, octave 0, no history.
+        riff (0).getScale().setKey (0);
+        riff (0).setOctaveState (2, false);
+        for (u8 i = 0; i < 16; ++i)
+        {
+            Step s;
+            s.initialized = 1;
+            s.pitch = 40 + i;
+            riff (0).setStep (i, s);
+        }
+        manager().undoManager.clear();
+        drainMessages();
+
+        std::vector<Saved> beforeEdits;
+
+        for (const auto& token : sequence)
+        {
+            SCOPED_TRACE (token);
+            const auto before = saved();
+
+            if (const auto o = std::find (octaves.begin(), octaves.end(), token); o != octaves.end())
+            {
+                const int octave = (int) (o - octaves.begin());
+                click (*bar().octaveRadioButtons[(size_t) octave]);
+                drainMessages();
+                const auto after = saved();
+                ASSERT_EQ (after.octave, octave);
+
+                for (size_t i = 0; i < after.pitches.size(); ++i)
+                    EXPECT_EQ (after.pitches[i] - before.pitches[i], 12 * (octave - before.octave)) << "step " << i;
+            }
+            else if (token == "undo")
+            {
+                click (*editor->headerPanel->undoButton);
+                drainMessages();
+                const auto expected = beforeEdits.empty() ? before : beforeEdits.back();
+
+                if (! beforeEdits.empty())
+                    beforeEdits.pop_back();
+
+                EXPECT_EQ (describe (saved()), describe (expected));
+                EXPECT_TRUE (bar().octaveRadioButtons[(size_t) saved().octave]->getToggleState());
+            }
+            else if (commands.count (token) != 0)
+            {
+                click (*commands.at (token));
+                drainMessages();
+            }
+            else
+            {
+                ASSERT_EQ (edits.count (token), 1u);
+                beforeEdits.push_back (before);
+                click (*edits.at (token));
+                drainMessages();
+                ASSERT_NE (describe (saved()), describe (before)) << "the edit changed nothing";
+            }
+        }
+    }
 }
 
 TEST_F (Bottom, PaintsTheOctaveBackdropTheExportTabAndTheSelectedOctavesShadow)
