@@ -109,6 +109,94 @@ TEST_F (Page, RangeBarAndStepsBoxEditTheModel)
     EXPECT_EQ (undoSteps(), 2);
 }
 
+// Real keys into the steps box and a value bar's box, each opened with its number selected: a
+// key the field refuses changes nothing, so Return finds the number unchanged and commits nothing;
+// what the field shows is what Return commits.
+TEST_F (Page, RefusedKeysLeaveTheNumberFieldAsItWas)
+{
+    auto& p = page (0);
+    auto& view = *p.sequencerView;
+    riff (0).setMode (Mode::velocity);
+    drainMessages();
+
+    auto typeReally = [this] (const juce::String& keys) {
+        for (auto ch : keys)
+            ASSERT_TRUE (pressRealKey (*editor, juce::KeyPress ((int) ch, {}, ch)));
+
+        ASSERT_TRUE (pressRealKey (*editor, juce::KeyPress (juce::KeyPress::returnKey)));
+        drainMessages();
+    };
+
+    // The steps box opens with a click; a value bar's box with a double-click, whose clicks set
+    // the velocity under the pointer first.
+    const struct
+    {
+        const char* name;
+        std::function<SliderBox&()> open;
+        std::function<int()> value;
+    } fields[] = {
+        { "steps",
+          [&]() -> SliderBox& {
+              Mouse (*p.stepsBox).click (p.stepsBox->getLocalBounds().getCentre());
+              return *p.stepsBox;
+          },
+          [this] { return (int) riff (0).getStepsCount(); } },
+        { "velocity bar",
+          [&]() -> SliderBox& {
+              pump (juce::MouseEvent::getDoubleClickTimeout() + 50); // no third click
+              const auto bar = cell (0, 3, 66); // the columns widen as the steps count falls
+              Mouse (view).click (bar);
+              Mouse (view).click (bar);
+              drainMessages();
+              return *view.sliders[3]->box;
+          },
+          [this] { return (int) riff (0).getStep (3).volume; } },
+    };
+
+    // Riff 0's randomiser counts, which a smaller steps count pulls down with it.
+    auto counts = [this] {
+        const auto& d = riff (0).getDice();
+        return std::array<int, 3> { d.getActiveNotes(), d.getRootNotes(), d.getDensitySteps() };
+    };
+    ASSERT_EQ (counts(), (std::array<int, 3> { 16, 4, 2 }));
+
+    for (const auto& f : fields)
+    {
+        SCOPED_TRACE (f.name);
+
+        // Letters only: the field keeps its number, all selected, and Return changes nothing.
+        auto& box = f.open();
+        ASSERT_TRUE (box.isEntryOpen());
+        const int value = f.value();
+        const auto shown = juce::String (value);
+        ASSERT_EQ (box.textEditor->getHighlightedText(), shown);
+        const int steps = undoSteps();
+        const auto countsBefore = counts();
+
+        typeReally ("abc");
+        EXPECT_EQ (f.value(), value);
+        EXPECT_EQ (counts(), countsBefore);
+        EXPECT_EQ (undoSteps(), steps);
+        EXPECT_TRUE (box.isEntryOpen());
+        EXPECT_EQ (box.textEditor->getText(), shown);
+        EXPECT_EQ (box.textEditor->getHighlightedText(), shown);
+        ASSERT_TRUE (pressRealKey (*editor, juce::KeyPress (juce::KeyPress::escapeKey)));
+        drainMessages();
+        EXPECT_FALSE (box.isEntryOpen());
+
+        // A letter between digits is dropped alone: "12" is committed, in one undo step.
+        f.open();
+        const int opened = undoSteps();
+        typeReally ("1x2");
+        EXPECT_EQ (f.value(), 12);
+        EXPECT_EQ (undoSteps(), opened + 1);
+        EXPECT_FALSE (box.isEntryOpen());
+    }
+
+    // Only the steps count of 12 reached the counts.
+    EXPECT_EQ (counts(), (std::array<int, 3> { 12, 4, 2 }));
+}
+
 namespace
 {
 /** How many undo steps an action adds. */

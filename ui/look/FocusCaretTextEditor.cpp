@@ -9,6 +9,15 @@ FocusCaretTextEditor::FocusCaretTextEditor (const juce::String& componentName, j
     setCaretVisible (false);
 }
 
+void FocusCaretTextEditor::insertTextAtCaret (const juce::String& text)
+{
+    // Empty text is a deletion (a cut): it goes through.
+    if (auto* filter = getInputFilter(); filter != nullptr && text.isNotEmpty() && filter->filterNewText (*this, text).isEmpty())
+        return;
+
+    juce::TextEditor::insertTextAtCaret (text);
+}
+
 void FocusCaretTextEditor::focusGained (FocusChangeType cause)
 {
     setCaretVisible (true);

@@ -6,14 +6,19 @@ namespace zarvel
 {
 
 /**
-    A text editor whose caret exists only while it has the keyboard focus. JUCE's caret blinks on a
-    timer of its own from the first layout on, focused or not, and hides itself when the editor
-    has no focus: every idle field of the window would wake the program three times a second.
+    The editor's text field. Its caret exists only while it has the keyboard focus: JUCE's caret
+    blinks on a timer of its own from the first layout on, focused or not, and hides itself when
+    the editor has no focus, so every idle field of the window would wake the program three times
+    a second. And text its input filter refuses whole changes nothing: JUCE deletes the selection
+    all the same, so one stray letter in a number field opened with its value selected would empty
+    it.
 */
 class FocusCaretTextEditor : public juce::TextEditor
 {
 public:
     explicit FocusCaretTextEditor (const juce::String& componentName = {}, juce::juce_wchar passwordCharacter = 0);
+
+    void insertTextAtCaret (const juce::String& text) override;
 
 protected:
     void focusGained (FocusChangeType) override;
