@@ -5,6 +5,12 @@
 #include "RiffSupport.h"
 #include "UserScales.h"
 
+namespace zt::x11
+{
+bool movePointer (int x, int y);
+bool clickHere();
+} // namespace zt::x11
+
 using namespace zt;
 
 namespace
@@ -82,6 +88,58 @@ TEST_F (EntryPanels, UserScaleSavesTheSelectedRiffsNotesUnderTheTypedName)
     settle();
     EXPECT_EQ (userScaleCount(), before + 1);
     EXPECT_EQ (editor->getCurrentExtraPanel(), Editor::none);
+}
+
+// "Save new scale.." chosen in the real menu with real keys: the closing menu takes the keyboard
+// focus back, yet once the panel is in its field has it, so the name typed next is the scale's.
+TEST_F (EntryPanels, SaveNewScaleFromTheMenuTakesTheNameTypedNext)
+{
+    UserScales::getInstance().setScales ({});
+    riff (0).setStep (0, note (60));
+    riff (0).setStep (1, note (63));
+    open();
+    auto& combo = *editor->controlPanel->scaleCombo;
+
+    auto popup = [this]() -> juce::Component* {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); c != editor.get() && c->isShowing())
+                return c;
+
+        return nullptr;
+    };
+
+    // Real clicks, as the pointer makes them: JUCE's menu follows the pointer itself, and takes
+    // no release in its first 250 ms.
+    auto clickAt = [] (juce::Point<int> screen) {
+        ASSERT_TRUE (x11::movePointer (screen.x, screen.y));
+        pump (400);
+        ASSERT_TRUE (x11::clickHere());
+    };
+
+    clickAt (combo.getScreenBounds().getCentre());
+    ASSERT_TRUE (pumpUntil ([&] { return popup() != nullptr; }));
+
+    // "Save new scale..", the menu's last item.
+    auto* last = popup()->getChildren().getLast();
+    ASSERT_NE (last, nullptr);
+    clickAt (last->getScreenBounds().getCentre());
+    ASSERT_TRUE (pumpUntil ([&] { return popup() == nullptr && editor->getCurrentExtraPanel() == Editor::userScale; }));
+    settle();
+    EXPECT_TRUE (editor->userScalePanel->nameEditor.hasKeyboardFocus (false));
+
+    for (auto k : { juce::KeyPress ('z', names::shift, 'Z'), juce::KeyPress ('e'), juce::KeyPress ('d'), juce::KeyPress (juce::KeyPress::returnKey) })
+        ASSERT_TRUE (pressRealKey (*editor, k));
+
+    ASSERT_TRUE (pumpUntil ([&] { return editor->getCurrentExtraPanel() == Editor::none; }));
+    settle();
+
+    const auto file = juce::parseXML (manager().scalesFile);
+    ASSERT_NE (file, nullptr);
+    ASSERT_EQ (file->getNumChildElements(), 1);
+    EXPECT_EQ (file->getChildElement (0)->getStringAttribute ("name"), "Zed");
+    EXPECT_EQ (UserScales::getInstance().getScales().back().notes, (std::set<u8> { 0, 3 }));
 }
 
 // The scales file cannot be written (a full disk): the save says so, the scale stays for this

@@ -100,11 +100,13 @@ Editor::Editor (Processor& p)
     getConstrainer()->setFixedAspectRatio (4.0 / 3.0);
 
     manager.addListener (this);
+    animator.addChangeListener (this);
 }
 
 Editor::~Editor()
 {
     // Proxies of running slides are children of this window: they go first.
+    animator.removeChangeListener (this);
     animator.cancelAllAnimations (false);
 
     // Its boxes share the controls of every panel: it goes before them.
@@ -318,6 +320,8 @@ void Editor::buttonClicked (juce::Button* b)
 
 void Editor::hideCurrentExtraPanel()
 {
+    focusWhenIn = nullptr;
+
     // A field of a closed panel keeps no focus: a stray Return later must not confirm it.
     for (auto* field : { &presetsPanel->nameEditor, &tempoPanel->tempoEditor, &userScalePanel->nameEditor })
         field->giveAwayKeyboardFocus();
@@ -392,6 +396,16 @@ void Editor::openUserScalePanel()
     slide (*userScalePanel, layout.smallPanel, false);
     currentExtraPanel = userScale;
     maskButton->setVisible (true);
+    focusWhenIn = &userScalePanel->nameEditor;
+}
+
+void Editor::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    if (focusWhenIn == nullptr || animator.isAnimating (focusWhenIn->getParentComponent()))
+        return;
+
+    focusWhenIn->grabKeyboardFocus();
+    focusWhenIn = nullptr;
 }
 
 //==============================================================================

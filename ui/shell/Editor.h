@@ -37,7 +37,8 @@ class Processor;
 */
 class Editor : public juce::AudioProcessorEditor,
                public juce::Button::Listener,
-               private Manager::Listener
+               private Manager::Listener,
+               private juce::ChangeListener
 {
 public:
     explicit Editor (Processor&);
@@ -96,6 +97,9 @@ private:
     void editorSizeChanged (int width, int height) override;
     void selectedRiffChanged (u8 riff) override;
 
+    /** The animator's: a slide ended. */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
     void slide (juce::Component& panel, juce::Rectangle<int> to, bool useProxy);
 
     /** Stops every slide, with each panel shown at its slide's end, so none is left hidden or
@@ -137,6 +141,10 @@ public:
 private:
     int currentExtraPanel = none;
     EditorLayout layout;
+
+    /** The field of the panel sliding in, given the keyboard once the panel is in: a popup menu
+        that has just closed gives the focus back to where it was, after the field took it. */
+    juce::Component::SafePointer<juce::Component> focusWhenIn;
 
     /** The size the manager's notification is giving the editor, while it does. */
     juce::Point<int> sizeFromManager { -1, -1 };
