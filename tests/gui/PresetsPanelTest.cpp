@@ -203,6 +203,90 @@ TEST_F (PresetsFlow, OnlyDeleteDeletesAndTheFieldFollowsTheHighlight)
     EXPECT_EQ (editor->getCurrentExtraPanel(), Editor::none);
 }
 
+// After a click on a row, real keys: the arrows walk the highlight with the name in the field
+// following it, and change no preset's slot; letters and digits go on the end of the name.
+TEST_F (PresetsFlow, AfterARowClickTheArrowsWalkTheRowsAndLettersGoToTheField)
+{
+    for (auto* name : { "Alpha", "Beta", "Delta", "Gamma" })
+        manager().savePreset (name);
+    open();
+    openPanel();
+    drainMessages();
+
+    const auto stored = manager().presetsFile.loadFileAsString();
+    Mouse (panel().presetsList).click (emptyPartOf (row (1)));
+    drainMessages();
+    ASSERT_EQ (panel().nameEditor.getText(), "Beta");
+    EXPECT_FALSE (row (1).slotCombo.hasKeyboardFocus (true));
+
+    const struct
+    {
+        int keyCode;
+        int row;
+        const char* field;
+    } walk[] = {
+        { juce::KeyPress::downKey, 2, "Delta" },
+        { juce::KeyPress::downKey, 3, "Gamma" },
+        { juce::KeyPress::downKey, 3, "Gamma" },
+        { juce::KeyPress::upKey, 2, "Delta" },
+        { juce::KeyPress::upKey, 1, "Beta" },
+    };
+
+    for (const auto& step : walk)
+    {
+        ASSERT_TRUE (pressRealKey (panel(), juce::KeyPress (step.keyCode)));
+        drainMessages();
+        EXPECT_EQ (panel().presetsList.getSelectedRow(), step.row);
+        EXPECT_EQ (panel().nameEditor.getText(), step.field);
+    }
+
+    for (auto* name : { "Alpha", "Beta", "Delta", "Gamma" })
+        EXPECT_EQ (manager().presets->slotOf (name), -1) << name;
+
+    EXPECT_EQ (manager().presetsFile.loadFileAsString(), stored);
+
+    // Typed after the click: the name grows in the field, and Return saves it.
+    for (auto ch : juce::String ("s2"))
+        ASSERT_TRUE (pressRealKey (panel(), juce::KeyPress ((int) ch, {}, ch)));
+    drainMessages();
+    EXPECT_EQ (panel().nameEditor.getText(), "Betas2");
+    EXPECT_TRUE (panel().nameEditor.hasKeyboardFocus (false));
+    ASSERT_TRUE (pressRealKey (panel(), juce::KeyPress (juce::KeyPress::returnKey)));
+    settle();
+    EXPECT_EQ (manager().getPresetName (2), "Betas2");
+    EXPECT_EQ (editor->getCurrentExtraPanel(), Editor::none);
+}
+
+// A name typed into the field over another highlighted preset, then that named preset deleted by
+// its bin: the field lets go of the name, so a later Save cannot bring the preset back.
+TEST_F (PresetsFlow, ADeletedPresetsNameDoesNotStayInTheField)
+{
+    for (auto* name : { "Alpha", "Beta", "Delta" })
+        manager().savePreset (name);
+    open();
+    openPanel();
+    drainMessages();
+
+    Mouse (panel().presetsList).click (emptyPartOf (row (0)));
+    drainMessages();
+    ASSERT_EQ (panel().nameEditor.getText(), "Alpha");
+
+    // Backspace after the click edits the field; then the name of another preset is typed.
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE (pressRealKey (panel(), juce::KeyPress (juce::KeyPress::backspaceKey)));
+    for (auto k : { juce::KeyPress ('d', names::shift, 'D'), juce::KeyPress ('e'), juce::KeyPress ('l'), juce::KeyPress ('t'), juce::KeyPress ('a') })
+        ASSERT_TRUE (pressRealKey (panel(), k));
+    drainMessages();
+    ASSERT_EQ (panel().nameEditor.getText(), "Delta");
+    ASSERT_EQ (panel().presetsList.getSelectedRow(), 0);
+
+    click (row (2).removeButton);
+    drainMessages();
+    EXPECT_EQ (rowNames(), (std::vector<juce::String> { "Alpha", "Beta" }));
+    EXPECT_EQ (panel().presetsList.getSelectedRow(), 0);
+    EXPECT_EQ (panel().nameEditor.getText(), "");
+}
+
 TEST_F (PresetsFlow, ExportImportAndMidiFileResults)
 {
     manager().savePreset ("Bass");

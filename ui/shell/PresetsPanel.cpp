@@ -40,7 +40,7 @@ PresetsPanel::PresetsPanel (Manager& m)
     presetsList.setMultipleSelectionEnabled (false);
     presetsList.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
     presetsList.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, Colours::panelBackground);
-    presetsList.addKeyListener (&backspaceToField);
+    presetsList.addKeyListener (&typingToField);
     addAndMakeVisible (presetsList);
 
     for (auto* b : { &saveButton, &importButton, &saveMidiButton })
@@ -75,7 +75,7 @@ PresetsPanel::~PresetsPanel()
     fileChooser.reset();
 
     // The rows and controls go before the looks they draw with.
-    presetsList.removeKeyListener (&backspaceToField);
+    presetsList.removeKeyListener (&typingToField);
     presetsList.setModel (nullptr);
     for (auto* c : { (juce::Component*) &closeButton, (juce::Component*) &saveButton, (juce::Component*) &importButton,
                      (juce::Component*) &saveMidiButton })
@@ -221,8 +221,9 @@ void PresetsPanel::deleteKeyPressed (int row)
     const bool written = manager.removePreset (name);
     updateRows (selectedRow, selectedName);
 
-    // Saved again, a deleted name left in the field would bring the preset back.
-    if (presetsList.getSelectedRow() < 0 && nameEditor.getText() == name)
+    // Saved again, a deleted name left in the field would bring the preset back, whether it was
+    // highlighted or typed over another highlighted preset.
+    if (nameEditor.getText() == name)
         nameEditor.clear();
 
     if (! written)
@@ -436,9 +437,14 @@ juce::File PresetsPanel::withExtension (const juce::File& chosen, const juce::St
     return chosen.getSiblingFile (chosen.getFileName() + extension);
 }
 
-bool PresetsPanel::BackspaceToField::keyPressed (const juce::KeyPress& key, juce::Component*)
+bool PresetsPanel::TypingToField::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
-    if (! key.isKeyCode (juce::KeyPress::backspaceKey))
+    // Delete comes with the character 0x7f on X: it stays the list's.
+    const auto c = key.getTextCharacter();
+    const auto mods = key.getModifiers();
+    const bool typed = c >= ' ' && c != 0x7f && ! (mods.isCommandDown() || mods.isCtrlDown() || mods.isAltDown());
+
+    if (! key.isKeyCode (juce::KeyPress::backspaceKey) && ! typed)
         return false;
 
     field.grabKeyboardFocus();
@@ -462,6 +468,10 @@ PresetsPanel::Row::Row (PresetsPanel& owner)
     slotCombo.setSelectedId (1, juce::dontSendNotification);
     slotCombo.setLookAndFeel (&owner.fastPresetComboLAF);
     slotCombo.addListener (&owner);
+
+    // A click on the row would give it the keyboard (the first control of the row that wants it),
+    // and the arrow keys would change the slot: the list keeps the keyboard instead.
+    slotCombo.setWantsKeyboardFocus (false);
     addAndMakeVisible (slotCombo);
 
     const auto& images = Images::images();

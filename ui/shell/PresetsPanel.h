@@ -98,10 +98,11 @@ private:
         took its place; the field then shows the highlighted name. */
     void updateRows (int selectedRow, const juce::String& selectedName);
 
-    /** JUCE's list deletes on Backspace as on Delete: Backspace goes to the name field instead. */
-    struct BackspaceToField : juce::KeyListener
+    /** JUCE's list deletes on Backspace as on Delete: Backspace goes to the name field instead,
+        as do the characters typed while the list has the keyboard (the arrows walk the rows). */
+    struct TypingToField : juce::KeyListener
     {
-        explicit BackspaceToField (juce::TextEditor& f)
+        explicit TypingToField (juce::TextEditor& f)
             : field (f)
         {}
         bool keyPressed (const juce::KeyPress&, juce::Component*) override;
@@ -122,7 +123,7 @@ public:
     juce::TextButton saveButton { "Save" }, importButton { "Import presets.." }, saveMidiButton { "Save as MIDI file.." };
 
 private:
-    BackspaceToField backspaceToField { nameEditor };
+    TypingToField typingToField { nameEditor };
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::File lastFolder;
 
