@@ -88,6 +88,19 @@ enum class CommandId : u8
     fastPreset16 = 115
 };
 
+/** The command n places after first in its numbered family: commandAt (CommandId::keyC, 2) is
+    Key D. */
+constexpr CommandId commandAt (CommandId first, int n) noexcept
+{
+    return (CommandId) ((int) first + n);
+}
+
+static_assert (commandAt (CommandId::selectRiff1, 3) == CommandId::selectRiff4);
+static_assert (commandAt (CommandId::riff1Active, 3) == CommandId::riff4Active);
+static_assert (commandAt (CommandId::keyC, 11) == CommandId::keyB);
+static_assert (commandAt (CommandId::modePitch, 3) == CommandId::modeDensity);
+static_assert (commandAt (CommandId::fastPreset1, 15) == CommandId::fastPreset16);
+
 /** Which controller values reach a command. */
 enum class CommandKind : u8
 {

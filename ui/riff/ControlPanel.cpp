@@ -47,37 +47,37 @@ ControlPanel::ControlPanel (Manager& m)
         b = std::make_shared<RiffSelectorButton> (manager, *manager.sequencers[i], (u8) i);
         b->setWantsKeyboardFocus (false);
         addAndMakeVisible (*b);
-        learnable ((u8) (i + 1), b);
-        learnable ((u8) (i + 5), b);
+        learnable (commandAt (CommandId::selectRiff1, (int) i), b);
+        learnable (commandAt (CommandId::riff1Active, (int) i), b);
     }
 
     allButton = textButton ("ALL", allRiffAtonceButtonLAF, true);
     allButton->setToggleState (manager.allMode.load(), juce::dontSendNotification);
     allButton->addListener (this);
     addAndMakeVisible (*allButton);
-    learnable (9, allButton);
+    learnable (CommandId::allMode, allButton);
 
     diceButton = imageButton ("dice", images.diceNormal.get(), nullptr, images.diceDown.get());
     diceButton->addListener (this);
     addAndMakeVisible (*diceButton);
-    learnable (0, diceButton);
+    learnable (CommandId::globalDice, diceButton);
 
     resetLocksButton = textButton ({}, resetNotesButtonLAF, false);
     resetLocksButton->addListener (this);
     addAndMakeVisible (*resetLocksButton);
-    learnable (73, resetLocksButton);
+    learnable (CommandId::resetLocks, resetLocksButton);
 
     lockNotesButton = textButton ("Notes", lockButtonLAF, true);
     lockNotesButton->setToggleState (manager.lockMode.load() == LockMode::lockNotes, juce::dontSendNotification);
     lockNotesButton->addListener (this);
     addAndMakeVisible (*lockNotesButton);
-    learnable (70, lockNotesButton);
+    learnable (CommandId::lockNotes, lockNotesButton);
 
     lockStepsButton = textButton ("Steps", lockButtonLAF, true);
     lockStepsButton->setToggleState (manager.lockMode.load() == LockMode::lockSteps, juce::dontSendNotification);
     lockStepsButton->addListener (this);
     addAndMakeVisible (*lockStepsButton);
-    learnable (71, lockStepsButton);
+    learnable (CommandId::lockSteps, lockStepsButton);
 
     const auto addBevel = [this] (size_t i) {
         bevels[i] = std::make_unique<CircularBevel>();
@@ -103,7 +103,7 @@ ControlPanel::ControlPanel (Manager& m)
         addAndMakeVisible (*b);
 
         if (i == 0)
-            learnable (20, b);
+            learnable (CommandId::motionDirection, b);
     }
 
     for (size_t i = 3; i < 6; ++i)
@@ -112,25 +112,25 @@ ControlPanel::ControlPanel (Manager& m)
     reverseButton = textButton ("R", reverseButtonLAF, false);
     reverseButton->onClick = [this] { reverseClicked(); };
     addAndMakeVisible (*reverseButton);
-    learnable (21, reverseButton);
+    learnable (CommandId::reverseRiff, reverseButton);
 
     lockDiceButton = imageButton ("lockDice", images.lockDiceOff.get(), nullptr, images.lockDiceOn.get(), images.lockDiceOn.get(), images.lockDiceOff.get());
     lockDiceButton->setClickingTogglesState (true);
     lockDiceButton->setColour (juce::DrawableButton::backgroundOnColourId, juce::Colours::transparentBlack);
     lockDiceButton->addListener (this);
     addAndMakeVisible (*lockDiceButton);
-    learnable (72, lockDiceButton);
+    learnable (CommandId::lockDice, lockDiceButton);
 
     eraseButton = imageButton ({}, images.eraseNormal.get(), nullptr, images.eraseDown.get());
     eraseButton->addListener (this);
     addAndMakeVisible (*eraseButton);
-    learnable (22, eraseButton);
+    learnable (CommandId::eraseRiff, eraseButton);
 
     activeNotesBox = std::make_shared<SliderBox> (manager, juce::Range<int> (1, juce::jmax (1, (int) selected.getStepsCount())), false, true, true, false, false);
     activeNotesBox->value = selected.getDice().getActiveNotes();
     activeNotesBox->addListener (this);
     addAndMakeVisible (*activeNotesBox);
-    learnable (74, activeNotesBox);
+    learnable (CommandId::diceActiveNotes, activeNotesBox);
 
     addBevel (6);
 
@@ -138,19 +138,19 @@ ControlPanel::ControlPanel (Manager& m)
     infinityStepper->value = selected.getInfinityTimes();
     infinityStepper->onChange = [this] (u8 loops) { infinityTimesSet (loops); };
     addAndMakeVisible (*infinityStepper);
-    learnable (76, infinityStepper);
+    learnable (CommandId::infinityFactor, infinityStepper);
 
     infinityButton = std::make_shared<InfinityButton> ("infinity");
     infinityButton->setWantsKeyboardFocus (false);
     infinityButton->setToggleState (selected.isInfinityOn(), juce::dontSendNotification);
     infinityButton->addListener (this);
     addAndMakeVisible (*infinityButton);
-    learnable (75, infinityButton);
+    learnable (CommandId::infinityOnOff, infinityButton);
 
     fitToScaleButton = imageButton ({}, images.fitToScaleNormal.get(), images.fitToScaleOver.get(), images.fitToScaleDown.get());
     fitToScaleButton->addListener (this);
     addAndMakeVisible (*fitToScaleButton);
-    learnable (23, fitToScaleButton);
+    learnable (CommandId::fitToScale, fitToScaleButton);
 
     scaleComboLAF.labelTextColour = Colours::gradientRight;
     scaleComboLAF.tickedTextColour = Colours::gradientRight;
@@ -160,7 +160,7 @@ ControlPanel::ControlPanel (Manager& m)
     scaleCombo->setLookAndFeel (&scaleComboLAF);
     scaleCombo->addListener (this);
     addAndMakeVisible (*scaleCombo);
-    learnable (24, scaleCombo);
+    learnable (CommandId::scaleType, scaleCombo);
 
     modeChanged (manager.selectedRiff.load(), selected.getMode());
 
@@ -232,9 +232,9 @@ ControlPanel::~ControlPanel()
         b.reset();
 }
 
-void ControlPanel::learnable (u8 commandId, std::shared_ptr<juce::Component> control)
+void ControlPanel::learnable (CommandId command, std::shared_ptr<juce::Component> control)
 {
-    MidiMappingPanel::addMappingBox (commandId, std::move (control), true);
+    MidiMappingPanel::addMappingBox (command, std::move (control), true);
 }
 
 //==============================================================================

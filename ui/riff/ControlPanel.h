@@ -140,7 +140,7 @@ private:
     void showActiveNotesRange();
 
     /** Registers a control with the MIDI-learn overlay for its command, visible. */
-    void learnable (u8 commandId, std::shared_ptr<juce::Component> control);
+    void learnable (CommandId command, std::shared_ptr<juce::Component> control);
 
     juce::DropShadow shadow { juce::Colours::black.withAlpha ((juce::uint8) 0x66), 15, {} };
     ShadowLayer shadowLayer;

@@ -16,7 +16,7 @@ namespace
 
     constexpr int keyGroup = 18, modeGroup = 17, labelModeGroup = 27;
 
-    void learnable (u8 command, std::shared_ptr<juce::Component> control)
+    void learnable (CommandId command, std::shared_ptr<juce::Component> control)
     {
         MidiMappingPanel::addMappingBox (command, std::move (control), true);
     }
@@ -59,20 +59,20 @@ SequencerPanel::SequencerPanel (Manager& m, u8 index)
         b->onClick = [this, i] { keyClicked ((int) i); };
         addAndMakeVisible (*b);
         keyButtons[i] = b;
-        learnable ((u8) (25 + i), b);
+        learnable (commandAt (CommandId::keyC, (int) i), b);
     }
 
     rangeBar = std::make_shared<RangeBar> (manager, riffIndex);
     rangeBar->setRange (sequencer->getRange().start, sequencer->getRange().end);
     rangeBar->addListener (this);
     addAndMakeVisible (*rangeBar);
-    learnable (37, rangeBar);
-    learnable (38, rangeBar);
+    learnable (CommandId::rangeStart, rangeBar);
+    learnable (CommandId::rangeEnd, rangeBar);
 
     rangeSlider = std::make_shared<RangeSlider> (manager, riffIndex);
     addAndMakeVisible (*rangeSlider);
-    learnable (81, rangeSlider);
-    learnable (82, rangeSlider);
+    learnable (CommandId::diceRangeStart, rangeSlider);
+    learnable (CommandId::diceRangeEnd, rangeSlider);
 
     pitchScrollBar = std::make_unique<juce::ScrollBar> (true);
     pitchScrollBar->setRangeLimits (0.0, 127.0, juce::dontSendNotification);
@@ -90,7 +90,7 @@ SequencerPanel::SequencerPanel (Manager& m, u8 index)
     quantizeCombo->setWantsKeyboardFocus (false);
     quantizeCombo->addListener (this);
     addAndMakeVisible (*quantizeCombo);
-    learnable (39, quantizeCombo);
+    learnable (CommandId::quantization, quantizeCombo);
 
     auto makeSlider = [this] (double low, double high, double interval, double value) {
         auto s = std::make_shared<juce::Slider> (juce::Slider::LinearBar, juce::Slider::NoTextBox);
@@ -112,7 +112,7 @@ SequencerPanel::SequencerPanel (Manager& m, u8 index)
 
     shuffleSlider = makeSlider (0.0, 100.0, 0.0, sequencer->getShuffle());
     addAndMakeVisible (*shuffleSlider);
-    learnable (40, shuffleSlider);
+    learnable (CommandId::shuffle, shuffleSlider);
 
     shuffleLabel = makeLabel (*shuffleSlider);
     addAndMakeVisible (*shuffleLabel);
@@ -125,20 +125,20 @@ SequencerPanel::SequencerPanel (Manager& m, u8 index)
     stepsBox->value = steps;
     stepsBox->addListener (this);
     addAndMakeVisible (*stepsBox);
-    learnable (41, stepsBox);
+    learnable (CommandId::steps, stepsBox);
 
     loopBox = std::make_shared<SliderBox> (manager, juce::Range<int> (1, juce::jmax (1, steps - range.start)), false, true, false, false, false);
     loopBox->setComponentID ("Loop");
     loopBox->value = (u8) (range.end - range.start + 1);
     loopBox->addListener (this);
     addAndMakeVisible (*loopBox);
-    learnable (42, loopBox);
+    learnable (CommandId::loop, loopBox);
 
     densityStepsBox = std::make_shared<SliderBox> (manager, juce::Range<int> (0, steps), false, true, false, true, false);
     densityStepsBox->value = dice.getDensitySteps();
     densityStepsBox->addListener (this);
     addAndMakeVisible (*densityStepsBox);
-    learnable (77, densityStepsBox);
+    learnable (CommandId::densitySteps, densityStepsBox);
 
     const auto& images = Images::images();
     densityResetButton = std::make_shared<juce::DrawableButton> ("densityStepperResetButton", juce::DrawableButton::ImageFitted);
@@ -146,7 +146,7 @@ SequencerPanel::SequencerPanel (Manager& m, u8 index)
     densityResetButton->setWantsKeyboardFocus (false);
     densityResetButton->onClick = [this] { bracketed ([this] { forTargets ([] (Riff& r) { r.resetAllDensitySteps(); }); }); };
     addAndMakeVisible (*densityResetButton);
-    learnable (78, densityResetButton);
+    learnable (CommandId::densityReset, densityResetButton);
 
     stepperDividerMask = std::make_unique<StepperDividerMask>();
     addAndMakeVisible (*stepperDividerMask);
@@ -163,7 +163,7 @@ SequencerPanel::SequencerPanel (Manager& m, u8 index)
         b->onClick = [this, i] { modeClicked ((int) i); };
         addAndMakeVisible (*b);
         modeButtons[i] = b;
-        learnable ((u8) (45 + i), b);
+        learnable (commandAt (CommandId::modePitch, (int) i), b);
 
         auto label = std::make_unique<juce::TextButton>();
         label->setButtonText (modeNames[i]);
@@ -182,11 +182,11 @@ SequencerPanel::SequencerPanel (Manager& m, u8 index)
     pitchBox->value = sequencer->getPitchForAllSteps();
     pitchBox->addListener (this);
     addAndMakeVisible (*pitchBox);
-    learnable (49, pitchBox);
+    learnable (CommandId::pitch, pitchBox);
 
     durationSlider = makeSlider (1.0, 100.0, 1.0, sequencer->getDurationForAllSteps());
     addAndMakeVisible (*durationSlider);
-    learnable (50, durationSlider);
+    learnable (CommandId::duration, durationSlider);
 
     durationLabel = makeLabel (*durationSlider);
     durationLabel->setJustificationType (juce::Justification::centredRight);
@@ -194,7 +194,7 @@ SequencerPanel::SequencerPanel (Manager& m, u8 index)
 
     velocitySlider = makeSlider (0.0, 100.0, 1.0, sequencer->getVolumeForAllSteps());
     addAndMakeVisible (*velocitySlider);
-    learnable (51, velocitySlider);
+    learnable (CommandId::velocity, velocitySlider);
 
     velocityLabel = makeLabel (*velocitySlider);
     velocityLabel->setJustificationType (juce::Justification::centredRight);
@@ -212,16 +212,16 @@ SequencerPanel::SequencerPanel (Manager& m, u8 index)
 
     tieSwitch = std::make_shared<SwitchButton>();
     addSwitch (*tieSwitch, sequencer->isTieOn(), [] (Riff& r, bool on) { r.setTie (on); });
-    learnable (43, tieSwitch);
+    learnable (CommandId::tieNotes, tieSwitch);
 
     sustainSwitch = std::make_shared<SwitchButton>();
     addSwitch (*sustainSwitch, sequencer->isSustainOn(), [] (Riff& r, bool on) { r.setSustain (on); });
-    learnable (44, sustainSwitch);
+    learnable (CommandId::sustainNotes, sustainSwitch);
 
     rootNotesSwitch = std::make_shared<SwitchButtonOctave>();
     rootNotesSwitch->setLookAndFeel (&rootNotesToggleLAF);
     addSwitch (*rootNotesSwitch, dice.isRootNotesOn(), [] (Riff& r, bool on) { r.getDice().setRootNotesOn (on); });
-    learnable (79, rootNotesSwitch);
+    learnable (CommandId::rootNotesActive, rootNotesSwitch);
 
     // Never more root notes than the randomiser places notes.
     rootNotesStepper = std::make_shared<RootNotesStepper> (manager, juce::Range<u8> (0, dice.getActiveNotes()));
@@ -231,7 +231,7 @@ SequencerPanel::SequencerPanel (Manager& m, u8 index)
         forTargets ([n] (Riff& r) { r.getDice().setRootNotes ((u8) juce::jmin ((int) n, (int) r.getDice().getActiveNotes())); });
     };
     addAndMakeVisible (*rootNotesStepper);
-    learnable (80, rootNotesStepper);
+    learnable (CommandId::rootNotesCount, rootNotesStepper);
 
     sequencerLabels = std::make_unique<SequencerLabels> (*sequencer, *sequencerView);
     addAndMakeVisible (*sequencerLabels);

@@ -9,15 +9,6 @@ namespace zarvel
 {
 namespace
 {
-    enum Command : u8
-    {
-        shiftLeftCommand = 52,
-        shiftRightCommand = 53,
-        transposeDownCommand = 54,
-        transposeUpCommand = 55,
-        octaveCommand = 56
-    };
-
     constexpr int octaveRadioGroup = 19;
 } // namespace
 
@@ -53,9 +44,9 @@ BottomPanel::BottomPanel (Manager& m)
     }
 
     addAndMakeVisible (*shiftLeftButton);
-    MidiMappingPanel::addMappingBox (shiftLeftCommand, shiftLeftButton, true);
+    MidiMappingPanel::addMappingBox (CommandId::shiftLeft, shiftLeftButton, true);
     addAndMakeVisible (*shiftRightButton);
-    MidiMappingPanel::addMappingBox (shiftRightCommand, shiftRightButton, true);
+    MidiMappingPanel::addMappingBox (CommandId::shiftRight, shiftRightButton, true);
 
     for (size_t i = 0; i < octaveRadioButtons.size(); ++i)
     {
@@ -63,13 +54,13 @@ BottomPanel::BottomPanel (Manager& m)
 
         // One box for the five: the command picks the octave from the controller's value.
         if (i == 2)
-            MidiMappingPanel::addMappingBox (octaveCommand, octaveRadioButtons[i], true);
+            MidiMappingPanel::addMappingBox (CommandId::octaveTranspose, octaveRadioButtons[i], true);
     }
 
     addAndMakeVisible (*transposeDownButton);
-    MidiMappingPanel::addMappingBox (transposeDownCommand, transposeDownButton, true);
+    MidiMappingPanel::addMappingBox (CommandId::transposeDown, transposeDownButton, true);
     addAndMakeVisible (*transposeUpButton);
-    MidiMappingPanel::addMappingBox (transposeUpCommand, transposeUpButton, true);
+    MidiMappingPanel::addMappingBox (CommandId::transposeUp, transposeUpButton, true);
 
     midiExportButton = std::make_unique<MidiExportButton> (manager);
     midiExportButton->setWantsKeyboardFocus (false);

@@ -353,8 +353,8 @@ void Editor::toggleFastPresetsBar()
 
     // The overlay's learn boxes follow what the bottom band shows: the bar's sixteen slots, or the
     // bottom bar's shift, transpose and octave controls.
-    midiMappingPanel->setBoxesVisible (52, 56, ! shown);
-    midiMappingPanel->setBoxesVisible (100, 115, shown);
+    midiMappingPanel->setBoxesVisible (CommandId::shiftLeft, CommandId::octaveTranspose, ! shown);
+    midiMappingPanel->setBoxesVisible (CommandId::fastPreset1, CommandId::fastPreset16, shown);
     clearLearnTarget();
 }
 

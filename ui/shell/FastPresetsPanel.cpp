@@ -10,7 +10,6 @@ namespace zarvel
 namespace
 {
     constexpr int longPressMs = 1000;
-    constexpr u8 firstSlotCommand = 100;
 } // namespace
 
 FastPresetsPanel::FastPresetsPanel (Manager& m)
@@ -31,7 +30,7 @@ FastPresetsPanel::FastPresetsPanel (Manager& m)
         presetButtons[(size_t) i] = b;
 
         // Their boxes show only while the bar does.
-        MidiMappingPanel::addMappingBox ((u8) (firstSlotCommand + i), b, false);
+        MidiMappingPanel::addMappingBox (commandAt (CommandId::fastPreset1, i), b, false);
     }
 
     updateTexts();

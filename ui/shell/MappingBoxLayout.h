@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Types.h"
+#include "MidiCommand.h"
 #include <juce_graphics/juce_graphics.h>
 
 namespace zarvel
@@ -14,14 +14,11 @@ namespace zarvel
 */
 namespace MappingBoxLayout
 {
-    /** The box of commandId over a control at bounds (in the overlay's coordinates), in an
-        overlay overlayHeight high. The infinity switch's box (75) ends where the infinity
-        factor's box (76) begins: infinityFactorBox is that box's current bounds. */
-    juce::Rectangle<int> forCommand (u8 commandId, juce::Rectangle<int> bounds, int overlayHeight,
+    /** The box of a command over a control at bounds (in the overlay's coordinates), in an
+        overlay overlayHeight high. The infinity switch's box ends where the infinity factor's
+        box begins (place that one first): infinityFactorBox is that box's current bounds. */
+    juce::Rectangle<int> forCommand (CommandId command, juce::Rectangle<int> bounds, int overlayHeight,
                                      juce::Rectangle<int> infinityFactorBox = {});
-
-    /** The command whose box takes its place from another box's: place that one first. */
-    constexpr u8 infinityOnOff = 75, infinityFactor = 76;
 } // namespace MappingBoxLayout
 
 } // namespace zarvel

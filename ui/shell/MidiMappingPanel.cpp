@@ -76,9 +76,9 @@ MidiMappingBox* MidiMappingPanel::getBox (u8 commandId) const
     return it != mappingBoxes.end() ? it->second.get() : nullptr;
 }
 
-void MidiMappingPanel::setBoxesVisible (u8 first, u8 last, bool visible)
+void MidiMappingPanel::setBoxesVisible (CommandId first, CommandId last, bool visible)
 {
-    for (int id = first; id <= last; ++id)
+    for (int id = (int) first; id <= (int) last; ++id)
         if (auto* box = getBox ((u8) id))
             box->setVisible (visible);
 }
@@ -109,11 +109,11 @@ void MidiMappingPanel::visibilityChanged()
 void MidiMappingPanel::placeBoxes()
 {
     // The infinity switch's box ends where the infinity factor's begins: that one goes first.
-    if (auto* factor = getBox (MappingBoxLayout::infinityFactor))
+    if (auto* factor = getBox (CommandId::infinityFactor))
         placeBox (*factor);
 
     for (auto& [id, box] : mappingBoxes)
-        if (id != MappingBoxLayout::infinityFactor)
+        if (id != (u8) CommandId::infinityFactor)
             placeBox (*box);
 }
 
@@ -123,12 +123,13 @@ void MidiMappingPanel::placeBox (MidiMappingBox& box)
         return;
 
     const auto r = getLocalArea (box.control.get(), box.control->getLocalBounds());
-    const auto* factor = getBox (MappingBoxLayout::infinityFactor);
+    const auto* factor = getBox (CommandId::infinityFactor);
+    const auto command = (CommandId) box.commandId;
 
-    if (box.commandId == MappingBoxLayout::infinityOnOff && factor == nullptr)
+    if (command == CommandId::infinityOnOff && factor == nullptr)
         box.setBounds (r);
     else
-        box.setBounds (MappingBoxLayout::forCommand (box.commandId, r, getHeight(), factor != nullptr ? factor->getBounds() : juce::Rectangle<int>()));
+        box.setBounds (MappingBoxLayout::forCommand (command, r, getHeight(), factor != nullptr ? factor->getBounds() : juce::Rectangle<int>()));
 }
 
 void MidiMappingPanel::componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized)
@@ -137,7 +138,7 @@ void MidiMappingPanel::componentMovedOrResized (juce::Component&, bool wasMoved,
     if (! wasMoved || wasResized)
         return;
 
-    for (int id = 100; id <= 115; ++id)
+    for (int id = (int) CommandId::fastPreset1; id <= (int) CommandId::fastPreset16; ++id)
         if (auto* box = getBox ((u8) id); box != nullptr && box->control != nullptr)
             box->setBounds (getLocalArea (box->control.get(), box->control->getLocalBounds()));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MidiCommand.h"
 #include "MidiMapping.h"
 #include "MidiMappingBox.h"
 #include "PanelButtonLAF.h"
@@ -38,6 +39,11 @@ public:
         registration of a command wins, and nothing happens while no overlay exists. */
     static void addMappingBox (u8 commandId, std::shared_ptr<juce::Component> control, bool visible);
 
+    static void addMappingBox (CommandId command, std::shared_ptr<juce::Component> control, bool visible)
+    {
+        addMappingBox ((u8) command, std::move (control), visible);
+    }
+
     /** Hears every registration, with or without an overlay: the order the panels register in
         is the order the overlay numbers its boxes. */
     static std::function<void (u8 commandId, juce::Component* control)> onRegistration;
@@ -49,9 +55,10 @@ public:
 
     /** The box of a command; null when no control registered it. */
     MidiMappingBox* getBox (u8 commandId) const;
+    MidiMappingBox* getBox (CommandId command) const { return getBox ((u8) command); }
 
     /** Shows or hides the boxes of the commands first to last (those that exist). */
-    void setBoxesVisible (u8 first, u8 last, bool visible);
+    void setBoxesVisible (CommandId first, CommandId last, bool visible);
 
     /** Puts every box over its control. */
     void placeBoxes();
