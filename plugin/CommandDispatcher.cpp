@@ -1,5 +1,5 @@
 #include "CommandDispatcher.h"
-#include "Manager.h"
+#include "EditPath.h"
 
 namespace zarvel
 {
@@ -29,19 +29,16 @@ namespace
         float vOver127; // v / 127
     };
 
-    // Each target in index order, its flag read now, under its riff lock so the values a formula
-    // reads (steps count, range, mode) are those the setters then see.
+    // Each target in index order, under its riff lock so the values a formula reads (steps count,
+    // range, mode) are those the setters then see. Whoever changes the selection or all mode holds
+    // the callback lock, as this does: the targets stay as read.
     template <typename Action>
-    void forTargets (Manager& manager, Action&& action)
+    void eachTargetLocked (Manager& manager, Action&& action)
     {
-        for (auto& riff : manager.sequencers)
-        {
-            if (riff == nullptr || ! riff->isEditTarget())
-                continue;
-
-            const juce::ScopedLock sl (riff->getLock());
-            action (*riff);
-        }
+        EditTargets::ofSelection (manager).forEach (manager, [&] (Riff& riff) {
+            const juce::ScopedLock sl (riff.getLock());
+            action (riff);
+        });
     }
 
     //==============================================================================
@@ -70,7 +67,7 @@ namespace
 
         // The span comes from the selected riff; each target's end stays within its own start and
         // steps count.
-        forTargets (m, [&] (Riff& r) {
+        eachTargetLocked (m, [&] (Riff& r) {
             const int count = r.getStepsCount(), start = r.getRange().start;
             const int span = (int) ((float) (count - 1 - selectedStart) * x.vOver127);
             const int end = juce::jlimit (start, juce::jmax (start, count - 1), start + span);
@@ -259,6 +256,6 @@ void CommandDispatcher::controllerValueChanged (u8 commandId, u8 value)
     if (action.once != nullptr)
         action.once (manager, x);
     else
-        forTargets (manager, [&] (Riff& r) { action.eachTarget (r, x); });
+        eachTargetLocked (manager, [&] (Riff& r) { action.eachTarget (r, x); });
 }
 } // namespace zarvel

@@ -1,4 +1,5 @@
 #include "Manager.h"
+#include "EditPath.h"
 #include "Storage.h"
 #include "Xml.h"
 #include "UserScales.h"
@@ -47,11 +48,10 @@ Manager::~Manager()
 //==============================================================================
 void Manager::updateEditTargets()
 {
-    const auto selection = selectedRiff.load();
-    const bool all = allMode.load();
+    const auto targets = EditTargets::ofSelection (*this);
 
     for (u8 i = 0; i < 4; ++i)
-        sequencers[i]->setEditTarget (all || i == selection);
+        sequencers[i]->setEditTarget (targets.contains (i));
 }
 
 void Manager::setSelectedRiff (u8 riff)
