@@ -361,39 +361,27 @@ void ControlPanel::paintShadow (const juce::Rectangle<int>& bounds, juce::Graphi
 }
 
 //==============================================================================
-template <typename F>
-void ControlPanel::forTargets (F&& f)
+EditTargets ControlPanel::targets() const
 {
-    if (manager.allMode.load())
-    {
-        for (auto& riff : manager.sequencers)
-            f (*riff);
-    }
-    else
-    {
-        f (manager.selected());
-    }
+    return EditTargets::ofSelection (manager);
 }
 
-template <typename F>
-void ControlPanel::withTargets (F&& f)
+template <typename Edit>
+void ControlPanel::inOneStep (Edit&& edit)
 {
-    auto& undo = manager.undoManager;
-    undo.startUndoableAction();
-    forTargets (std::forward<F> (f));
-    undo.endUndoableAction();
+    EditPath::applyInOneStep (manager, targets(), std::forward<Edit> (edit));
 }
 
 void ControlPanel::buttonClicked (juce::Button* b)
 {
     if (b == diceButton.get())
-        withTargets ([] (Riff& r) { r.randomizeAll(); });
+        inOneStep ([] (Riff& r) { r.randomizeAll(); });
     else if (b == resetLocksButton.get())
-        withTargets ([] (Riff& r) { r.resetLocks(); });
+        inOneStep ([] (Riff& r) { r.resetLocks(); });
     else if (b == eraseButton.get())
-        withTargets ([] (Riff& r) { r.erase(); });
+        inOneStep ([] (Riff& r) { r.erase(); });
     else if (b == fitToScaleButton.get())
-        withTargets ([] (Riff& r) { r.fitToScale(); });
+        inOneStep ([] (Riff& r) { r.fitToScale(); });
     else if (b == allButton.get())
         manager.setAllMode (allButton->getToggleState()); // the history keeps riffs only: no step
     else if (b == lockDiceButton.get())
@@ -402,7 +390,7 @@ void ControlPanel::buttonClicked (juce::Button* b)
         const bool on = lockDiceButton->getToggleState();
         const auto page = manager.selected().getMode();
 
-        withTargets ([on, page] (Riff& r) {
+        inOneStep ([on, page] (Riff& r) {
             auto& dice = r.getDice();
 
             switch (page)
@@ -417,7 +405,7 @@ void ControlPanel::buttonClicked (juce::Button* b)
     else if (b == infinityButton.get())
     {
         const bool on = infinityButton->getToggleState();
-        withTargets ([on] (Riff& r) { r.setInfinity (on, false); });
+        inOneStep ([on] (Riff& r) { r.setInfinity (on, false); });
     }
     else if (b == lockNotesButton.get())
         manager.setLockMode (lockNotesButton->getToggleState() ? LockMode::lockNotes : LockMode::none);
@@ -434,22 +422,21 @@ void ControlPanel::motionClicked (int index)
 
     const auto motion = (Motion) index;
     bool changes = false;
-    forTargets ([&] (Riff& r) { changes = changes || r.getMotion() != motion; });
+    targets().forEach (manager, [&] (Riff& r) { changes = changes || r.getMotion() != motion; });
 
     if (changes)
-        withTargets ([motion] (Riff& r) { r.setMotion (motion); });
+        inOneStep ([motion] (Riff& r) { r.setMotion (motion); });
 }
 
 void ControlPanel::reverseClicked()
 {
-    withTargets ([] (Riff& r) { r.reverse(); });
+    inOneStep ([] (Riff& r) { r.reverse(); });
 }
 
 void ControlPanel::infinityTimesSet (u8 loops)
 {
-    // The stepper holds the undo step open for its whole gesture.
-    manager.undoManager.startUndoableAction();
-    forTargets ([loops] (Riff& r) { r.setInfinityTimes (loops); });
+    // Inside the stepper's undo step.
+    EditPath::apply (manager, targets(), [loops] (Riff& r) { r.setInfinityTimes (loops); });
 }
 
 void ControlPanel::comboBoxChanged (juce::ComboBox* combo)
@@ -471,7 +458,7 @@ void ControlPanel::comboBoxChanged (juce::ComboBox* combo)
     if (id <= 0 || id > 0xffff)
         return;
 
-    withTargets ([id] (Riff& r) {
+    inOneStep ([id] (Riff& r) {
         r.getScale().setType ((u16) id);
         r.fitToScale();
     });
@@ -482,9 +469,9 @@ void ControlPanel::sliderBoxChanged (SliderBox* box)
     if (box != activeNotesBox.get())
         return;
 
-    // The box holds the undo step itself.
+    // Inside the box's undo step.
     const auto count = (u8) juce::jlimit (0, 255, box->value);
-    forTargets ([count] (Riff& r) { r.getDice().setActiveNotes (count); });
+    EditPath::apply (manager, targets(), [count] (Riff& r) { r.getDice().setActiveNotes (count); });
 }
 
 //==============================================================================

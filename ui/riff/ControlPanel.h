@@ -5,6 +5,7 @@
 #include "BevelButtonLAF.h"
 #include "CircularBevel.h"
 #include "ControlPanelLayout.h"
+#include "EditPath.h"
 #include "HeaderButtonLAF.h"
 #include "InfinityButton.h"
 #include "InfinityStepper.h"
@@ -109,13 +110,12 @@ private:
     void reverseClicked();
     void infinityTimesSet (u8 loops);
 
-    /** f on riffs 0 to 3 in all mode, else on the selected riff. */
-    template <typename F>
-    void forTargets (F&& f);
+    /** The selected riff, or all four in all mode. */
+    EditTargets targets() const;
 
-    /** f on the target riffs inside one undo step. */
-    template <typename F>
-    void withTargets (F&& f);
+    /** edit on the target riffs inside one undo step. */
+    template <typename Edit>
+    void inOneStep (Edit&& edit);
 
     // Model feedback
     void selectedRiffChanged (u8 riffIndex) override;
