@@ -144,7 +144,7 @@ SequencerPanel::SequencerPanel (Manager& m, u8 index)
     densityResetButton = std::make_shared<juce::DrawableButton> ("densityStepperResetButton", juce::DrawableButton::ImageFitted);
     densityResetButton->setImages (images.resetNormal.get(), nullptr, images.resetDown.get());
     densityResetButton->setWantsKeyboardFocus (false);
-    densityResetButton->onClick = [this] { bracketed ([this] { forTargets ([] (Riff& r) { r.resetAllDensitySteps(); }); }); };
+    densityResetButton->onClick = [this] { EditPath::applyInOneStep (manager, targets(), [] (Riff& r) { r.resetAllDensitySteps(); }); };
     addAndMakeVisible (*densityResetButton);
     learnable (CommandId::densityReset, densityResetButton);
 
@@ -205,7 +205,7 @@ SequencerPanel::SequencerPanel (Manager& m, u8 index)
         s.setWantsKeyboardFocus (false);
         s.onClick = [this, &s, edit] {
             const bool state = s.getToggleState();
-            bracketed ([&] { forTargets ([&] (Riff& r) { edit (r, state); }); });
+            EditPath::applyInOneStep (manager, targets(), [&] (Riff& r) { edit (r, state); });
         };
         addAndMakeVisible (s);
     };
@@ -228,7 +228,7 @@ SequencerPanel::SequencerPanel (Manager& m, u8 index)
     rootNotesStepper->setComponentID ("Root Notes");
     rootNotesStepper->value = dice.getRootNotes();
     rootNotesStepper->onChange = [this] (u8 n) {
-        forTargets ([n] (Riff& r) { r.getDice().setRootNotes ((u8) juce::jmin ((int) n, (int) r.getDice().getActiveNotes())); });
+        EditPath::apply (manager, targets(), [n] (Riff& r) { r.getDice().setRootNotes ((u8) juce::jmin ((int) n, (int) r.getDice().getActiveNotes())); });
     };
     addAndMakeVisible (*rootNotesStepper);
     learnable (CommandId::rootNotesCount, rootNotesStepper);
@@ -437,26 +437,9 @@ void SequencerPanel::paintShadow (juce::Graphics& g, juce::Rectangle<int> area, 
 }
 
 //==============================================================================
-template <typename Edit>
-void SequencerPanel::forTargets (Edit edit)
+EditTargets SequencerPanel::targets() const
 {
-    if (manager.allMode.load())
-    {
-        for (auto& riff : manager.sequencers)
-            edit (*riff);
-    }
-    else
-    {
-        edit (*sequencer);
-    }
-}
-
-template <typename Edit>
-void SequencerPanel::bracketed (Edit edit)
-{
-    manager.undoManager.startUndoableAction();
-    edit();
-    manager.undoManager.endUndoableAction();
+    return EditTargets::ofRiff (manager, riffIndex);
 }
 
 void SequencerPanel::keyClicked (int key)
@@ -464,14 +447,9 @@ void SequencerPanel::keyClicked (int key)
     if (! keyButtons[(size_t) key]->getToggleState())
         return;
 
-    // A click on the key already set still makes an (empty) undo step.
-    bracketed ([this, key] {
-        if (manager.allMode.load())
-            for (auto& riff : manager.sequencers)
-                riff->setKey ((u8) key);
-        else
-            manager.selected().setKey ((u8) key);
-    });
+    // Key and edit page go to the selected riff. A click on the key already set still makes an
+    // (empty) undo step.
+    EditPath::applyInOneStep (manager, EditTargets::ofSelection (manager), [key] (Riff& r) { r.setKey ((u8) key); });
 }
 
 void SequencerPanel::modeClicked (int mode)
@@ -480,11 +458,7 @@ void SequencerPanel::modeClicked (int mode)
         return;
 
     // The edit page is no part of the undo history.
-    if (manager.allMode.load())
-        for (auto& riff : manager.sequencers)
-            riff->setMode ((Mode) mode);
-    else
-        manager.selected().setMode ((Mode) mode);
+    EditPath::apply (manager, EditTargets::ofSelection (manager), [mode] (Riff& r) { r.setMode ((Mode) mode); });
 }
 
 void SequencerPanel::labelModeClicked (int mode)
@@ -497,16 +471,12 @@ void SequencerPanel::comboBoxChanged (juce::ComboBox* box)
     if (box != quantizeCombo.get())
         return;
 
-    bracketed ([this] {
-        const auto q = (NoteLength) (quantizeCombo->getSelectedId() - 1);
+    const auto q = (NoteLength) (quantizeCombo->getSelectedId() - 1);
+    const auto t = targets();
 
-        // This page's combo already shows it; in all mode every page follows its riff.
-        if (manager.allMode.load())
-            for (auto& riff : manager.sequencers)
-                riff->setQuantization (q, true);
-        else
-            sequencer->setQuantization (q, false);
-
+    // This page's combo already shows it; in all mode every page follows its riff.
+    EditPath::inOneStep (manager, [&] {
+        EditPath::apply (manager, t, [&] (Riff& r) { r.setQuantization (q, t.isAll()); });
         sequencerView->repaint();
     });
 }
@@ -518,18 +488,12 @@ bool SequencerPanel::isValueSlider (juce::Slider* s) const
 
 void SequencerPanel::sliderValueChanged (juce::Slider* s)
 {
-    const bool all = manager.allMode.load();
+    const auto t = targets();
 
     if (s == shuffleSlider.get())
     {
         const double v = s->getValue();
-
-        if (all)
-            for (auto& riff : manager.sequencers)
-                riff->setShuffle (v, true);
-        else
-            sequencer->setShuffle (v, false);
-
+        EditPath::apply (manager, t, [v, all = t.isAll()] (Riff& r) { r.setShuffle (v, all); });
         shuffleLabel->setText (truncatedText (v), juce::dontSendNotification);
     }
     else if (s == durationSlider.get())
@@ -537,13 +501,13 @@ void SequencerPanel::sliderValueChanged (juce::Slider* s)
         const auto d = (u8) (int) s->getValue();
 
         // In all mode the other riffs notify, so their pages do not keep a stale value.
-        forTargets ([d, this] (Riff& r) { r.setDurationForAllSteps (d, &r != sequencer); });
+        EditPath::apply (manager, t, [d, this] (Riff& r) { r.setDurationForAllSteps (d, &r != sequencer); });
         durationLabel->setText (truncatedText (s->getValue()), juce::dontSendNotification);
     }
     else if (s == velocitySlider.get())
     {
         const auto v = (u8) (int) s->getValue();
-        forTargets ([v, this] (Riff& r) { r.setVolumeForAllSteps (v, &r != sequencer); });
+        EditPath::apply (manager, t, [v, this] (Riff& r) { r.setVolumeForAllSteps (v, &r != sequencer); });
         velocityLabel->setText (truncatedText (s->getValue()), juce::dontSendNotification);
     }
 }
@@ -551,53 +515,54 @@ void SequencerPanel::sliderValueChanged (juce::Slider* s)
 void SequencerPanel::sliderDragStarted (juce::Slider* s)
 {
     if (isValueSlider (s))
-        manager.undoManager.startUndoableAction();
+        valueSliderGesture.open (manager.undoManager);
 }
 
 void SequencerPanel::sliderDragEnded (juce::Slider* s)
 {
     if (isValueSlider (s))
-        manager.undoManager.endUndoableAction();
+        valueSliderGesture.close();
 }
 
 void SequencerPanel::sliderBoxChanged (SliderBox* box)
 {
+    // Inside the box's undo step.
     const auto v = (u8) box->value;
     const bool selected = manager.selectedRiff.load() == riffIndex;
 
     if (box == stepsBox.get() && selected)
     {
-        forTargets ([v] (Riff& r) { r.setStepsCount (v); });
+        EditPath::apply (manager, targets(), [v] (Riff& r) { r.setStepsCount (v); });
     }
     else if (box == loopBox.get() && selected)
     {
         const int start = sequencer->getRange().start;
         const SequencerRange range { (u8) start, (u8) juce::jmin (start + (int) v - 1, 255) };
-        forTargets ([range] (Riff& r) { r.setRange (fitted (range, r)); });
+        EditPath::apply (manager, targets(), [range] (Riff& r) { r.setRange (fitted (range, r)); });
     }
     else if (box == pitchBox.get())
     {
-        forTargets ([v, this] (Riff& r) { r.setPitchForAllSteps (v, &r != sequencer); });
+        EditPath::apply (manager, targets(), [v, this] (Riff& r) { r.setPitchForAllSteps (v, &r != sequencer); });
     }
     else if (box == densityStepsBox.get())
     {
-        forTargets ([v] (Riff& r) { r.getDice().setDensitySteps (v); });
+        EditPath::apply (manager, targets(), [v] (Riff& r) { r.getDice().setDensitySteps (v); });
     }
 }
 
 void SequencerPanel::rangeMinAdjusted (u8 start)
 {
-    forTargets ([start] (Riff& r) { r.setRangeStart ((u8) juce::jmin ((int) start, juce::jmax (0, r.getStepsCount() - 1))); });
+    EditPath::apply (manager, targets(), [start] (Riff& r) { r.setRangeStart ((u8) juce::jmin ((int) start, juce::jmax (0, r.getStepsCount() - 1))); });
 }
 
 void SequencerPanel::rangeMaxAdjusted (u8 end)
 {
-    forTargets ([end] (Riff& r) { r.setRangeEnd ((u8) juce::jmin ((int) end, juce::jmax (0, r.getStepsCount() - 1))); });
+    EditPath::apply (manager, targets(), [end] (Riff& r) { r.setRangeEnd ((u8) juce::jmin ((int) end, juce::jmax (0, r.getStepsCount() - 1))); });
 }
 
 void SequencerPanel::rangeAdjusted (u8 start, u8 end)
 {
-    forTargets ([start, end] (Riff& r) { r.setRange (fitted ({ start, end }, r)); });
+    EditPath::apply (manager, targets(), [start, end] (Riff& r) { r.setRange (fitted ({ start, end }, r)); });
 }
 
 juce::Range<int> SequencerPanel::windowFromScroll (juce::Range<double> shown)
@@ -614,7 +579,7 @@ void SequencerPanel::scrollBarMoved (juce::ScrollBar* bar, double)
 
     // Moving the window is no part of the undo history.
     const auto window = windowFromScroll (bar->getCurrentRange());
-    forTargets ([window] (Riff& r) { r.getDice().setPitch (window); });
+    EditPath::apply (manager, targets(), [window] (Riff& r) { r.getDice().setPitch (window); });
 }
 
 void SequencerPanel::showPitchWindow (const juce::Range<int>& window)

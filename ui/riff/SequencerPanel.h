@@ -4,6 +4,7 @@
 #include "ComboLAF.h"
 #include "HeaderButtonLAF.h"
 #include "LabelModeButtonLAF.h"
+#include "EditPath.h"
 #include "Manager.h"
 #include "ModeButtonLAF.h"
 #include "PitchScrollBarLAF.h"
@@ -142,13 +143,8 @@ private:
     void modeClicked (int mode);
     void labelModeClicked (int mode);
 
-    /** The riffs an edit goes to: all four in all mode, else this page's. */
-    template <typename Edit>
-    void forTargets (Edit edit);
-
-    /** A click's edit in one undo step. */
-    template <typename Edit>
-    void bracketed (Edit edit);
+    /** The riffs the page's own edits go to: all four in all mode, else this page's. */
+    EditTargets targets() const;
 
     void showPitchWindow (const juce::Range<int>& window);
     void showLoop();
@@ -157,6 +153,9 @@ private:
     void paintShadow (juce::Graphics&, juce::Rectangle<int> area, int);
 
     SequencerPanelLayout layout;
+
+    // A drag of the shuffle, duration or velocity slider: one undo step.
+    UndoGesture valueSliderGesture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SequencerPanel)
 };
