@@ -1,5 +1,6 @@
 #include "BottomPanel.h"
 #include "Colours.h"
+#include "EditPath.h"
 #include "Images.h"
 #include "Look.h"
 #include "MidiMappingPanel.h"
@@ -24,10 +25,10 @@ BottomPanel::BottomPanel (Manager& m)
         return std::shared_ptr<juce::TextButton> (std::move (b));
     };
 
-    shiftLeftButton = repeating ([this] { forTargets ([] (Riff& r) { r.shift (-1); }); });
-    shiftRightButton = repeating ([this] { forTargets ([] (Riff& r) { r.shift (1); }); });
-    transposeDownButton = repeating ([this] { forTargets ([] (Riff& r) { r.transpose (-1); }); });
-    transposeUpButton = repeating ([this] { forTargets ([] (Riff& r) { r.transpose (1); }); });
+    shiftLeftButton = repeating ([this] { apply ([] (Riff& r) { r.shift (-1); }); });
+    shiftRightButton = repeating ([this] { apply ([] (Riff& r) { r.shift (1); }); });
+    transposeDownButton = repeating ([this] { apply ([] (Riff& r) { r.transpose (-1); }); });
+    transposeUpButton = repeating ([this] { apply ([] (Riff& r) { r.transpose (1); }); });
 
     shownOctave = juce::jmin<size_t> (manager.selected().getOctaveState(), octaveRadioButtons.size() - 1);
 
@@ -104,25 +105,14 @@ BottomPanel::~BottomPanel()
 }
 
 template <typename Command>
-void BottomPanel::forTargets (Command command)
+void BottomPanel::apply (Command command)
 {
-    if (manager.allMode.load())
-    {
-        for (auto& riff : manager.sequencers)
-            command (*riff);
-    }
-    else
-    {
-        command (manager.selected());
-    }
+    EditPath::apply (manager, EditTargets::ofSelection (manager), command);
 }
 
 void BottomPanel::setOctave (u8 state)
 {
-    // The riffs being edited: the selected one, or all four in all mode.
-    for (auto& riff : manager.sequencers)
-        if (riff->isEditTarget())
-            riff->setOctaveState (state, true);
+    apply ([state] (Riff& r) { r.setOctaveState (state, true); });
 }
 
 void BottomPanel::octaveStateChanged (u8) { showSelectedOctave(); }

@@ -53,9 +53,10 @@ private:
     void selectedRiffChanged (u8) override;
     void showSelectedOctave();
 
-    /** Runs a riff command on the selected riff, or on all four in all mode. */
+    /** Runs a riff command on the selected riff, or on all four in all mode, without an undo
+        step. */
     template <typename Command>
-    void forTargets (Command command);
+    void apply (Command command);
 
     void setOctave (u8 state);
 
