@@ -1,5 +1,6 @@
 #include "Editor.h"
 #include "Colours.h"
+#include "EditPath.h"
 #include "Percent.h"
 #include "Processor.h"
 
@@ -365,21 +366,20 @@ void Editor::applyTempo (double t)
     if (t == processor.playhead.bpm.load())
         return;
 
-    manager.undoManager.startUndoableAction();
-
-    if (auto* head = processor.standalonePlayhead.get(); head != nullptr && processor.getPlayHead() == head)
-    {
+    // The history keeps the tempo with the riffs.
+    EditPath::inOneStep (manager, [this, t] {
+        if (auto* head = processor.standalonePlayhead.get(); head != nullptr && processor.getPlayHead() == head)
         {
-            const juce::ScopedLock sl (processor.getCallbackLock());
-            head->setBPM (t, false);
+            {
+                const juce::ScopedLock sl (processor.getCallbackLock());
+                head->setBPM (t, false);
+            }
+
+            headerPanel->tempoSlider->setValue (t, juce::dontSendNotification);
+            headerPanel->tempoSlider->repaint();
+            headerPanel->updateTempoLabel();
         }
-
-        headerPanel->tempoSlider->setValue (t, juce::dontSendNotification);
-        headerPanel->tempoSlider->repaint();
-        headerPanel->updateTempoLabel();
-    }
-
-    manager.undoManager.endUndoableAction();
+    });
 }
 
 void Editor::saveScaleFromPanel (juce::String name)
