@@ -1,5 +1,6 @@
 #include "RiffSelectorButton.h"
 #include "Colours.h"
+#include "EditPath.h"
 #include "Fonts.h"
 #include "Percent.h"
 
@@ -71,12 +72,10 @@ void RiffSelectorButton::mouseUp (const juce::MouseEvent& e)
     if (! isEnabled() || dragStarted)
         return;
 
+    // On and off is this button's riff's, whatever all mode says.
     if (e.mods.isCommandDown() || getToggleState())
     {
-        auto& undo = manager.undoManager;
-        undo.startUndoableAction();
-        sequencer.setActive (! sequencer.isActive());
-        undo.endUndoableAction();
+        EditPath::inOneStep (manager, [this] { sequencer.setActive (! sequencer.isActive()); });
         return;
     }
 
@@ -118,12 +117,7 @@ void RiffSelectorButton::itemDragExit (const SourceDetails&)
 void RiffSelectorButton::itemDropped (const SourceDetails& details)
 {
     if (const auto source = parse (details.description); source.has_value() && *source != riffIndex)
-    {
-        auto& undo = manager.undoManager;
-        undo.startUndoableAction();
-        sequencer.copyFromOther (manager.sequencers[(size_t) *source].get());
-        undo.endUndoableAction();
-    }
+        EditPath::inOneStep (manager, [this, &source] { sequencer.copyFromOther (manager.sequencers[(size_t) *source].get()); });
 
     dragHover = false;
     repaint();
