@@ -129,11 +129,10 @@ void SliderBox::step (int delta)
         return;
 
     // One click, one undo step: the buttons click at the release.
-    auto& undo = manager.undoManager;
-    undo.startUndoableAction();
-    change (n);
-    repaint();
-    undo.endUndoableAction();
+    EditPath::inOneStep (manager, [this, n] {
+        change (n);
+        repaint();
+    });
 }
 
 int SliderBox::dragged (int startValue, int dy, juce::Range<int> r, float pixelsPerRange)
@@ -156,10 +155,7 @@ void SliderBox::commit()
     if (n == value)
         return;
 
-    auto& undo = manager.undoManager;
-    undo.startUndoableAction();
-    change (n);
-    undo.endUndoableAction();
+    EditPath::inOneStep (manager, [this, n] { change (n); });
     hideEntry();
     repaint();
 }
@@ -233,7 +229,7 @@ void SliderBox::mouseDrag (const juce::MouseEvent& e)
         return;
 
     draggedChange = true;
-    manager.undoManager.startUndoableAction();
+    dragStep.open (manager.undoManager);
     change (candidate);
     repaint();
 }
@@ -250,7 +246,7 @@ void SliderBox::mouseUp (const juce::MouseEvent& e)
 
     if (draggedChange)
     {
-        manager.undoManager.endUndoableAction();
+        dragStep.close();
         return;
     }
 

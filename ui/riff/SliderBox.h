@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Manager.h"
+#include "EditPath.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace zarvel
@@ -93,6 +93,7 @@ private:
     bool dragging = false;
     bool draggedChange = false;
     int dragStartValue = 0;
+    UndoGesture dragStep; // from a drag's first change to its release
 
     /** Hears the presses of the whole application for the text fields of every box of the
         process, which take part while they exist (only presses: a box's own wheel and drags stay
