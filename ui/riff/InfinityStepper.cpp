@@ -1,8 +1,6 @@
 #include "InfinityStepper.h"
-#include "RepeatingImageButton.h"
 #include "Colours.h"
 #include "Fonts.h"
-#include "Images.h"
 #include "Percent.h"
 #include "Rounding.h"
 
@@ -10,44 +8,10 @@ namespace zarvel
 {
 
 InfinityStepper::InfinityStepper (Manager& m)
-    : manager (m)
+    : ArrowStepper (m, 1)
 {
-    const auto& images = Images::images();
-
-    incButton = makeRepeatingImageButton ("inc", images.incrementNormal.get(), images.incrementDown.get(), 150);
-    decButton = makeRepeatingImageButton ("dec", images.decrementNormal.get(), images.decrementDown.get(), 150);
-
-    for (auto* b : { incButton.get(), decButton.get() })
-    {
-        b->addMouseListener (this, false);
-        addAndMakeVisible (*b);
-    }
-
     incButton->onClick = [this] { step (1); };
     decButton->onClick = [this] { step (-1); };
-}
-
-InfinityStepper::~InfinityStepper()
-{
-    // A gesture cut short by the window closing still closes its undo step.
-    if (pressed)
-        manager.undoManager.endUndoableAction();
-
-    incButton->removeMouseListener (this);
-    decButton->removeMouseListener (this);
-}
-
-void InfinityStepper::change (int newValue)
-{
-    auto& undo = manager.undoManager;
-    undo.startUndoableAction();
-    value = (u8) newValue;
-
-    if (onChange)
-        onChange (value);
-
-    if (! pressed)
-        undo.endUndoableAction();
 }
 
 void InfinityStepper::step (int delta)
@@ -68,47 +32,20 @@ int InfinityStepper::dragged (int startValue, int dy, int minValue, int maxValue
     return candidate < minValue ? minValue : juce::jmin (candidate, maxValue);
 }
 
-void InfinityStepper::mouseDown (const juce::MouseEvent& e)
-{
-    pressed = true;
-    const auto p = e.getEventRelativeTo (this).getPosition();
-
-    if (incButton->getBounds().contains (p) || decButton->getBounds().contains (p))
-    {
-        // Open even if nothing changes: the release closes it, and every repeat lands in it.
-        manager.undoManager.startUndoableAction();
-        return;
-    }
-
-    dragging = true;
-    dragStartValue = value;
-}
-
 void InfinityStepper::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! dragging)
+    if (! isDragging())
         return;
 
     const auto rel = e.getEventRelativeTo (this);
     const int dy = Rounding::halfToEven (rel.position.y - rel.mouseDownPosition.y, -100000, 100000);
-    const int candidate = dragged (dragStartValue, dy, minValue, maxValue, dragPixelsPerRange);
+    const int candidate = dragged (getDragStartValue(), dy, minValue, maxValue, dragPixelsPerRange);
 
     if (candidate != value)
     {
         change (candidate);
         repaint();
     }
-}
-
-void InfinityStepper::mouseUp (const juce::MouseEvent&)
-{
-    // The arrow's own release click (and any repeat) has run by now: JUCE calls the button's
-    // mouseUp before its listeners'.
-    if (pressed)
-        manager.undoManager.endUndoableAction();
-
-    pressed = false;
-    dragging = false;
 }
 
 void InfinityStepper::paint (juce::Graphics& g)
