@@ -1,46 +1,25 @@
 #include "RootNotesStepper.h"
 #include "Colours.h"
 #include "Fonts.h"
-#include "Images.h"
 #include "Percent.h"
-#include "RepeatingImageButton.h"
 #include "Rounding.h"
 
 namespace zarvel
 {
 
 RootNotesStepper::RootNotesStepper (Manager& m, const juce::Range<u8>& range)
-    : manager (m),
+    : ArrowStepper (m, 4),
       minimum (range.getStart()),
       maximum (range.getEnd())
 {
-    const auto& images = Images::images();
-    incButton = makeRepeatingImageButton ("inc", images.incrementNormal.get(), images.incrementDown.get(), 150);
-    decButton = makeRepeatingImageButton ("dec", images.decrementNormal.get(), images.decrementDown.get(), 150);
-
-    incButton->onClick = [this] { if (value < maximum) change (value + 1); };
-    decButton->onClick = [this] { if (value > minimum) change (value - 1); };
-
-    for (auto* b : { incButton.get(), decButton.get() })
-    {
-        b->addMouseListener (this, false);
-        addAndMakeVisible (*b);
-    }
+    incButton->onClick = [this] { if (value < maximum) stepTo (value + 1); };
+    decButton->onClick = [this] { if (value > minimum) stepTo (value - 1); };
 }
 
-RootNotesStepper::~RootNotesStepper()
+void RootNotesStepper::stepTo (int newValue)
 {
-    incButton.reset();
-    decButton.reset();
-}
-
-void RootNotesStepper::change (int newValue)
-{
-    value = (u8) newValue;
+    change (newValue);
     repaint();
-
-    if (onChange)
-        onChange (value);
 }
 
 int RootNotesStepper::dragged (int startValue, int dx, int minimum, int maximum, float pixelsPerRange)
@@ -51,40 +30,17 @@ int RootNotesStepper::dragged (int startValue, int dx, int minimum, int maximum,
     return juce::jlimit (minimum, juce::jmax (minimum, maximum), startValue + delta);
 }
 
-void RootNotesStepper::mouseDown (const juce::MouseEvent& event)
-{
-    const auto e = event.getEventRelativeTo (this);
-
-    if (incButton->getBounds().contains (e.getPosition()) || decButton->getBounds().contains (e.getPosition()))
-    {
-        manager.undoManager.startUndoableAction();
-        return;
-    }
-
-    dragging = true;
-    dragStartValue = value;
-}
-
 void RootNotesStepper::mouseDrag (const juce::MouseEvent& event)
 {
-    if (! dragging)
+    if (! isDragging())
         return;
 
     const auto e = event.getEventRelativeTo (this);
     const int dx = juce::roundToInt ((float) e.getDistanceFromDragStartX());
-    const int next = dragged (dragStartValue, dx, minimum, maximum, pixelsPerFullRange);
+    const int next = dragged (getDragStartValue(), dx, minimum, maximum, pixelsPerFullRange);
 
     if (next != value)
-    {
-        manager.undoManager.startUndoableAction();
-        change (next);
-    }
-}
-
-void RootNotesStepper::mouseUp (const juce::MouseEvent&)
-{
-    manager.undoManager.endUndoableAction();
-    dragging = false;
+        stepTo (next);
 }
 
 void RootNotesStepper::paint (juce::Graphics& g)
