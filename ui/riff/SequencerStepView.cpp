@@ -2,20 +2,15 @@
 #include "Colours.h"
 #include "Percent.h"
 #include "Rounding.h"
-#include "SliderBox.h"
 #include "SequencerView.h"
 
 namespace zarvel
 {
 
 SequencerStepView::SequencerStepView (SequencerView& v, u8 c)
-    : manager (v.manager),
-      sequencer (v.sequencer),
-      dice (v.dice),
-      view (v),
-      column (c)
+    : StepColumn (v, c),
+      dice (v.dice)
 {
-    setWantsKeyboardFocus (false);
 }
 
 Step SequencerStepView::newNote (int pitch)
@@ -30,30 +25,10 @@ Step SequencerStepView::newNote (int pitch)
     return s;
 }
 
-juce::Point<float> SequencerStepView::inView (const juce::MouseEvent& e) const
-{
-    return e.getEventRelativeTo (&view).position;
-}
-
-bool SequencerStepView::isLockGesture (const juce::MouseEvent& e) const
-{
-    return manager.lockMode.load() != LockMode::none || ! e.mods.isLeftButtonDown();
-}
-
-void SequencerStepView::setStep (int index, const Step& step)
-{
-    sequencer->setStep ((u8) index, step);
-}
-
 //==============================================================================
 void SequencerStepView::mouseDown (const juce::MouseEvent& e)
 {
-    // A number still being typed commits first, in an undo step of its own.
-    SliderBox::commitFocusedEntry();
-
-    // A gesture whose release never came ends here.
-    if (editing)
-        mouseUp (e);
+    beginPress (e);
 
     if (sequencer->getMode() != Mode::pitch)
         return;
@@ -70,8 +45,7 @@ void SequencerStepView::mouseDown (const juce::MouseEvent& e)
 
     downPitch = row;
     auto copy = sequencer->getStep (c);
-    manager.undoManager.startUndoableAction();
-    editing = true;
+    openStep();
 
     if (isLockGesture (e))
     {
@@ -114,57 +88,36 @@ void SequencerStepView::lockPress (Step copy, int c)
     if (manager.lockMode.load() == LockMode::lockSteps)
         copy.lockDuration = copy.lockVolume = copy.lockDensity = value;
 
-    if (manager.allMode.load())
-    {
-        // The same step of every riff takes the clicked step's locks.
-        for (auto& riff : manager.sequencers)
-        {
-            auto s = riff->getStep (c);
-            s.lockPitch = copy.lockPitch;
-            s.lockDuration = copy.lockDuration;
-            s.lockVolume = copy.lockVolume;
-            s.lockDensity = copy.lockDensity;
-            riff->setStep ((u8) c, s);
-        }
-    }
-    else
-    {
-        setStep (c, copy);
-    }
+    // The same step of every target riff (in all mode all four) takes the clicked step's locks.
+    EditPath::apply (manager, EditTargets::ofRiff (manager, sequencer->getRiffIndex()), [&copy, c] (Riff& r) {
+        auto s = r.getStep (c);
+        s.lockPitch = copy.lockPitch;
+        s.lockDuration = copy.lockDuration;
+        s.lockVolume = copy.lockVolume;
+        s.lockDensity = copy.lockDensity;
+        r.setStep ((u8) c, s);
+    });
 
     lockValue = value != 0;
 }
 
 void SequencerStepView::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! editing || sequencer->getMode() != Mode::pitch)
+    if (! isEditing() || sequencer->getMode() != Mode::pitch)
         return;
 
     const auto p = inView (e);
     const auto& l = view.getLayout();
-    int c = l.columnAt (p.x);
+    const int pointerColumn = l.columnAt (p.x);
     const int row = l.pitchAt (p.y);
 
-    if (row < 0 || (c == lastColumn && row == lastPitch))
+    if (row < 0 || (pointerColumn == lastColumn && row == lastPitch))
         return;
 
-    const int steps = sequencer->getStepsCount();
+    const int c = dragColumn (pointerColumn);
 
-    // Outside the steps the drag acts once on the end column, then waits for the pointer to return.
     if (c < 0)
-    {
-        if (lastColumn <= 0)
-            return;
-
-        c = 0;
-    }
-    else if (c >= steps)
-    {
-        if (lastColumn >= steps - 1)
-            return;
-
-        c = steps - 1;
-    }
+        return;
 
     if (isLockGesture (e))
     {
@@ -246,12 +199,8 @@ void SequencerStepView::editDrag (const juce::MouseEvent& e, int c, int row)
 
 void SequencerStepView::mouseUp (const juce::MouseEvent&)
 {
-    if (editing)
-        manager.undoManager.endUndoableAction();
-
-    editing = false;
-    toggledColumn = downPitch = lastColumn = lastPitch = -1;
-    lockValue = false;
+    endGesture();
+    toggledColumn = downPitch = lastPitch = -1;
 }
 
 //==============================================================================

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "Manager.h"
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "StepColumn.h"
 
 namespace zarvel
 {
-class SequencerView;
 
 /**
     One step column of the piano roll: draws the step's note and lock marks, and on the pitch page
@@ -19,7 +17,7 @@ class SequencerView;
     so a drag far outside never wraps; a press that opens no undo step edits nothing until the
     next press. Message thread only.
 */
-class SequencerStepView : public juce::Component
+class SequencerStepView : public StepColumn
 {
 public:
     SequencerStepView (SequencerView& view, u8 column);
@@ -32,29 +30,16 @@ public:
     /** A new note: active, full duration, velocity 80, one note per step, no locks. */
     static Step newNote (int pitch);
 
-    /** Whether a gesture opened its undo step and is still going. */
-    bool isEditing() const noexcept { return editing; }
-
 private:
-    juce::Point<float> inView (const juce::MouseEvent&) const;
-    bool isLockGesture (const juce::MouseEvent&) const;
     void lockPress (Step copy, int column);
     void editDrag (const juce::MouseEvent&, int column, int row);
-    void setStep (int index, const Step& step);
 
-    Manager& manager;
-    Riff* const sequencer;
     Dice* const dice;
-    SequencerView& view;
-    const u8 column;
 
-    // The gesture: from a press that opened its undo step to the release.
-    bool editing = false;
+    // The gesture, from a press that opened its undo step to the release.
     int toggledColumn = -1; // the column whose note the press muted or unmuted
     int downPitch = -1;
-    int lastColumn = -1;
     int lastPitch = -1;
-    bool lockValue = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SequencerStepView)
 };
