@@ -8,12 +8,8 @@ namespace zarvel
 {
 
 SequencerSlider::SequencerSlider (SequencerView& v, u8 c)
-    : manager (v.manager),
-      sequencer (v.sequencer),
-      view (v),
-      column (c)
+    : StepColumn (v, c)
 {
-    setWantsKeyboardFocus (false);
     riffActive = sequencer->isActive();
 
     const bool density = sequencer->getMode() == Mode::density;
@@ -110,29 +106,9 @@ int SequencerSlider::interpolated (int from, int to, int k, int n)
 }
 
 //==============================================================================
-juce::Point<float> SequencerSlider::inView (const juce::MouseEvent& e) const
-{
-    return e.getEventRelativeTo (&view).position;
-}
-
-bool SequencerSlider::isLockGesture (const juce::MouseEvent& e) const
-{
-    return manager.lockMode.load() != LockMode::none || ! e.mods.isLeftButtonDown();
-}
-
-void SequencerSlider::setStep (int index, const Step& step)
-{
-    sequencer->setStep ((u8) index, step);
-}
-
 void SequencerSlider::mouseDown (const juce::MouseEvent& e)
 {
-    // A number still being typed commits first, in an undo step of its own.
-    SliderBox::commitFocusedEntry();
-
-    // A gesture whose release never came ends here.
-    if (editing)
-        mouseUp (e);
+    beginPress (e);
 
     const auto page = sequencer->getMode();
 
@@ -145,8 +121,7 @@ void SequencerSlider::mouseDown (const juce::MouseEvent& e)
     if (c < 0 || c >= (int) sequencer->getStepsCount())
         return;
 
-    manager.undoManager.startUndoableAction();
-    editing = true;
+    openStep();
 
     if (! isLockGesture (e))
     {
@@ -190,31 +165,17 @@ void SequencerSlider::mouseDown (const juce::MouseEvent& e)
 
 void SequencerSlider::mouseDrag (const juce::MouseEvent& e)
 {
-    if (editing && sequencer->getMode() != Mode::pitch)
+    if (isEditing() && sequencer->getMode() != Mode::pitch)
         dragTo (e);
 }
 
 void SequencerSlider::dragTo (const juce::MouseEvent& e)
 {
     const auto page = sequencer->getMode();
-    const int steps = sequencer->getStepsCount();
-    int c = view.getLayout().columnAt (inView (e).x);
+    const int c = dragColumn (view.getLayout().columnAt (inView (e).x));
 
-    // Outside the steps the drag acts once on the end column, then waits for the pointer to return.
     if (c < 0)
-    {
-        if (lastColumn <= 0)
-            return;
-
-        c = 0;
-    }
-    else if (c >= steps)
-    {
-        if (lastColumn >= steps - 1)
-            return;
-
-        c = steps - 1;
-    }
+        return;
 
     const int d = c >= lastColumn ? 1 : -1;
 
@@ -278,12 +239,8 @@ void SequencerSlider::dragTo (const juce::MouseEvent& e)
 
 void SequencerSlider::mouseUp (const juce::MouseEvent&)
 {
-    if (editing)
-        manager.undoManager.endUndoableAction();
-
-    editing = false;
-    lockValue = false;
-    anchorColumn = lastColumn = -1;
+    endGesture();
+    anchorColumn = -1;
 }
 
 void SequencerSlider::mouseDoubleClick (const juce::MouseEvent&)
@@ -310,8 +267,8 @@ void SequencerSlider::sliderBoxChanged (SliderBox* b)
     if (b != box.get())
         return;
 
-    // The riff whose page is shown.
-    auto& target = *manager.sequencers[juce::jmin<size_t> (manager.selectedRiff.load(), 3)];
+    // The riff whose page is shown; inside the box's undo step.
+    auto& target = manager.selected();
     const auto v = (u8) (box->value & 0xFF);
 
     switch (sequencer->getMode())

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "Manager.h"
+#include "StepColumn.h"
 #include "SliderBox.h"
-#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace zarvel
 {
-class SequencerView;
 
 /**
     The value bar of one step on the duration, velocity and density pages: the step's value drawn as
@@ -18,7 +16,7 @@ class SequencerView;
     modes, or with another button, a press toggles the page's lock of the step and a drag spreads it.
     One undo step from press to release; a press that opens none edits nothing. Message thread only.
 */
-class SequencerSlider : public juce::Component,
+class SequencerSlider : public StepColumn,
                         private SliderBox::Listener,
                         private Riff::Listener
 {
@@ -61,24 +59,11 @@ private:
     void sliderBoxChanged (SliderBox*) override;
     void modeChanged (u8 riff, Mode mode) override;
 
-    juce::Point<float> inView (const juce::MouseEvent&) const;
-    bool isLockGesture (const juce::MouseEvent&) const;
     void dragTo (const juce::MouseEvent&);
-    void setStep (int index, const Step& step);
-
-    Manager& manager;
-    Riff* const sequencer;
-    SequencerView& view;
-    const u8 column;
 
     juce::Rectangle<float> barArea;
     float dotSize = 0.0f;
-
-    // The gesture: from a press that opened its undo step to the release.
-    bool editing = false;
-    bool lockValue = false;
-    int anchorColumn = -1;
-    int lastColumn = -1;
+    int anchorColumn = -1; // the pressed column, which Shift copies
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SequencerSlider)
 };
