@@ -72,7 +72,7 @@ void RangeBar::change (int newStart, int newEnd, Report report)
     start = newStart;
     end = newEnd;
     repaint();
-    manager.undoManager.startUndoableAction();
+    gesture.open (manager.undoManager);
 
     const auto s = (u8) start, e = (u8) end;
 
@@ -169,7 +169,7 @@ void RangeBar::mouseDrag (const juce::MouseEvent& e)
 
 void RangeBar::mouseUp (const juce::MouseEvent&)
 {
-    manager.undoManager.endUndoableAction();
+    gesture.close();
     dragMode = DragMode::idle;
 }
 
@@ -177,7 +177,7 @@ void RangeBar::mouseDoubleClick (const juce::MouseEvent&)
 {
     // Comes after the second release: the step it opens is closed here.
     change (0, stepsCount() - 1, Report::both);
-    manager.undoManager.endUndoableAction();
+    gesture.close();
 
     setAlpha (0.9f);
     juce::Desktop::getInstance().getAnimator().fadeIn (this, 100);

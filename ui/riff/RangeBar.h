@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Manager.h"
+#include "EditPath.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace zarvel
@@ -85,6 +85,7 @@ private:
     int anchorCell = 0;
     float cellWidth = 0.0f;
     juce::ListenerList<Listener> listeners;
+    UndoGesture gesture; // from the first change to the release
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RangeBar)
 };
