@@ -46,7 +46,7 @@ RangeSlider::RangeSlider (Manager& m, u8 index)
         // The wheel's drag start has no button down and makes no undo step.
         sliders[i]->onDragStart = [this, i] {
             if (sliders[i]->isMouseButtonDown())
-                manager.undoManager.startUndoableAction();
+                gesture.open (manager.undoManager);
         };
         sliders[i]->addMouseListener (this, false);
         addChildComponent (*sliders[i]);
@@ -128,12 +128,12 @@ void RangeSlider::mouseDown (const juce::MouseEvent&)
 {
     // A press on a child arrives here after the child has handled it; the sliders' drag start
     // has opened the step by then (opening twice is harmless).
-    manager.undoManager.startUndoableAction();
+    gesture.open (manager.undoManager);
 }
 
 void RangeSlider::mouseUp (const juce::MouseEvent&)
 {
-    manager.undoManager.endUndoableAction();
+    gesture.close();
 }
 
 void RangeSlider::resized()

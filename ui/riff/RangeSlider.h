@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Manager.h"
+#include "EditPath.h"
 #include "RangeSliderLAF.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <array>
@@ -59,6 +59,7 @@ private:
     void laneChanged (Mode lane);
 
     RangeSliderLAF look;
+    UndoGesture gesture; // from the press to the release
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RangeSlider)
 };
