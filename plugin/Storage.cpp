@@ -116,36 +116,125 @@ juce::File Storage::storage()
 
 bool Storage::writeXml (const juce::XmlElement& xml, const juce::File& file)
 {
-    juce::MemoryOutputStream text;
-    xml.writeTo (text); // default format: UTF-8 declaration, wrap at 60, CR LF
-    return replaceWhole (file, text.getData(), text.getDataSize());
+    return replaceWhole (file, [&xml] (juce::OutputStream& out) {
+        xml.writeTo (out); // default format: UTF-8 declaration, wrap at 60, CR LF
+        return true;
+    });
 }
 
 bool Storage::replaceWhole (const juce::File& file, const void* data, size_t size)
 {
-    if (file.isDirectory() || file.getParentDirectory().createDirectory().failed())
+    return replaceWhole (file, [data, size] (juce::OutputStream& out) { return out.write (data, size); });
+}
+
+namespace
+{
+    /** Buffers the many small writes of a document and passes them on in large blocks to an
+        unbuffered file stream, whose every write says whether it all went: JUCE's buffered stream
+        drops the count of its last write and would report a cut file (a full disk, a file size
+        limit) as written. */
+    class CheckedFileStream : public juce::OutputStream
+    {
+    public:
+        explicit CheckedFileStream (juce::FileOutputStream& fileIn)
+            : file (fileIn)
+        {}
+
+        bool write (const void* data, size_t size) override
+        {
+            buffer.write (data, size);
+            return buffer.getDataSize() < blockSize ? ok : drain();
+        }
+
+        void flush() override
+        {
+            drain();
+            file.flush();
+        }
+
+        bool drain()
+        {
+            if (ok && buffer.getDataSize() > 0)
+                ok = file.write (buffer.getData(), buffer.getDataSize());
+
+            written += (juce::int64) buffer.getDataSize();
+            buffer.reset();
+            return ok;
+        }
+
+        juce::int64 getPosition() override { return written + (juce::int64) buffer.getDataSize(); }
+        bool setPosition (juce::int64) override { return false; }
+
+        bool ok = true;
+
+    private:
+        static constexpr size_t blockSize = 1 << 20;
+        juce::FileOutputStream& file;
+        juce::MemoryOutputStream buffer { blockSize + 4096 };
+        juce::int64 written = 0;
+    };
+} // namespace
+
+bool Storage::replaceWhole (const juce::File& path, const std::function<bool (juce::OutputStream&)>& write)
+{
+    // Through a link to what it leads to (a copy a sync service keeps, say): replacing the link
+    // itself would cut that copy off.
+    const auto file = linkTarget (path);
+
+    if (file.isDirectory() || ! makeFolder (file.getParentDirectory()))
         return false;
 
     juce::TemporaryFile temp (file);
+    juce::int64 size = 0;
 
     {
-        // Unbuffered, so a short write (a full disk, a file size limit) is seen: JUCE's buffered
-        // stream drops the count of its last write and would report a cut file as written.
         juce::FileOutputStream out (temp.getFile(), 0);
 
-        if (! out.openedOk() || ! out.write (data, size))
+        if (! out.openedOk())
             return false;
 
-        out.flush();
+        CheckedFileStream checked (out);
 
-        if (out.getStatus().failed())
+        if (! write (checked))
+            return false;
+
+        checked.flush();
+        size = checked.getPosition();
+
+        if (! checked.ok || out.getStatus().failed())
             return false;
     }
 
-    if (temp.getFile().getSize() != (juce::int64) size)
+    if (temp.getFile().getSize() != size)
         return false;
 
     return temp.overwriteTargetFileWithTemporary();
+}
+
+bool Storage::makeFolder (const juce::File& folder)
+{
+    if (folder.isDirectory())
+        return true;
+
+    // Level by level: JUCE gives up on the rest when a parent it meant to make was made meanwhile.
+    const auto parent = folder.getParentDirectory();
+
+    if (parent != folder && ! makeFolder (parent))
+        return false;
+
+    folder.createDirectory();
+    return folder.isDirectory();
+}
+
+juce::File Storage::linkTarget (const juce::File& path)
+{
+    auto file = path;
+
+    // A bounded walk: a loop of links leads nowhere.
+    for (int i = 0; i < 40 && file.isSymbolicLink(); ++i)
+        file = file.getLinkedTarget();
+
+    return file;
 }
 
 std::unique_ptr<juce::XmlElement> Storage::parseXml (const void* utf8, size_t size)

@@ -16,8 +16,20 @@ public:
         write succeeded, so a failed write leaves the old file as it was. */
     static bool writeXml (const juce::XmlElement& xml, const juce::File& file);
 
-    /** Replaces a file with these bytes the same way: true only when all of them reached the disk. */
+    /** Replaces a file with these bytes the same way: true only when all of them reached the disk.
+        A link stays a link: what it leads to is replaced. */
     static bool replaceWhole (const juce::File& file, const void* data, size_t size);
+
+    /** Replaces a file the same way with what write puts into the stream (false when write does). */
+    static bool replaceWhole (const juce::File& file, const std::function<bool (juce::OutputStream&)>& write);
+
+    /** Makes a folder with its missing parents; true when it is there (also when another thread or
+        program made it at the same moment, which JUCE reports as a failure). */
+    static bool makeFolder (const juce::File& folder);
+
+    /** What a path leads to once every link on it is followed (it may not exist); the path itself
+        when it is no link. */
+    static juce::File linkTarget (const juce::File& file);
 
     /** Parses XML text given as UTF-8 bytes, through parseText. JUCE's parser steps over the bytes that a multi-byte
         lead promises, past the end of the text when the sequence is cut off, so every lead byte

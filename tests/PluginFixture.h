@@ -2,6 +2,7 @@
 
 #include "ManagerRecorder.h"
 #include "Processor.h"
+#include "UserScales.h"
 #include <gtest/gtest.h>
 
 namespace zt
@@ -12,11 +13,23 @@ using namespace zarvel;
         of its own, with a recorder of its manager's notifications. */
 struct PluginFixture : ::testing::Test
 {
-    /** fileName: the user file the tests look at when they name none. */
-    explicit PluginFixture (const char* fileNameIn)
-        : fileName (fileNameIn)
-    {}
-    ~PluginFixture() override { release(); }
+    /** fileName: the user file the tests look at when they name none; emptyUserScales: the
+        process-wide user scales are emptied before and after each test. */
+    explicit PluginFixture (const char* fileNameIn, bool emptyUserScalesIn = false)
+        : fileName (fileNameIn),
+          emptyUserScales (emptyUserScalesIn)
+    {
+        if (emptyUserScales)
+            UserScales::getInstance().setScales ({});
+    }
+
+    ~PluginFixture() override
+    {
+        release();
+
+        if (emptyUserScales)
+            UserScales::getInstance().setScales ({});
+    }
 
     /** The presets file is read before it returns (what happens earlier is the presets store's own test). */
     void build()
@@ -50,6 +63,7 @@ struct PluginFixture : ::testing::Test
     }
 
     const char* fileName;
+    const bool emptyUserScales;
     ScopedUserFolder user;
     std::unique_ptr<Processor> processor;
     std::unique_ptr<ManagerRecorder> rec;
