@@ -13,6 +13,7 @@ Scale::Scale()
 Scale::~Scale()
 {
     close();
+    UserScales::getInstance().noteUse (getTypeId(), 0);
 }
 
 std::set<u8> Scale::getNotes() const
@@ -56,6 +57,8 @@ bool Scale::exchangeType (u16 id)
     auto old = state.load();
     while (! state.compare_exchange_weak (old, pack (unpackKey (old), id, mask)))
     {}
+
+    UserScales::getInstance().noteUse (unpackType (old), id);
     return true;
 }
 

@@ -30,6 +30,15 @@ UserScales::IdSpace::IdSpace()
     : taken ((size_t) maxId + 1, false)
 {}
 
+void UserScales::IdSpace::takeInUse()
+{
+    const auto& self = getInstance();
+
+    for (int id = Global::firstUserScaleId; id <= maxId; ++id)
+        if (self.isInUse ((u16) id))
+            take ((u16) id);
+}
+
 void UserScales::IdSpace::take (u16 id)
 {
     taken[id] = true;
@@ -63,6 +72,8 @@ u16 UserScales::addUserScale (const juce::String& name, const std::set<u8>& note
 
         for (auto& scale : self.scales)
             space.take (scale.id);
+
+        space.takeInUse();
 
         id = space.fresh (self.scales.empty() ? Global::firstUserScaleId : self.scales.back().id + 1);
     }
@@ -102,6 +113,8 @@ int UserScales::setStoredScales (const std::vector<ScaleType>& stored)
         if (keeps.back())
             space.take (s.id);
     }
+
+    space.takeInUse();
 
     std::vector<ScaleType> list;
     list.reserve (std::min (stored.size(), (size_t) maxId + 1));
@@ -204,5 +217,17 @@ bool UserScales::findMask (u16 id, u16& mask) const noexcept
 bool UserScales::contains (u16 id) const noexcept
 {
     return masks[id].load() != 0;
+}
+
+void UserScales::noteUse (u16 previous, u16 next) noexcept
+{
+    if (previous == next)
+        return;
+
+    if (previous >= Global::firstUserScaleId)
+        users[previous].fetch_sub (1);
+
+    if (next >= Global::firstUserScaleId)
+        users[next].fetch_add (1);
 }
 } // namespace zarvel

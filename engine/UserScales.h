@@ -25,8 +25,8 @@ public:
     /** Appends a scale and returns its id. Id 0 takes the last entry's id + 1 (58 for an empty list).
         Ids stay unique and at least 58: an id below that, or one already taken, gets a fresh id
         (the last entry's id + 1 when free, else the largest + 1, else the lowest free one; ids never
-        wrap). Pitch classes above 11 are dropped and class 0 is always kept. Returns 0, adding
-        nothing, only when no id is left. */
+        wrap). A fresh id is never one a riff's scale still uses (isInUse). Pitch classes above 11
+        are dropped and class 0 is always kept. Returns 0, adding nothing, only when no id is left. */
     static u16 addUserScale (const juce::String& name, const std::set<u8>& notes, u16 id);
 
     /** A copy of the list, in the order the scales were added. */
@@ -39,7 +39,7 @@ public:
         is valid (58 or more) and the first of its kind stays; a missing (0), invalid or duplicate
         one gets a fresh id as addUserScale gives it, but never one that a later entry keeps.
         Classes as addUserScale keeps them; an entry for which no id is left is dropped. Linear in
-        the number of entries. Returns the number dropped. */
+        the number of entries. Returns the number dropped. A fresh id is never one in use either. */
     int setStoredScales (const std::vector<ScaleType>& stored);
 
     /** Erases the first entry with this id; false when there is none. */
@@ -47,6 +47,15 @@ public:
 
     bool findMask (u16 id, u16& mask) const noexcept;
     bool contains (u16 id) const noexcept;
+
+    /** A scale moved from one type to another (0 for none): counts the scales of the process
+        that use each user id, so that a fresh id never names what a riff plays (its project
+        would find another scale under it). Lock- and allocation-free: the audio thread sets
+        types too. */
+    void noteUse (u16 previous, u16 next) noexcept;
+
+    /** Whether some scale of the process uses this user id. */
+    bool isInUse (u16 id) const noexcept { return users[id].load() != 0; }
 
 private:
     UserScales() = default;
@@ -59,6 +68,9 @@ private:
     public:
         IdSpace();
         void take (u16 id);
+
+        /** Takes the ids scales use (isInUse). */
+        void takeInUse();
         bool isTaken (u16 id) const { return taken[id]; }
         u16 fresh (int afterLast);
 
@@ -80,5 +92,6 @@ private:
     mutable std::mutex mutex;
     std::vector<ScaleType> scales;
     std::array<std::atomic<u16>, 0x10000> masks {};
+    std::array<std::atomic<u16>, 0x10000> users {};
 };
 } // namespace zarvel

@@ -29,10 +29,13 @@ Manager::Manager (juce::AudioProcessor& processorIn, Playhead& playheadIn, std::
       midiManager (&sequencers, processorIn.getCallbackLock(), std::move (devices)),
       presetsFile (storageFolder.getChildFile ("presets.xml")),
       presets (PresetStore::forFile (presetsFile)),
-      scalesFile (storageFolder.getChildFile ("scales.xml"))
+      scalesFile (storageFolder.getChildFile ("scales.xml")),
+      scales (ScalesStore::forFile (scalesFile))
 {
     updateEditTargets();
-    loadUserScales();
+
+    // Read again only when it changed: scales this process could not write yet stay.
+    scales.refresh();
     presets->addLoadListener (this);
 }
 
@@ -539,80 +542,14 @@ bool Manager::saveFastPreset (u8 slot)
 }
 
 //==============================================================================
-void Manager::loadUserScales()
-{
-    if (! scalesFile.existsAsFile())
-        return;
-
-    auto xml = Storage::readXml (scalesFile, Storage::scalesRoot);
-
-    if (xml == nullptr)
-    {
-        // The user's scales stay on disk under another name instead of being overwritten.
-        unreadableScalesInPlace = ! Storage::moveAside (scalesFile);
-        return;
-    }
-
-    std::vector<ScaleType> stored;
-
-    for (auto* scale : xml->getChildIterator())
-    {
-        std::set<u8> notes;
-
-        for (auto* item : scale->getChildIterator())
-        {
-            const int value = item->getAllSubText().trim().getIntValue();
-
-            if (value >= 0 && value < 12)
-                notes.insert ((u8) value);
-        }
-
-        const auto idText = scale->getStringAttribute ("id").trim();
-        const auto id = idText.containsOnly ("0123456789") && idText.isNotEmpty() && idText.length() <= 5
-            ? juce::jmin (idText.getIntValue(), 0xffff)
-            : 0;
-
-        stored.emplace_back (scale->getStringAttribute ("name"), notes, (u16) id);
-    }
-
-    // The list has a lock of its own, and riffs keep copies of their scales: the audio thread
-    // never waits for this.
-    UserScales::getInstance().setStoredScales (stored);
-}
-
-std::unique_ptr<juce::XmlElement> Manager::createScalesXml() const
-{
-    auto xml = std::make_unique<juce::XmlElement> ("KestravaZarvel_Scales");
-
-    for (auto& scale : UserScales::getInstance().getScales())
-    {
-        auto* e = xml->createNewChildElement ("Scale");
-        e->setAttribute ("id", (int) scale.id);
-        e->setAttribute ("name", scale.name);
-
-        for (auto c : scale.notes)
-            e->createNewChildElement ("I")->addTextElement (juce::String ((int) c));
-    }
-
-    return xml;
-}
-
-bool Manager::writeScalesXml (const juce::XmlElement& xml)
-{
-    if (unreadableScalesInPlace)
-    {
-        if (scalesFile.existsAsFile() && ! Storage::moveAside (scalesFile))
-            return false;
-
-        unreadableScalesInPlace = false;
-    }
-
-    return Storage::writeXml (xml, scalesFile);
-}
-
 bool Manager::saveUserScalesToStorage()
 {
-    return writeScalesXml (*createScalesXml());
+    return scales.write();
+}
+
+bool Manager::checkScalesFile()
+{
+    return scales.refresh();
 }
 
 bool Manager::saveUserScale (juce::String name)
@@ -645,19 +582,19 @@ bool Manager::saveUserScale (juce::String name)
 
     // The scale list has its own lock, and the riffs' scales are atomic: nothing here makes the
     // audio thread wait, the file write least of all.
-    const auto id = UserScales::addUserScale (name, notes, 0);
+    const auto [id, written] = scales.add (name, notes);
 
     if (id == 0)
         return false;
 
     riff->getScale().setType (id);
     post ([] (Listener& l) { l.userScalesUpdated(); });
-    return writeScalesXml (*createScalesXml());
+    return written;
 }
 
 bool Manager::removeUserScale (u16 id)
 {
-    UserScales::getInstance().removeScale (id);
+    const bool written = scales.remove (id);
 
     // The fall-back to "Chromatic" is stored in one hold, so a controller changing a scale meanwhile
     // is not overwritten; the notifications go out after.
@@ -677,7 +614,7 @@ bool Manager::removeUserScale (u16 id)
     posts.send();
 
     post ([] (Listener& l) { l.userScalesUpdated(); });
-    return writeScalesXml (*createScalesXml());
+    return written;
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include "MidiManager.h"
 #include "PresetStore.h"
+#include "ScalesStore.h"
 #include "Riff.h"
 #include "UndoManager.h"
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -117,6 +118,10 @@ public:
     /** Writes the scales file from the process-wide table; false when it could not be written. */
     bool saveUserScalesToStorage();
 
+    /** Takes the scales file in when another program changed it (a cheap look at it first); true
+        when the table was read again. */
+    bool checkScalesFile();
+
     //==============================================================================
     /** Writes the selected riff (format 0, with the tempo) or, in all mode, every active riff
         (format 1) as a standard MIDI file. The old file is replaced only when the whole file was
@@ -134,6 +139,7 @@ public:
     juce::File presetsFile;
     std::shared_ptr<PresetStore> presets;
     juce::File scalesFile;
+    ScalesStore& scales;
     std::atomic<int> loadedFastPreset { -1 };
     juce::String loadedPreset;
     std::atomic<bool> allMode { false };
@@ -159,12 +165,6 @@ private:
 
     void presetsLoaded() override { notify (presetsLoadedNote); }
     void updateEditTargets();
-    void loadUserScales();
-    std::unique_ptr<juce::XmlElement> createScalesXml() const;
-    bool writeScalesXml (const juce::XmlElement& xml);
-
-    // A scales file we could not read and could not move aside: never overwritten.
-    bool unreadableScalesInPlace = false;
     void postLoadedPreset();
     /** Drops a loaded-preset name the presets document does not hold and finds its slot. Under the
         presets lock. */

@@ -30,12 +30,13 @@ struct ScopedFileSizeLimit
     void (*previousHandler) (int) = nullptr;
 };
 
-/** The names of the files in a folder, sorted. */
+/** The names of the files in a folder, sorted; hidden ones (the lock files that programs sharing
+    the folder take) left out. */
 inline juce::StringArray fileNamesIn (const juce::File& folder)
 {
     juce::StringArray names;
 
-    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false))
         names.add (f.getFileName());
 
     names.sort (false);

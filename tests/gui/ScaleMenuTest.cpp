@@ -122,6 +122,23 @@ TEST_F (ScaleMenu, ItemsWithAndWithoutUserScales)
     EXPECT_EQ (rows, 3);
 }
 
+// Scales another program saved or deleted show as the list opens: the scales file is read again
+// when it changed.
+TEST_F (ScaleMenu, OpeningTakesInScalesSavedElsewhere)
+{
+    addUserScales();
+    open();
+    EXPECT_EQ (menuIds(), expectedIds ({ 58, 59 }));
+
+    const auto file = user.folder().getChildFile ("scales.xml");
+    ASSERT_TRUE (file.replaceWithText (R"(<KestravaZarvel_Scales><Scale id="59" name="Even"/><Scale id="64" name="Theirs"><I>5</I></Scale></KestravaZarvel_Scales>)"));
+    combo().showPopup();
+    settle();
+    EXPECT_EQ (menuIds(), expectedIds ({ 59, 64 }));
+    EXPECT_NE (shownRow (64), nullptr);
+    combo().hidePopup();
+}
+
 TEST_F (ScaleMenu, ARowChoosesItsScaleAndItsTrashDeletesItWithTheListReopenedOnce)
 {
     addUserScales();

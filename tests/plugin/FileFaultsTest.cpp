@@ -190,7 +190,7 @@ TEST_F (FileFaults, AFullDiskKeepsTheOldFilesAndNoSaveClaimsSuccess)
     EXPECT_EQ (bytesOf (presetsFile), presets);
     EXPECT_EQ (bytesOf (scalesFile), scales);
     EXPECT_EQ (bytesOf (midiFile), midi);
-    EXPECT_EQ (dir.findChildFiles (juce::File::findFiles, false).size(), 3) << "a temporary file was left behind";
+    EXPECT_EQ (dir.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false).size(), 3) << "a temporary file was left behind";
 
     // Nothing was lost in memory: with room again the next save writes everything.
     EXPECT_TRUE (m.savePresetsToStorage());

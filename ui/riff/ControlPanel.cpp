@@ -154,7 +154,11 @@ ControlPanel::ControlPanel (Manager& m)
 
     scaleComboLAF.labelTextColour = Colours::gradientRight;
     scaleComboLAF.tickedTextColour = Colours::gradientRight;
-    scaleCombo = std::make_shared<juce::ComboBox>();
+    scaleCombo = std::make_shared<ScaleMenu> ([this] {
+        // Scales another program or instance saved or deleted show as the menu opens.
+        manager.checkScalesFile();
+        userScalesUpdated();
+    });
     scaleCombo->setWantsKeyboardFocus (false);
     userScalesUpdated();
     scaleCombo->setLookAndFeel (&scaleComboLAF);

@@ -48,6 +48,22 @@ class ControlPanel : public juce::Component,
                      private SliderBox::Listener
 {
 public:
+    /** The scale menu: rebuilt from the user scales as it opens. */
+    struct ScaleMenu : juce::ComboBox
+    {
+        explicit ScaleMenu (std::function<void()> beforeOpening)
+            : opening (std::move (beforeOpening))
+        {}
+
+        void showPopup() override
+        {
+            opening();
+            juce::ComboBox::showPopup();
+        }
+
+        std::function<void()> opening;
+    };
+
     /** The scale menu's "Save new scale.." item. */
     static constexpr int saveNewScaleId = 2147483647;
     static constexpr int motionRadioGroup = 786;

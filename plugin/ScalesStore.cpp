@@ -1,0 +1,195 @@
+#include "ScalesStore.h"
+#include "Storage.h"
+#include "UserScales.h"
+#include <map>
+
+namespace zarvel
+{
+namespace
+{
+    std::vector<ScaleType> scalesOf (const juce::XmlElement& xml)
+    {
+        std::vector<ScaleType> stored;
+
+        for (auto* scale : xml.getChildIterator())
+        {
+            std::set<u8> notes;
+
+            for (auto* item : scale->getChildIterator())
+            {
+                const int value = item->getAllSubText().trim().getIntValue();
+
+                if (value >= 0 && value < 12)
+                    notes.insert ((u8) value);
+            }
+
+            const auto idText = scale->getStringAttribute ("id").trim();
+            const auto id = idText.containsOnly ("0123456789") && idText.isNotEmpty() && idText.length() <= 5
+                ? juce::jmin (idText.getIntValue(), 0xffff)
+                : 0;
+
+            stored.emplace_back (scale->getStringAttribute ("name"), notes, (u16) id);
+        }
+
+        return stored;
+    }
+
+    std::unique_ptr<juce::XmlElement> tableXml()
+    {
+        auto xml = std::make_unique<juce::XmlElement> ("KestravaZarvel_Scales");
+
+        for (auto& scale : UserScales::getInstance().getScales())
+        {
+            auto* e = xml->createNewChildElement ("Scale");
+            e->setAttribute ("id", (int) scale.id);
+            e->setAttribute ("name", scale.name);
+
+            for (auto c : scale.notes)
+                e->createNewChildElement ("I")->addTextElement (juce::String ((int) c));
+        }
+
+        return xml;
+    }
+} // namespace
+
+ScalesStore& ScalesStore::forFile (const juce::File& scalesFile)
+{
+    static std::mutex mutex;
+    static std::map<juce::String, std::unique_ptr<ScalesStore>> stores;
+
+    const std::lock_guard<std::mutex> guard (mutex);
+    auto& store = stores[scalesFile.getFullPathName()];
+
+    if (store == nullptr)
+        store = std::make_unique<ScalesStore> (scalesFile);
+
+    return *store;
+}
+
+ScalesStore::ScalesStore (const juce::File& scalesFile)
+    : file (scalesFile)
+{}
+
+bool ScalesStore::refresh()
+{
+    const std::lock_guard<std::mutex> l (mutex);
+    return refreshLocked();
+}
+
+bool ScalesStore::refreshLocked()
+{
+    const auto now = FileStamp::of (file);
+
+    if (everRead && now == stamp)
+        return false;
+
+    everRead = true;
+    stamp = now;
+
+    // A folder in its place is left alone, as a missing file is.
+    if (! file.existsAsFile())
+        return false;
+
+    auto [xml, error] = Storage::readDocument (file, Storage::scalesRoot);
+
+    if (error == Storage::ReadError::noFile)
+        return false;
+
+    if (xml == nullptr)
+    {
+        // The user's scales stay on disk under another name instead of being overwritten.
+        unreadableFileInPlace = ! Storage::moveAside (file);
+        stamp = FileStamp::of (file);
+        return false;
+    }
+
+    // The riffs keep copies of their scales: the audio thread never waits for this.
+    auto& table = UserScales::getInstance();
+    table.setStoredScales (scalesOf (*xml));
+
+    // What this process could not write yet stays, on top of what another program wrote.
+    for (auto& change : unwritten)
+    {
+        if (! change.added)
+        {
+            table.removeScale (change.id);
+            continue;
+        }
+
+        // Already there; or its id went to another program's scale meanwhile, and this one takes
+        // a fresh one (addUserScale gives it).
+        const auto scales = table.getScales();
+        const auto same = std::find_if (scales.begin(), scales.end(), [&change] (const ScaleType& s) { return s.id == change.id; });
+
+        if (same != scales.end() && same->name == change.name && same->notes == change.notes)
+            continue;
+
+        change.id = UserScales::addUserScale (change.name, change.notes, change.id);
+    }
+
+    return true;
+}
+
+bool ScalesStore::writeLocked()
+{
+    // An unreadable file that could not be moved aside is never overwritten.
+    if (unreadableFileInPlace)
+    {
+        if (file.existsAsFile() && ! Storage::moveAside (file))
+            return false;
+
+        unreadableFileInPlace = false;
+    }
+
+    if (! Storage::writeXml (*tableXml(), file))
+        return false;
+
+    unwritten.clear();
+    stamp = FileStamp::of (file);
+    return true;
+}
+
+std::pair<u16, bool> ScalesStore::add (const juce::String& name, const std::set<u8>& notes)
+{
+    const std::lock_guard<std::mutex> l (mutex);
+    const FileLock fileLock (file, lockTimeoutMs);
+
+    // Without the lock the id is chosen from what this process knows, and the file read again
+    // before the next write settles any clash.
+    if (fileLock.isLocked())
+        refreshLocked();
+
+    const auto id = UserScales::addUserScale (name, notes, 0);
+
+    if (id == 0)
+        return { 0, false };
+
+    unwritten.push_back ({ true, name, notes, id });
+    return { id, fileLock.isLocked() && writeLocked() };
+}
+
+bool ScalesStore::remove (u16 id)
+{
+    const std::lock_guard<std::mutex> l (mutex);
+    const FileLock fileLock (file, lockTimeoutMs);
+
+    if (fileLock.isLocked())
+        refreshLocked();
+
+    UserScales::getInstance().removeScale (id);
+    unwritten.push_back ({ false, {}, {}, id });
+    return fileLock.isLocked() && writeLocked();
+}
+
+bool ScalesStore::write()
+{
+    const std::lock_guard<std::mutex> l (mutex);
+    const FileLock fileLock (file, lockTimeoutMs);
+
+    if (! fileLock.isLocked())
+        return false;
+
+    refreshLocked();
+    return writeLocked();
+}
+} // namespace zarvel

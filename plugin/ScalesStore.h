@@ -1,0 +1,74 @@
+#pragma once
+
+#include "SharedFile.h"
+#include "Types.h"
+#include <juce_core/juce_core.h>
+#include <mutex>
+#include <set>
+#include <vector>
+
+namespace zarvel
+{
+/**
+    The scales file of the process's user scales (UserScales), kept in step with the other
+    programs that use it.
+
+    A change (add a scale, remove one) is made under the file's lock (FileLock): the file is read
+    again when another program changed it since this process last read or wrote it, the change is
+    applied to the table and the table is written. A new scale's id is chosen there, from the
+    file's ids, those of the process's table and those its riffs use (UserScales::isInUse), so no
+    id is ever given twice. A change that could not be written stays in the table, and again on
+    top of the file whenever it is read, until a write takes it.
+
+    One per file for the life of the process, so a scale kept after a failed write outlives the
+    instances that come and go. The file is small: this runs on the caller's thread (the message
+    thread, or the thread that builds an instance).
+*/
+class ScalesStore
+{
+public:
+    static ScalesStore& forFile (const juce::File& scalesFile);
+
+    /** Takes the file into the table when it changed since this process last read or wrote it
+        (or was never read): a cheap look at its size and times first. A missing or unreadable
+        file leaves the table as it is (an unreadable one is kept aside). True when the table was
+        read again. */
+    bool refresh();
+
+    /** Adds a scale; returns its id (0 when none is left, and nothing was added) and whether the
+        file took it. */
+    std::pair<u16, bool> add (const juce::String& name, const std::set<u8>& notes);
+
+    /** Removes a scale; false when the file could not take it. */
+    bool remove (u16 id);
+
+    /** Writes the table, with the changes the file does not hold yet; false when it could not. */
+    bool write();
+
+    /** How long a change waits for another program's hold on the file. */
+    static constexpr int lockTimeoutMs = 2000;
+
+    const juce::File file;
+
+    explicit ScalesStore (const juce::File& scalesFile);
+
+private:
+    struct Change
+    {
+        bool added = false;
+        juce::String name;
+        std::set<u8> notes;
+        u16 id = 0;
+    };
+
+    bool refreshLocked();
+    bool writeLocked();
+
+    std::mutex mutex;
+    FileStamp stamp;
+    bool everRead = false, unreadableFileInPlace = false;
+    std::vector<Change> unwritten;
+
+    JUCE_DECLARE_NON_COPYABLE (ScalesStore)
+};
+} // namespace zarvel
