@@ -36,12 +36,15 @@ Manager::Manager (juce::AudioProcessor& processorIn, Playhead& playheadIn, std::
 
     // Read again only when it changed: scales this process could not write yet stay.
     scales.refresh();
-    presets->addLoadListener (this);
+    presets->addClient (this);
 }
 
 Manager::~Manager()
 {
-    presets->removeLoadListener (this);
+    // What this instance changed reaches the file before it goes (a host that quits, the
+    // Standalone's quit).
+    presets->flush();
+    presets->removeClient (this);
     close();
 
     for (auto& riff : sequencers)
@@ -261,42 +264,35 @@ int Manager::PresetComparator::compareElements (const juce::XmlElement* a, const
 
 bool Manager::savePresetsToStorage()
 {
-    presets->waitUntilLoaded();
-    const juce::ScopedLock sl (presets->lock);
-    return presets->save();
+    return presets->write();
 }
 
-bool Manager::savePreset (juce::String name)
+void Manager::savePreset (juce::String name)
 {
-    bool written = false;
-    presets->waitUntilLoaded();
+    savePresetAs (name, { PresetChange::Kind::save, name });
+}
+
+void Manager::savePresetAs (const juce::String& name, const PresetChange& change)
+{
+    // Made afresh: the store keeps an older preset's tag and other attributes when it replaces one.
+    auto preset = std::make_shared<juce::XmlElement> ("Preset");
+    preset->setAttribute ("name", name);
+    saveStateToXml (preset.get(), true);
 
     {
         const juce::ScopedLock sl (presets->lock);
-        auto* target = presets->findPreset (name);
-
-        if (target != nullptr)
-        {
-            target->deleteAllChildElements();
-        }
-        else
-        {
-            target = presets->xml->createNewChildElement ("Preset");
-            target->setAttribute ("name", name);
-        }
-
-        saveStateToXml (target, true);
-
-        PresetComparator comparator;
-        presets->xml->sortChildElements (comparator);
-        written = presets->save();
-
+        presets->apply (PresetStore::Operation::save (name, std::move (preset)), this, change);
         setLoadedPreset (name);
         loadedFastPreset = presets->slotOf (name);
     }
 
     postLoadedPreset();
-    return written;
+}
+
+void Manager::changesStored (const std::vector<PresetChange>& changes, bool written)
+{
+    for (auto& change : changes)
+        post ([change, written] (Listener& l) { l.presetChangeStored (change, written); });
 }
 
 void Manager::loadPreset (juce::String name)
@@ -406,9 +402,8 @@ void Manager::deliver (int id, Delivery& d)
     }
 }
 
-bool Manager::removePreset (juce::String name)
+void Manager::removePreset (juce::String name)
 {
-    presets->waitUntilLoaded();
     const juce::ScopedLock sl (presets->lock);
 
     if (getLoadedPreset() == name)
@@ -421,7 +416,6 @@ bool Manager::removePreset (juce::String name)
 
     if (slot >= 0)
     {
-        presets->setSlot (slot, {});
         post ([] (Listener& l) { l.assignedFastPresetChanged (-1, -1); });
 
         if (loadedFastPreset.load() == slot)
@@ -431,34 +425,31 @@ bool Manager::removePreset (juce::String name)
         }
     }
 
-    if (auto* e = presets->findPreset (name))
-        presets->xml->removeChildElement (e, true);
-
-    return presets->save();
+    // Also when no preset has the name: the file is written all the same.
+    presets->apply (PresetStore::Operation::remove (name), this, { PresetChange::Kind::remove, name });
 }
 
-bool Manager::setAssignedFastPresetForPreset (int presetIndex, int slot)
+void Manager::setAssignedFastPresetForPreset (int presetIndex, int slot)
 {
     if (slot >= PresetStore::numFastPresets)
-        return true;
+        return;
 
     slot = juce::jmax (-1, slot);
-    presets->waitUntilLoaded();
     const juce::ScopedLock sl (presets->lock);
 
-    if (presetIndex < 0 || presetIndex >= presets->xml->getNumChildElements())
-        return true;
+    if (presetIndex < 0 || presetIndex >= presets->getNumPresets())
+        return;
 
     const auto name = presets->getPresetName (presetIndex);
 
     // A preset without a name cannot be told apart from a free slot.
     if (name.isEmpty())
-        return true;
+        return;
 
     const int old = presets->slotOf (name);
 
     if (old == slot)
-        return true;
+        return;
 
     const auto postLoadedSlot = [this] {
         postRead ([this] { return loadedFastPreset.load(); }, [] (Listener& l, int s) { l.loadedFastPresetChanged (s); });
@@ -478,30 +469,20 @@ bool Manager::setAssignedFastPresetForPreset (int presetIndex, int slot)
         }
     }
 
-    if (old >= 0)
+    if (old >= 0 && loadedFastPreset.load() == old)
     {
-        presets->setSlot (old, {});
-
-        if (loadedFastPreset.load() == old)
-        {
-            loadedFastPreset = slot;
-            postLoadedSlot();
-        }
+        loadedFastPreset = slot;
+        postLoadedSlot();
     }
 
-    if (slot >= 0)
+    if (slot >= 0 && name == getLoadedPreset())
     {
-        presets->setSlot (slot, name);
-
-        if (name == getLoadedPreset())
-        {
-            loadedFastPreset = slot;
-            postLoadedSlot();
-        }
+        loadedFastPreset = slot;
+        postLoadedSlot();
     }
 
+    presets->apply (PresetStore::Operation::assign (name, slot), this, { PresetChange::Kind::slot, name, slot });
     post ([presetIndex, slot] (Listener& l) { l.assignedFastPresetChanged (presetIndex, slot); });
-    return presets->save();
 }
 
 juce::String Manager::getPresetName (int index) const
@@ -513,32 +494,53 @@ juce::String Manager::getPresetName (int index) const
 int Manager::getNumPresets() const
 {
     const juce::ScopedLock sl (presets->lock);
-    return presets->xml->getNumChildElements();
+    return presets->getNumPresets();
 }
 
-bool Manager::saveFastPreset (u8 slot)
+void Manager::saveFastPreset (u8 slot)
 {
     if (slot >= PresetStore::numFastPresets)
-        return false;
+        return;
 
-    presets->waitUntilLoaded();
     const juce::ScopedLock sl (presets->lock);
     auto name = presets->fastPresetNames[slot];
 
     if (name.isNotEmpty())
-        return savePreset (name);
+    {
+        savePresetAs (name, { PresetChange::Kind::fastOverwrite, name, (int) slot });
+        return;
+    }
 
     int n = 1;
     while (presets->findPreset ("Preset " + juce::String (n)) != nullptr)
         ++n;
 
     name = "Preset " + juce::String (n);
-    presets->setSlot (slot, name);
-    const bool written = savePreset (name);
+    presets->apply (PresetStore::Operation::assign (name, (int) slot));
+    savePresetAs (name, { PresetChange::Kind::fastSave, name, (int) slot });
 
     const int position = presets->indexOfPreset (name);
     post ([position, slot] (Listener& l) { l.assignedFastPresetChanged (position, slot); });
-    return written;
+}
+
+juce::StringArray Manager::addPresets (std::vector<std::unique_ptr<juce::XmlElement>> added)
+{
+    juce::StringArray names;
+    const juce::ScopedLock sl (presets->lock);
+
+    for (size_t i = 0; i < added.size(); ++i)
+    {
+        const auto name = presets->document.freeName (added[i]->getStringAttribute ("name"));
+        added[i]->setAttribute ("name", name);
+        names.add (name);
+
+        // Told as one change, with the last.
+        const bool last = i + 1 == added.size();
+        presets->apply (PresetStore::Operation::add (name, std::move (added[i])), this,
+                        last ? PresetChange { PresetChange::Kind::import, names.joinIntoString ("\", \"") } : PresetChange {});
+    }
+
+    return names;
 }
 
 //==============================================================================

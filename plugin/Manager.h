@@ -30,8 +30,14 @@ public:
     virtual void allModeChanged (bool) {}
     virtual void userScalesUpdated() {}
 
-    /** The presets file has been read: the presets and slots read before were an empty list. */
+    /** The presets were read from the file: when the plug-in started (the presets and slots read
+        before were an empty list), or again after another program changed it. */
     virtual void presetsLoaded() {}
+
+    /** The presets file took (written) or could not take (not written) a change this instance
+        made; a change that could not be written holds for this session and is written with the
+        next change that can be. */
+    virtual void presetChangeStored (const PresetChange&, bool /*written*/) {}
     virtual void editorSizeChanged (int, int) {}
 
     /** The play head's playing flag, pre-roll flag or tempo changed: read them from the play head. */
@@ -43,7 +49,7 @@ public:
     manager, presets and user scales, and the plug-in state.
 */
 class Manager : public Notifier<ManagerListener>,
-                private PresetStore::LoadListener
+                private PresetStore::Client
 {
 public:
     using Listener = ManagerListener;
@@ -69,23 +75,31 @@ public:
     void loadStateFromXml (juce::XmlElement* element, bool presetOnly);
 
     //==============================================================================
-    // Presets and fast presets (message thread). Until the presets file is read (presetsLoaded)
-    // the list is empty; whatever changes it waits for the read first.
+    // Presets and fast presets (message thread). Every change shows at once and is written by the
+    // presets store's thread: whether the file took it comes as presetChangeStored. Until the
+    // presets file is read (presetsLoaded) the list is empty; changes made meanwhile are applied
+    // to the file's presets once they are in.
+
+    /** Writes the presets file now with every change it does not hold yet, and waits for it: false
+        when it could not be written. */
     bool savePresetsToStorage();
-    /** Stores the current state as the preset name and makes it the loaded one; false when the
-        presets file could not be written (the preset stays in the document, and the next save
-        that succeeds writes it too). */
-    bool savePreset (juce::String name);
+    /** Stores the current state as the preset name and makes it the loaded one. */
+    void savePreset (juce::String name);
     void loadPreset (juce::String name);
-    /** False when the presets file could not be written (the preset is gone from the list all the same). */
-    bool removePreset (juce::String name);
-    /** False when the presets file could not be written (the slot is set for this session all the
-        same); true when nothing was to be written. */
-    bool setAssignedFastPresetForPreset (int presetIndex, int slot);
+    void removePreset (juce::String name);
+    void setAssignedFastPresetForPreset (int presetIndex, int slot);
     juce::String getPresetName (int index) const;
     int getNumPresets() const;
-    /** Saves into a slot as savePreset does, with its result. */
-    bool saveFastPreset (u8 slot);
+    /** Saves into a slot: over its preset, or as a new preset in a free slot. */
+    void saveFastPreset (u8 slot);
+
+    /** Adds presets (read from preset files) under names no preset has: their own, or one counted
+        on from it ("Bass_2", "Lead 10"). Returns the names given. */
+    juce::StringArray addPresets (std::vector<std::unique_ptr<juce::XmlElement>> presets);
+
+    /** Has the presets file read again when another program changed it (a cheap look at it);
+        presetsLoaded tells when it is in. */
+    void checkPresetsFile() { presets->checkForChanges(); }
 
     /** Any thread, the audio thread included: loads the preset of a fast-preset slot on the
         message thread, so the audio thread never reads the presets document. */
@@ -163,7 +177,9 @@ private:
     // The fast-preset slot last asked for and not yet loaded; -1 for none.
     std::atomic<int> requestedFastPreset { -1 };
 
-    void presetsLoaded() override { notify (presetsLoadedNote); }
+    void presetsRead() override { notify (presetsLoadedNote); }
+    void changesStored (const std::vector<PresetChange>&, bool written) override;
+    void savePresetAs (const juce::String& name, const PresetChange&);
     void updateEditTargets();
     void postLoadedPreset();
     /** Drops a loaded-preset name the presets document does not hold and finds its slot. Under the

@@ -102,18 +102,6 @@ juce::String PresetFile::nextName (const juce::String& name)
     return name.substring (0, start - 1) + (up == "0" ? juce::String ("0") : "-" + up);
 }
 
-juce::String PresetFile::freeName (const PresetStore& store, juce::String name)
-{
-    // Every step gives a name not seen before (the number only grows), so this ends after at most
-    // one step per preset; the bound only guards that reasoning.
-    const int limit = store.xml->getNumChildElements() + 2;
-
-    for (int i = 0; i < limit && store.findPreset (name) != nullptr; ++i)
-        name = nextName (name);
-
-    return name;
-}
-
 juce::String PresetFile::fileNameFor (const juce::String& presetName)
 {
     auto name = juce::File::createLegalFileName (presetName.replaceCharacters ("/\\", "__"))
@@ -199,8 +187,7 @@ std::unique_ptr<juce::XmlElement> PresetFile::readPreset (const juce::File& file
     return preset != nullptr ? sanitised (*preset) : nullptr;
 }
 
-juce::StringArray PresetFile::importFiles (Manager& manager, const juce::Array<juce::File>& files, juce::Array<juce::File>* refused,
-                                           bool* stored)
+juce::StringArray PresetFile::importFiles (Manager& manager, const juce::Array<juce::File>& files, juce::Array<juce::File>* refused)
 {
     // Read and checked before the document is locked: the lock is the other instances' too.
     std::vector<std::unique_ptr<juce::XmlElement>> presets;
@@ -213,37 +200,13 @@ juce::StringArray PresetFile::importFiles (Manager& manager, const juce::Array<j
             refused->add (file);
     }
 
-    juce::StringArray names;
-
-    if (stored != nullptr)
-        *stored = true;
-
-    if (presets.empty())
-        return names;
-
-    // The names clash with those of the file: imported only once it is read.
-    auto& store = *manager.presets;
-    store.waitUntilLoaded();
-    const juce::ScopedLock sl (store.lock);
-
+    // Named against the presets shown now; a clash with the file's (read later, or changed by
+    // another program) is counted on when the store's thread applies them.
     for (auto& preset : presets)
-    {
-        // A preset without a name could be neither loaded nor given a slot.
-        const auto given = preset->getStringAttribute ("name");
-        const auto name = freeName (store, given.isEmpty() ? juce::String (unnamedImport) : given);
-        preset->setAttribute ("name", name);
-        store.xml->addChildElement (preset.release());
-        names.add (name);
-    }
+        if (preset->getStringAttribute ("name").isEmpty())
+            preset->setAttribute ("name", unnamedImport); // could be neither loaded nor given a slot
 
-    Manager::PresetComparator comparator;
-    store.xml->sortChildElements (comparator);
-    const bool written = store.save();
-
-    if (stored != nullptr)
-        *stored = written;
-
-    return names;
+    return manager.addPresets (std::move (presets));
 }
 
 } // namespace zarvel

@@ -5,7 +5,6 @@
 namespace zarvel
 {
 class Manager;
-class PresetStore;
 
 /**
     Preset files (".kzp"): one preset of the presets document in a file of its own, to pass
@@ -13,8 +12,7 @@ class PresetStore;
     and its one child is a copy of the preset element.
 
     A file to import is untrusted: it is size-limited, and its preset is rebuilt through the same
-    in-range reading as states before it enters the presets document, under the document's lock
-    (other instances of the process share it). Message thread.
+    in-range reading as states before it enters the presets. Message thread.
 */
 namespace PresetFile
 {
@@ -44,19 +42,13 @@ namespace PresetFile
     /** The preset's own settings and riffs, every value in its range, under the same tag and name. */
     std::unique_ptr<juce::XmlElement> sanitised (const juce::XmlElement& preset);
 
-    /** Adds the presets of the files to the presets document, renaming clashes, keeps it sorted
-        and stores it. Files that cannot be read are skipped, and listed in refused when given;
-        stored, when given, tells whether the presets file was written (the presets stay in the
-        document either way). Returns the names given. */
-    juce::StringArray importFiles (Manager&, const juce::Array<juce::File>& files, juce::Array<juce::File>* refused = nullptr,
-                                   bool* stored = nullptr);
+    /** Adds the presets of the files to the presets (Manager::addPresets), renaming clashes.
+        Files that cannot be read are skipped, and listed in refused when given. Returns the names
+        given. */
+    juce::StringArray importFiles (Manager&, const juce::Array<juce::File>& files, juce::Array<juce::File>* refused = nullptr);
 
-    /** The name unused in the document: a clash with a trailing number counts it up ("Lead 9" to
-        "Lead 10"), others get "_2". The caller holds the document's lock. */
-    juce::String freeName (const PresetStore&, juce::String name);
-
-    /** The name one step on: the trailing number plus one, or "_2" appended. Works on the digits
-        as text, so no number is too long. */
+    /** The name one step on: the trailing number plus one, or "_2" appended (so "Lead 9" becomes
+        "Lead 10"). Works on the digits as text, so no number is too long. */
     juce::String nextName (const juce::String& name);
 
     /** Whether a file of this version is read: dot-separated decimal numbers, compared number by

@@ -1,7 +1,6 @@
 #include "PresetStore.h"
 #include "Storage.h"
 #include <map>
-#include <mutex>
 
 namespace zarvel
 {
@@ -24,96 +23,58 @@ std::shared_ptr<PresetStore> PresetStore::forFile (const juce::File& presetsFile
 PresetStore::Hooks PresetStore::hooks;
 
 PresetStore::PresetStore (const juce::File& presetsFile)
-    : file (presetsFile),
-      xml (emptyDocument())
+    : file (presetsFile)
 {
     for (int s = 0; s < numFastPresets; ++s)
         fastPresetNames.add ({});
 
-    // Without a file there is nothing to wait for: the new one is written at once.
-    if (! file.existsAsFile())
-        load();
-    else
-        loader = std::thread ([this] { load(); });
+    // Without a file there is nothing to wait for: the store starts with a new document, which its
+    // thread writes.
+    if (! file.exists())
+    {
+        stamp = FileStamp::of (file);
+        showFile();
+        loaded = true;
+        loadedEvent.signal();
+        apply ({});
+    }
+
+    worker = std::thread ([this] { run(); });
 }
 
 PresetStore::~PresetStore()
 {
-    if (loader.joinable())
-        loader.join();
-}
+    flush();
 
-std::unique_ptr<juce::XmlElement> PresetStore::emptyDocument()
-{
-    auto document = std::make_unique<juce::XmlElement> ("KestravaZarvel_Presets");
-
-    for (int s = 0; s < numFastPresets; ++s)
-        document->setAttribute (slotAttribute (s), juce::String());
-
-    return document;
-}
-
-void PresetStore::load()
-{
-    std::unique_ptr<juce::XmlElement> document;
-    bool unreadable = false;
-
-    // Parsed without the lock: the editor reads the (empty) document meanwhile.
-    if (file.existsAsFile())
     {
-        document = Storage::readXml (file, Storage::presetsRoot);
-
-        // A file we cannot read is the user's data: keep it aside rather than overwrite it.
-        if (document == nullptr)
-            unreadable = ! Storage::moveAside (file);
+        const std::lock_guard<std::mutex> l (workMutex);
+        stopping = true;
     }
 
-    if (hooks.parsed)
-        hooks.parsed();
-
-    takeIn (std::move (document), unreadable);
+    stopReading = true;
+    workChanged.notify_all();
+    worker.join();
 }
 
-void PresetStore::takeIn (std::unique_ptr<juce::XmlElement> document, bool unreadable)
+//==============================================================================
+void PresetStore::addClient (Client* client)
 {
-    const juce::ScopedLock sl (lock);
-    const bool fresh = document == nullptr;
-
-    unreadableFileInPlace = unreadable;
-    xml = fresh ? emptyDocument() : std::move (document);
-    fastPresetNames.clear();
-
-    for (int s = 0; s < numFastPresets; ++s)
-        fastPresetNames.add (xml->getStringAttribute (slotAttribute (s)));
-
-    loaded = true;
-
-    if (fresh)
-        save();
-
-    // Told before the waiters wake, so a message loop run after the wait delivers the news.
-    for (auto* l : loadListeners)
-        l->presetsLoaded();
-
-    loadListeners.clear();
-    loadedEvent.signal();
+    const std::lock_guard<std::mutex> l (clientsMutex);
+    clients.push_back (client);
 }
 
-bool PresetStore::addLoadListener (LoadListener* listener)
+void PresetStore::removeClient (Client* client)
 {
-    const juce::ScopedLock sl (lock);
-
-    if (loaded)
-        return false;
-
-    loadListeners.addIfNotAlreadyThere (listener);
-    return true;
+    const std::lock_guard<std::mutex> l (clientsMutex);
+    clients.erase (std::remove (clients.begin(), clients.end(), client), clients.end());
 }
 
-void PresetStore::removeLoadListener (LoadListener* listener)
+void PresetStore::tellRead()
 {
-    const juce::ScopedLock sl (lock);
-    loadListeners.removeAllInstancesOf (listener);
+    const std::lock_guard<std::mutex> l (clientsMutex);
+
+    for (auto* c : clients)
+        c->presetsRead();
 }
 
 void PresetStore::waitUntilLoaded() const
@@ -127,70 +88,331 @@ void PresetStore::waitUntilLoaded() const
     loadedEvent.wait();
 }
 
-bool PresetStore::save()
+//==============================================================================
+void PresetStore::apply (const Operation& op, Client* origin, const PresetChange& change)
 {
-    // Before the file is in, the document is empty: written, it would replace every preset.
+    {
+        const juce::ScopedLock sl (lock);
+        document.apply (op);
+
+        for (int s = 0; s < numFastPresets; ++s)
+            fastPresetNames.set (s, document.getSlot (s));
+
+        pending.push_back ({ op, origin, change, ++lastSequence });
+    }
+
+    {
+        const std::lock_guard<std::mutex> l (workMutex);
+        writeRequested = true;
+    }
+
+    workChanged.notify_all();
+}
+
+bool PresetStore::flush()
+{
+    juce::uint64 target = 0;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (pending.empty())
+            return true;
+
+        target = lastSequence;
+    }
+
+    {
+        std::unique_lock<std::mutex> l (workMutex);
+        workChanged.wait (l, [this, target] { return attempted >= target || finished; });
+    }
+
+    const juce::ScopedLock sl (lock);
+    return pending.empty() || pending.front().sequence > target;
+}
+
+bool PresetStore::write()
+{
+    // A change that changes nothing: the file is written with whatever it does not hold yet.
+    apply ({});
+    return flush();
+}
+
+void PresetStore::checkForChanges()
+{
     if (! loaded)
-        return false;
-
-    // An unreadable file that could not be moved aside is never overwritten.
-    if (unreadableFileInPlace)
-    {
-        if (file.existsAsFile() && ! Storage::moveAside (file))
-            return false;
-
-        unreadableFileInPlace = false;
-    }
-
-    return Storage::writeXml (*xml, file);
-}
-
-juce::String PresetStore::getPresetName (int index) const
-{
-    // getChildElement takes a negative index for the first child.
-    if (index >= 0)
-        if (auto* e = xml->getChildElement (index))
-            return e->getStringAttribute ("name");
-
-    return {};
-}
-
-juce::XmlElement* PresetStore::findPreset (const juce::String& name) const
-{
-    for (auto* e : xml->getChildIterator())
-        if (e->hasAttribute ("name") && e->getStringAttribute ("name") == name)
-            return e;
-
-    return nullptr;
-}
-
-int PresetStore::indexOfPreset (const juce::String& name) const
-{
-    int index = 0;
-
-    for (auto* e : xml->getChildIterator())
-    {
-        if (e->hasAttribute ("name") && e->getStringAttribute ("name") == name)
-            return index;
-
-        ++index;
-    }
-
-    return -1;
-}
-
-int PresetStore::slotOf (const juce::String& name) const
-{
-    // A free slot holds the empty name: it never matches.
-    return name.isEmpty() ? -1 : fastPresetNames.indexOf (name);
-}
-
-void PresetStore::setSlot (int slot, const juce::String& name)
-{
-    if (slot < 0 || slot >= numFastPresets)
         return;
 
-    fastPresetNames.set (slot, name);
-    xml->setAttribute (slotAttribute (slot), name);
+    {
+        const std::lock_guard<std::mutex> l (workMutex);
+
+        // The stamp is the store's thread's: it compares.
+        readRequested = true;
+    }
+
+    workChanged.notify_all();
+}
+
+//==============================================================================
+void PresetStore::run()
+{
+    if (! loaded)
+        load();
+
+    for (;;)
+    {
+        bool write = false, read = false;
+
+        {
+            std::unique_lock<std::mutex> l (workMutex);
+            workChanged.wait (l, [this] { return stopping || writeRequested || readRequested; });
+
+            // Changes are written before the store goes; a read is not finished for it.
+            if (stopping && ! writeRequested)
+                break;
+
+            write = std::exchange (writeRequested, false);
+            read = std::exchange (readRequested, false);
+        }
+
+        if (write)
+            writeChanges();
+        else if (read)
+            readChanges();
+    }
+
+    const std::lock_guard<std::mutex> l (workMutex);
+    finished = true;
+    workChanged.notify_all();
+}
+
+std::unique_ptr<PresetsDocument> PresetStore::read (bool& unreadable, bool mayStop)
+{
+    unreadable = false;
+    juce::MemoryBlock bytes;
+    const auto error = Storage::readBytes (file, bytes);
+
+    // Nothing there, or a folder in its place: no presets, and nothing to keep aside.
+    if (error == Storage::ReadError::noFile)
+        return {};
+
+    bool stopped = false;
+    std::unique_ptr<PresetsDocument> parsed;
+
+    if (error == Storage::ReadError::none)
+    {
+        parsed = PresetsDocument::parse (
+            bytes.getData(), bytes.getSize(), [this, mayStop] {
+                if (hooks.piece)
+                    hooks.piece();
+
+                return mayStop && stopReading.load();
+            },
+            &stopped);
+    }
+
+    // Another document (a scales file as presets.xml) would be overwritten as an empty list.
+    if (parsed != nullptr && ! parsed->root.getTagName().equalsIgnoreCase (Storage::presetsRoot))
+        parsed.reset();
+
+    unreadable = parsed == nullptr && ! stopped;
+    return parsed;
+}
+
+void PresetStore::load()
+{
+    // Whatever the read finds, the file is looked at again under the lock before it is written.
+    stamp = FileStamp::of (file);
+    bool unreadable = false;
+    auto parsed = read (unreadable, true);
+
+    if (stopReading)
+    {
+        loadedEvent.signal();
+        return;
+    }
+
+    if (hooks.parsed)
+        hooks.parsed();
+
+    // A file we cannot read is the user's data: kept aside rather than overwritten.
+    if (unreadable)
+        unreadableFileInPlace = ! Storage::moveAside (file);
+
+    const bool fresh = parsed == nullptr;
+    onDisk = fresh ? PresetsDocument() : std::move (*parsed);
+
+    {
+        const juce::ScopedLock sl (lock);
+        showFile();
+        loaded = true;
+    }
+
+    // A missing or unreadable file is replaced at once by a new document: a flush after the wait
+    // waits for it too.
+    if (fresh)
+        apply ({});
+
+    // Told before the waiters wake, so a message loop run after the wait delivers the news.
+    tellRead();
+    loadedEvent.signal();
+
+    // Changes made while the file was read are written.
+    const juce::ScopedLock sl (lock);
+
+    if (! pending.empty())
+    {
+        const std::lock_guard<std::mutex> l (workMutex);
+        writeRequested = true;
+    }
+}
+
+void PresetStore::showFile()
+{
+    document = onDisk;
+
+    for (auto& p : pending)
+        document.apply (p.op);
+
+    for (int s = 0; s < numFastPresets; ++s)
+        fastPresetNames.set (s, document.getSlot (s));
+}
+
+void PresetStore::writeChanges()
+{
+    std::vector<Pending> batch;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        // Changes the file could not take are tried again with the next change, not on their own
+        // (a request that came while the last try took them in finds nothing new).
+        if (pending.empty() || pending.back().sequence <= tried)
+            return;
+
+        batch = pending;
+    }
+
+    const auto last = batch.back().sequence;
+    tried = last;
+    bool written = false, changedElsewhere = false;
+
+    {
+        const FileLock fileLock (file, FileLock::defaultTimeoutMs);
+
+        if (fileLock.isLocked())
+        {
+            // Another program wrote since this store last read or wrote: its presets are kept.
+            if (const auto now = FileStamp::of (file); now != stamp)
+            {
+                bool unreadable = false;
+
+                if (auto fresh = read (unreadable, false))
+                {
+                    onDisk = std::move (*fresh);
+                    changedElsewhere = true;
+                }
+                else if (unreadable)
+                {
+                    // What this store knows is written in its place; the file is kept aside.
+                    unreadableFileInPlace = true;
+                }
+
+                stamp = now;
+            }
+
+            auto next = onDisk;
+
+            for (auto& p : batch)
+                next.apply (p.op);
+
+            bool mayWrite = true;
+
+            // An unreadable file that could not be moved aside is never overwritten.
+            if (unreadableFileInPlace)
+            {
+                mayWrite = ! file.existsAsFile() || Storage::moveAside (file);
+                unreadableFileInPlace = ! mayWrite;
+            }
+
+            written = mayWrite && Storage::replaceWhole (file, [&next] (juce::OutputStream& out) {
+                          next.writeTo (out);
+                          return true;
+                      });
+
+            if (written)
+            {
+                onDisk = std::move (next);
+                stamp = FileStamp::of (file);
+            }
+        }
+    }
+
+    // Each change is told once when it fails, and when it is written at last.
+    std::map<Client*, std::vector<PresetChange>> told;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        for (auto& p : pending)
+        {
+            if (p.sequence > last || p.origin == nullptr || p.change.kind == PresetChange::Kind::none || (p.told && ! written))
+                continue;
+
+            told[p.origin].push_back (p.change);
+            p.told = true;
+        }
+
+        if (written)
+            pending.erase (std::remove_if (pending.begin(), pending.end(), [last] (const Pending& p) { return p.sequence <= last; }),
+                           pending.end());
+
+        if (changedElsewhere)
+            showFile();
+    }
+
+    {
+        const std::lock_guard<std::mutex> l (clientsMutex);
+
+        for (auto& [client, changes] : told)
+            if (std::find (clients.begin(), clients.end(), client) != clients.end())
+                client->changesStored (changes, written);
+    }
+
+    if (changedElsewhere)
+        tellRead();
+
+    {
+        const std::lock_guard<std::mutex> l (workMutex);
+        attempted = juce::jmax (attempted, last);
+    }
+
+    workChanged.notify_all();
+}
+
+void PresetStore::readChanges()
+{
+    const auto now = FileStamp::of (file);
+
+    // A file gone stays gone until the next change writes it again.
+    if (now == stamp || ! now.exists)
+        return;
+
+    bool unreadable = false;
+    auto fresh = read (unreadable, true);
+
+    // An unreadable file is left to the next change, which keeps it aside.
+    if (fresh == nullptr)
+        return;
+
+    onDisk = std::move (*fresh);
+    stamp = now;
+
+    {
+        const juce::ScopedLock sl (lock);
+        showFile();
+    }
+
+    tellRead();
 }
 } // namespace zarvel

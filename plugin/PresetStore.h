@@ -1,94 +1,190 @@
 #pragma once
 
+#include "PresetsDocument.h"
+#include "SharedFile.h"
 #include <juce_core/juce_core.h>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace zarvel
 {
-/**
-    The presets document of one presets file, shared by every plug-in instance of the process that
-    uses that file, so a save by one instance never drops a preset another instance stored.
+/** A change to the presets as the window names it, when it tells whether the file took it. */
+struct PresetChange
+{
+    enum class Kind
+    {
+        none, // not told: a part of another change
+        save,
+        fastSave, // a new preset in a free fast-preset slot
+        fastOverwrite, // the preset of a fast-preset slot saved over
+        remove,
+        slot,
+        import
+    };
 
-    Every access holds `lock`. The audio thread never touches it: fast presets chosen by a
-    controller are loaded on the message thread. A file of some thousand presets takes seconds to
-    parse, so a loader thread reads it into a document of its own, without the lock, and takes it
-    in under the lock at the end. Until then the document is empty and every slot free; whoever
-    changes the document waits for the load first (waitUntilLoaded), so nothing done meanwhile is
-    lost or written over the file as a partial list.
+    Kind kind = Kind::none;
+    juce::String name; // an import's names, joined
+    int slot = -1;
+};
+
+/**
+    The presets of one presets file, shared by every plug-in instance of the process that uses
+    that file, and kept in step with the other programs that use it.
+
+    The editor reads `document` (under `lock`), which every change updates at once. A change is an
+    operation (save a preset by name, remove one, put one into a slot, add one), not a document:
+    a thread of the store's own applies the changes, in order and as many at once as have come
+    while it wrote, to the file as it is then. It takes the file's lock (FileLock), reads the file
+    again when another program changed it since this store last read or wrote it, applies the
+    changes, writes it through a temporary file and lets go. A change that could not be written
+    stays in `document` and is tried again with the next one. The message thread never reads or
+    writes the file, nor waits for it.
+
+    The same thread reads the file when the store is made: a library of some thousand presets
+    takes seconds. Until then the document is empty and every slot free; changes made meanwhile
+    are applied to the file's presets once they are in. A store that goes away while it reads
+    stops reading at once.
+
+    The audio thread never touches it: fast presets chosen by a controller are loaded on the
+    message thread.
 */
 class PresetStore
 {
 public:
-    static constexpr int numFastPresets = 16;
+    static constexpr int numFastPresets = PresetsDocument::numSlots;
+    using Operation = PresetsDocument::Operation;
 
-    /** The store of this file, loading it when no instance of the process has it open yet. */
+    /** The store of this file, reading it when no instance of the process has it open yet. */
     static std::shared_ptr<PresetStore> forFile (const juce::File& presetsFile);
 
-    /** Reads the file on a thread of its own; building the plug-in does not wait for it. */
+    /** Reads the file on the store's thread; making the store does not wait for it. */
     explicit PresetStore (const juce::File& presetsFile);
+
+    /** Waits for the changes made so far to be written (a read in progress goes on for them, and
+        stops at once when there are none). */
     ~PresetStore();
 
-    /** Told once, on the loader thread under `lock`, when the file's document has been taken in. */
-    struct LoadListener
+    /** What the store tells, on its own thread and without its locks (post from there). */
+    struct Client
     {
-        virtual ~LoadListener() = default;
-        virtual void presetsLoaded() = 0;
+        virtual ~Client() = default;
+
+        /** The document was read from the file: when the store was made, or again after another
+            program changed the file. */
+        virtual void presetsRead() = 0;
+
+        /** The file took (written) or could not take (not written) changes this client made; a
+            failed change is told once, and tried again with the next change. */
+        virtual void changesStored (const std::vector<PresetChange>& changes, bool written) = 0;
     };
 
-    /** Registers a listener unless the document is loaded already; false then. */
-    bool addLoadListener (LoadListener*);
-    void removeLoadListener (LoadListener*);
+    void addClient (Client*);
+
+    /** Returns once no call to the client is in progress. */
+    void removeClient (Client*);
 
     /** True once the file's document is in; any thread. */
     bool isLoaded() const noexcept { return loaded.load(); }
 
-    /** Blocks until the file's document is in. Call it before changing the document, without `lock`. */
+    /** Blocks until the file's document is in (or the store stops reading). For tests and
+        measurements: the plug-in itself never waits for it. */
     void waitUntilLoaded() const;
 
-    /** Writes the document to the file; false when it could not be written (the old file then
-        stays), and before the file's document is in. */
-    bool save();
+    /** Applies a change to `document` at once and hands it to the store's thread. Never waits for
+        the file; any thread but the audio thread. change names it for origin's reports. */
+    void apply (const Operation&, Client* origin = nullptr, const PresetChange& change = {});
 
-    /** The name of the child element at position index, empty when out of range or unnamed. */
-    juce::String getPresetName (int index) const;
+    /** Waits until every change made so far has been written or has failed to be; true when the
+        file holds them all. */
+    bool flush();
 
-    /** The first preset element with this name (exact comparison), or null. */
-    juce::XmlElement* findPreset (const juce::String& name) const;
+    /** Writes the file now, with every change it does not hold yet, and waits: false when it
+        could not be written. */
+    bool write();
 
-    int indexOfPreset (const juce::String& name) const;
-    int slotOf (const juce::String& name) const;
+    /** Has the file read again if another program changed it: the store's thread looks at its
+        size and times, reads it when they changed, and the clients hear presetsRead. Any thread;
+        it returns at once. */
+    void checkForChanges();
 
-    /** Sets a slot's name and its root attribute. */
-    void setSlot (int slot, const juce::String& name);
+    //==============================================================================
+    // Under `lock`: the document as the editor shows it.
+    juce::String getPresetName (int index) const { return document.getName (index); }
+    const juce::XmlElement* findPreset (const juce::String& name) const { return document.find (name); }
+    int indexOfPreset (const juce::String& name) const { return document.indexOf (name); }
+    int slotOf (const juce::String& name) const { return document.slotOf (name); }
+    int getNumPresets() const { return document.size(); }
 
-    static juce::String slotAttribute (int slot) { return "f-" + juce::String (slot); }
+    static juce::String slotAttribute (int slot) { return PresetsDocument::slotAttribute (slot); }
 
     const juce::File file;
     juce::CriticalSection lock;
-    std::unique_ptr<juce::XmlElement> xml;
+
+    /** The file's document with the changes it does not hold yet. */
+    PresetsDocument document;
+
+    /** The slots' names, as the document's root holds them. */
     juce::StringArray fastPresetNames;
 
-    /** For tests: run on the loader thread once the file is parsed, before the document is taken
-        in, and on a thread about to wait for the load. Set before the store is made. */
+    /** For tests: run on the store's thread once the file is parsed, before the document is taken
+        in; each time a read asks whether to stop; on a thread about to wait for the load. Set
+        before the store is made. */
     struct Hooks
     {
-        std::function<void()> parsed, waiting;
+        std::function<void()> parsed, piece, waiting;
     };
     static Hooks hooks;
 
 private:
-    void load();
-    static std::unique_ptr<juce::XmlElement> emptyDocument();
-    void takeIn (std::unique_ptr<juce::XmlElement> document, bool unreadable);
+    struct Pending
+    {
+        Operation op;
+        Client* origin = nullptr;
+        PresetChange change;
+        juce::uint64 sequence = 0;
+        bool told = false;
+    };
 
+    void run();
+    void load();
+
+    /** Reads the file; null when it has none or it cannot be read (unreadable tells which). */
+    std::unique_ptr<PresetsDocument> read (bool& unreadable, bool mayStop);
+    void writeChanges();
+    void readChanges();
+
+    /** The document as the editor shows it: the file's with the pending changes. Under lock. */
+    void showFile();
+    void tellRead();
+
+    // Under lock.
+    std::vector<Pending> pending;
+    juce::uint64 lastSequence = 0;
+
+    // The store's thread's own: the file as this store last read or wrote it, and the last change
+    // it tried to write.
+    PresetsDocument onDisk;
+    FileStamp stamp;
+    juce::uint64 tried = 0;
     bool unreadableFileInPlace = false;
-    std::atomic<bool> loaded { false };
+
+    // Under workMutex.
+    std::mutex workMutex;
+    std::condition_variable workChanged;
+    bool writeRequested = false, readRequested = false, stopping = false, finished = false;
+    juce::uint64 attempted = 0;
+
+    std::atomic<bool> loaded { false }, stopReading { false };
     juce::WaitableEvent loadedEvent { true };
-    juce::Array<LoadListener*> loadListeners;
-    std::thread loader;
+
+    std::mutex clientsMutex;
+    std::vector<Client*> clients;
+
+    std::thread worker;
 
     JUCE_DECLARE_NON_COPYABLE (PresetStore)
 };

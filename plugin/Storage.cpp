@@ -326,6 +326,11 @@ std::unique_ptr<juce::XmlElement> Storage::readXml (const juce::File& file, juce
     return readDocument (file, rootTag).xml;
 }
 
+Storage::ReadError Storage::readBytes (const juce::File& file, juce::MemoryBlock& data, juce::int64 maxBytes)
+{
+    return readRegularFile (file, maxBytes, data);
+}
+
 bool Storage::moveAside (const juce::File& file)
 {
     // lstat: a dangling link of that name is taken too.

@@ -73,6 +73,9 @@ public:
     /** The document of readDocument; null when there is none. */
     static std::unique_ptr<juce::XmlElement> readXml (const juce::File& file, juce::StringRef rootTag = {});
 
+    /** A file's bytes, read as readDocument reads them: a regular file only, up to maxBytes. */
+    static ReadError readBytes (const juce::File& file, juce::MemoryBlock& data, juce::int64 maxBytes = maxFileSize);
+
     /** Parses text, when it is one the parser can take: null for one that the check refuses
         (Xml::nestingDepth): nested deeper than a stored file can be, with more entity references
         than are read quickly, with more after its root element, or hiding markup from the check.

@@ -163,7 +163,8 @@ inline Violations modelViolations (Processor& p, bool checkScaleIds = true)
 
     {
         const juce::ScopedLock sl (m.presets->lock);
-        ZT_CHECK (v, m.presets->xml != nullptr, "no presets document");
+        for (auto& preset : m.presets->document.children)
+            ZT_CHECK (v, preset != nullptr, "an empty place in the presets document");
         ZT_CHECK (v, m.presets->fastPresetNames.size() == PresetStore::numFastPresets, "fast preset names");
     }
 

@@ -43,6 +43,18 @@ struct ManagerRecorder : Manager::Listener
     void userScalesUpdated() override { add ("userScales"); }
     void editorSizeChanged (int w, int h) override { add ("editorSize:" + std::to_string (w) + "x" + std::to_string (h)); }
 
+    void presetChangeStored (const PresetChange& c, bool written) override
+    {
+        static const char* const kinds[] { "none", "save", "fastSave", "fastOverwrite", "remove", "slot", "import" };
+
+        if (recordStores)
+            add ("stored:" + std::string (kinds[(int) c.kind]) + " " + c.name.toStdString() + (written ? " written" : " lost"));
+    }
+
+    /** Whether presetChangeStored is recorded: it comes when the presets store's thread has
+        written, so a record of other events is taken without it. */
+    bool recordStores = false;
+
     Manager& manager;
     std::string tag;
     std::vector<std::string> events;

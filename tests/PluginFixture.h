@@ -51,8 +51,12 @@ struct PluginFixture : ::testing::Test
     Manager& manager() { return processor->manager; }
     Riff& riff (int i) { return *manager().sequencers[(size_t) i]; }
 
+    /** A file of the user folder, once the presets store has written every change made so far. */
     juce::File file (const char* name = nullptr) const
     {
+        if (processor != nullptr)
+            processor->manager.presets->flush();
+
         return user.folder().getChildFile (name != nullptr ? name : fileName);
     }
 

@@ -109,8 +109,9 @@ TEST_F (FastPresets, APressOnPlusSavesTheReleaseLoadsAndAHoldOverwrites)
     EXPECT_EQ (riff (0).getStepsCount(), 5);
 }
 
-// The presets file cannot be written (a full disk): "+" and the hold say so, the hold does not
-// flash, and the presets stay in memory for the next save that can write.
+// The presets file cannot be written (a full disk): "+" and the hold say so once the store's
+// thread has tried, the hold does not flash, and the presets stay in memory for the next save
+// that can write.
 TEST_F (FastPresets, AFailedSaveSaysSoAndKeepsThePreset)
 {
     openWithBar();
@@ -125,6 +126,7 @@ TEST_F (FastPresets, AFailedSaveSaysSoAndKeepsThePreset)
         mouse.move (centre);
         mouse.press (centre);
         mouse.release (centre);
+        manager().presets->flush();
         drainMessages();
 
         ASSERT_EQ (failures.size(), 1u);
@@ -136,12 +138,14 @@ TEST_F (FastPresets, AFailedSaveSaysSoAndKeepsThePreset)
         mouse.press (centre);
         pump (1200);
         mouse.release (centre);
+        manager().presets->flush();
         drainMessages();
         EXPECT_EQ (failures.size(), 2u);
         EXPECT_EQ (slot (0).getFlashColour().getAlpha(), 0);
     }
 
     click (slot (1));
+    manager().presets->flush();
     drainMessages();
     EXPECT_EQ (failures.size(), 2u);
 

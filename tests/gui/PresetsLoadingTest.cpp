@@ -60,8 +60,8 @@ struct PresetsLoading : EditorFixture
 };
 } // namespace
 
-// The editor opens and the message loop runs while the loader is held; the bar and the panel show
-// an empty list, then the presets once the load ends.
+// The editor opens and the message loop runs while the loader is held; the bar shows every slot
+// free and the panel's list says the presets are loading, then the presets once the load ends.
 TEST_F (PresetsLoading, TheEditorOpensAndRunsWhileTheFileIsReadAndShowsItAfter)
 {
     buildWhileTheLoadIsHeld();
@@ -72,16 +72,26 @@ TEST_F (PresetsLoading, TheEditorOpensAndRunsWhileTheFileIsReadAndShowsItAfter)
     EXPECT_EQ (bar().presetButtons[2]->getButtonText(), "+");
     EXPECT_EQ (rows(), 0);
 
+    auto& panel = *editor->presetsPanel;
+    click (*editor->headerPanel->presetsButton);
+    settle();
+    ASSERT_EQ (editor->getCurrentExtraPanel(), Editor::presets);
+    EXPECT_TRUE (panel.loadingLabel.isShowing());
+    EXPECT_TRUE (panel.presetsList.getBounds().contains (panel.loadingLabel.getBounds()));
+
     free();
     ASSERT_TRUE (pumpUntil ([this] { return bar().presetButtons[2]->getButtonText() == "3"; }));
     EXPECT_EQ (rows(), 2);
+    EXPECT_FALSE (panel.loadingLabel.isVisible());
 }
 
-// A change made before the load ended waits for it: it is kept, written with the file's presets,
-// and a "+" that turns out to be a taken slot replaces nothing.
+// A change made before the load ended shows at once, without waiting for the load, and is written
+// with the file's presets once they are in; a "+" pressed before it ends saves nothing, as the slot
+// may turn out to be taken.
 TEST_F (PresetsLoading, AChangeMadeDuringTheLoadIsWrittenWithTheFilesPresets)
 {
     buildWhileTheLoadIsHeld();
+    PresetStore::hooks.waiting = nullptr; // nothing may wait for the load
     open();
     click (*editor->headerPanel->presetsButton);
     settle();
@@ -89,23 +99,35 @@ TEST_F (PresetsLoading, AChangeMadeDuringTheLoadIsWrittenWithTheFilesPresets)
     click (editor->presetsPanel->saveButton);
     settle();
 
+    EXPECT_EQ (rows(), 1);
+    EXPECT_EQ (manager().loadedPreset, "Mine");
+    EXPECT_FALSE (manager().presets->isLoaded());
+
+    free();
+    manager().presets->waitUntilLoaded();
+    EXPECT_TRUE (manager().presets->flush());
     EXPECT_EQ (presetsOnDisk(), (std::vector<juce::String> { "Keep", "Mine", "Other" }));
-    EXPECT_EQ (rows(), 3);
+    EXPECT_TRUE (pumpUntil ([this] { return rows() == 3; }));
     EXPECT_EQ (manager().loadedPreset, "Mine");
 
     buildWhileTheLoadIsHeld();
+    PresetStore::hooks.waiting = nullptr;
     open();
     click (*editor->fastPresetsToggle);
     settle();
     riff (0).setStepsCount (5);
     click (*bar().presetButtons[2]);
     settle();
+    EXPECT_FALSE (manager().presets->isLoaded());
 
+    free();
+    manager().presets->waitUntilLoaded();
+    EXPECT_TRUE (manager().presets->flush());
     EXPECT_EQ (presetsOnDisk(), (std::vector<juce::String> { "Keep", "Other" }));
     const auto onDisk = juce::parseXML (user.folder().getChildFile ("presets.xml"));
     ASSERT_NE (onDisk, nullptr);
     EXPECT_EQ (onDisk->getChildByAttribute ("name", "Keep")->getNumChildElements(), 0) << "saved over";
-    EXPECT_EQ (bar().presetButtons[2]->getButtonText(), "3");
+    EXPECT_TRUE (pumpUntil ([this] { return bar().presetButtons[2]->getButtonText() == "3"; }));
     EXPECT_EQ (riff (0).getStepsCount(), 5) << "the slot's preset was loaded";
     EXPECT_EQ (manager().loadedPreset, "");
 }

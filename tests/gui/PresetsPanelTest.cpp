@@ -381,8 +381,8 @@ TEST_F (PresetsFlow, DottedNamesAreWrittenWithTheirExtensionAndReadBack)
     EXPECT_TRUE (failures.empty());
 }
 
-// The presets file cannot be written (a full disk): the save says so, the panel stays open with
-// the preset listed and loaded, and the next save that can write stores it too.
+// The presets file cannot be written (a full disk): the save says so once the store's thread has
+// tried, the preset stays listed and loaded, and the next save that can write stores it too.
 TEST_F (PresetsFlow, AFailedSaveSaysSoAndALaterSaveStoresThePreset)
 {
     manager().savePreset ("Keep");
@@ -394,6 +394,7 @@ TEST_F (PresetsFlow, AFailedSaveSaysSoAndALaterSaveStoresThePreset)
         ScopedFileSizeLimit full (100);
         panel().nameEditor.setText ("Lost", juce::dontSendNotification);
         click (panel().saveButton);
+        manager().presets->flush();
         settle();
     }
 
@@ -401,12 +402,13 @@ TEST_F (PresetsFlow, AFailedSaveSaysSoAndALaterSaveStoresThePreset)
     EXPECT_EQ (failures[0].first, "Preset not saved");
     EXPECT_TRUE (failures[0].second.contains ("\"Lost\"")) << failures[0].second;
     EXPECT_TRUE (failures[0].second.contains (manager().presetsFile.getFullPathName()));
-    EXPECT_EQ (editor->getCurrentExtraPanel(), Editor::presets);
     EXPECT_EQ (rowNames(), (std::vector<juce::String> { "Keep", "Lost" }));
     EXPECT_EQ (manager().loadedPreset, "Lost");
 
+    openPanel();
     panel().nameEditor.setText ("Later", juce::dontSendNotification);
     click (panel().saveButton);
+    manager().presets->flush();
     settle();
     EXPECT_EQ (failures.size(), 1u);
     EXPECT_EQ (editor->getCurrentExtraPanel(), Editor::none);
@@ -449,6 +451,7 @@ TEST_F (PresetsFlow, AFailedDeleteOrSlotChangeSaysSoAndALaterSaveStoresIt)
         {
             ScopedFileSizeLimit full (100);
             c.act (*this);
+            manager().presets->flush();
             drainMessages();
         }
 
@@ -460,7 +463,8 @@ TEST_F (PresetsFlow, AFailedDeleteOrSlotChangeSaysSoAndALaterSaveStoresIt)
         EXPECT_EQ (manager().presets->slotOf ("B"), c.slotOfB);
         EXPECT_EQ (row (c.rows.size() - 1).slotCombo.getSelectedItemIndex(), c.slotOfB + 1);
 
-        EXPECT_TRUE (manager().savePreset ("C"));
+        manager().savePreset ("C");
+        EXPECT_TRUE (manager().savePresetsToStorage());
         const auto onDisk = juce::parseXML (manager().presetsFile);
         ASSERT_NE (onDisk, nullptr);
         EXPECT_EQ (onDisk->getNumChildElements(), (int) c.rows.size() + 1);
@@ -474,8 +478,9 @@ TEST_F (PresetsFlow, AFailedDeleteOrSlotChangeSaysSoAndALaterSaveStoresIt)
 TEST_F (PresetsFlow, ImportListsRefusedFilesAndCombosShowOnlyHeldSlots)
 {
     {
-        const juce::ScopedLock sl (manager().presets->lock);
-        manager().presets->xml->createNewChildElement ("Preset")->setAttribute ("name", ""); // as an old file may hold
+        auto nameless = std::make_shared<juce::XmlElement> ("Preset");
+        nameless->setAttribute ("name", ""); // as an old file may hold
+        manager().presets->apply (PresetStore::Operation::add ("", nameless));
     }
 
     const auto good = outside ("good.kzp"), nameless = outside ("nameless.kzp"), bad = outside ("bad.kzp");

@@ -73,16 +73,19 @@ struct FileFaults : ::testing::Test
         first.manager.sequencers[0]->setPitchForAllSteps (62);
         first.manager.savePreset ("Keep");
         first.manager.saveUserScale ("Mine");
+        ASSERT_TRUE (first.manager.presets->flush());
         zt::drainMessages();
         ASSERT_TRUE (presetsFile.existsAsFile());
         ASSERT_TRUE (scalesFile.existsAsFile());
     }
 
-    /** A new instance reading the folder: it starts, and its model holds once the presets file is read. */
+    /** A new instance reading the folder: it starts, and its model holds once the presets file is
+        read (and a new one written in place of one it could not read). */
     std::unique_ptr<Processor> start()
     {
         auto p = std::make_unique<Processor>();
         p->manager.presets->waitUntilLoaded();
+        p->manager.presets->flush();
         const auto bad = zt::modelViolations (*p);
         EXPECT_TRUE (bad.empty()) << bad.text();
         return p;

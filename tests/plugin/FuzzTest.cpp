@@ -395,8 +395,10 @@ struct Fuzz : ::testing::Test
         processor.reset();
         processor = std::make_unique<Processor>();
 
-        // The inputs meet the presets file's document, and the loader's moving aside is checked.
+        // The inputs meet the presets file's document, and the loader's moving aside (and the new
+        // file written in place) is checked.
         processor->manager.presets->waitUntilLoaded();
+        processor->manager.presets->flush();
         processor->setPlayHead (&host);
         processor->setRateAndBufferSizeDetails (48000.0, 512);
         processor->prepareToPlay (48000.0, 512);
@@ -638,7 +640,7 @@ TEST_F (Fuzz, PresetElementsWithMutatedXmlKeepEveryValueInRange)
 
     {
         const juce::ScopedLock sl (manager().presets->lock);
-        preset = std::make_unique<juce::XmlElement> (*manager().presets->xml->getChildElement (0));
+        preset = std::make_unique<juce::XmlElement> (*manager().presets->document.children.at (0));
     }
 
     const auto compact = withoutSteps (*preset);

@@ -89,7 +89,8 @@ TEST_F (NestedFiles, PresetsAndScalesFilesAreReadToTheLimitAndKeptAsideBeyondIt)
             EXPECT_EQ (file ("presets.xml.bad").loadFileAsString(), presetsBytes);
             EXPECT_EQ (file ("scales.xml.bad").loadFileAsString(), scalesBytes);
 
-            EXPECT_TRUE (manager().savePreset ("New"));
+            manager().savePreset ("New");
+            EXPECT_TRUE (manager().savePresetsToStorage());
             EXPECT_TRUE (manager().saveUserScale ("Mine"));
             EXPECT_EQ (file ("presets.xml.bad").loadFileAsString(), presetsBytes);
             EXPECT_EQ (file ("scales.xml.bad").loadFileAsString(), scalesBytes);
@@ -178,7 +179,8 @@ TEST_F (NestedFiles, WhatThePlugInWritesNestsFarBelowTheLimit)
     for (int r = 0; r < 4; ++r)
         riff (r).setPitchForAllSteps (60 + r);
     manager().midiManager.mapping.setCCForCommandId (41, 20);
-    ASSERT_TRUE (manager().savePreset ("Full"));
+    manager().savePreset ("Full");
+    ASSERT_TRUE (manager().savePresetsToStorage());
     ASSERT_TRUE (manager().saveUserScale ("Mine"));
     const auto exported = user.root.getChildFile ("Full.kzp");
     ASSERT_TRUE (PresetFile::exportPreset (manager(), "Full", exported));

@@ -112,14 +112,16 @@ TEST_F (PresetFiles, ClashesAreRenamedByTheirTrailingNumber)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.imported);
-        PresetStore store (user.root.getChildFile ("clash.xml"));
-        const juce::ScopedLock sl (store.lock);
+        PresetsDocument document;
 
         for (auto* n : c.existing)
-            store.xml->createNewChildElement ("Preset")->setAttribute ("name", n);
+        {
+            auto preset = std::make_shared<juce::XmlElement> ("Preset");
+            preset->setAttribute ("name", n);
+            document.children.push_back (preset);
+        }
 
-        EXPECT_EQ (PresetFile::freeName (store, c.imported), c.expected);
-        user.root.getChildFile ("clash.xml").deleteFile();
+        EXPECT_EQ (document.freeName (c.imported), c.expected);
     }
 }
 

@@ -421,19 +421,26 @@ TEST_F (Presets, FailedWriteKeepsThePreviousFile)
     const auto before = file().loadFileAsString();
     const auto filesBefore = zt::fileNamesIn (user.folder());
 
+    rec->take();
+    rec->recordStores = true;
+
     {
         zt::ScopedFileSizeLimit full (100);
-        EXPECT_FALSE (manager().savePreset ("Lead"));
-        EXPECT_FALSE (manager().saveFastPreset (0)); // a new preset in the slot
-        EXPECT_FALSE (manager().saveFastPreset (0)); // over the slot's preset
+        manager().savePreset ("Lead");
+        manager().saveFastPreset (0); // a new preset in the slot
+        manager().saveFastPreset (0); // over the slot's preset
         EXPECT_FALSE (manager().savePresetsToStorage());
     }
 
     EXPECT_EQ (file().loadFileAsString(), before);
-    EXPECT_EQ (zt::fileNamesIn (user.folder()), filesBefore) << "no temporary file is left behind";
+    EXPECT_EQ (zt::fileNamesIn (user.folder()).joinIntoString (" "), filesBefore.joinIntoString (" ")) << "no temporary file is left behind";
+
+    // Each change is told as lost once, though every write after it failed too.
+    EXPECT_EQ (zt::only (rec->take(), "stored:"), (E { "stored:save Lead lost", "stored:fastSave Preset 1 lost", "stored:fastOverwrite Preset 1 lost" }));
 
     // The document kept the presets and the next write stores them.
-    EXPECT_TRUE (manager().savePreset ("Pad"));
+    manager().savePreset ("Pad");
+    EXPECT_TRUE (manager().savePresetsToStorage());
     EXPECT_EQ (namesOnDisk(), (Names { "Bass", "Lead", "Pad", "Preset 1" }));
 }
 
@@ -456,6 +463,7 @@ TEST_F (Presets, InstancesInOneProcessShareThePresets)
     rec.reset();
     processor.reset();
     other.savePreset ("Four");
+    ASSERT_TRUE (other.savePresetsToStorage());
     EXPECT_EQ (namesOnDisk(), (Names { "Four", "One", "Three", "Two" }));
 
     build();

@@ -126,6 +126,7 @@ TEST_F (PluginProcessor, KeepsItsFilesInTheConfiguredUserFolder)
 {
     // XDG_CONFIG_HOME names the folder, as on any Linux desktop.
     EXPECT_EQ (processor.manager.storageFolder, userFolder.folder());
+    EXPECT_TRUE (processor.manager.presets->flush());
     EXPECT_TRUE (userFolder.folder().getChildFile ("presets.xml").existsAsFile());
 }
 

@@ -1,14 +1,19 @@
 #include "FileWriteFaults.h"
 #include "PluginFixture.h"
+#include "PresetsDocument.h"
+#include "SharedFile.h"
 #include "Storage.h"
 #include "UserScales.h"
 #include <gtest/gtest.h>
+#include <map>
+#include <thread>
 
 using namespace zarvel;
 
 // The presets and scales files as programs share them: another program (a host beside the
 // Standalone, a second host) changes them between this instance's changes, or at the same time.
-// Nothing either one stores is lost and no user-scale id is given twice.
+// Nothing either one stores is lost, no user-scale id is given twice, and the message thread never
+// waits for the presets file.
 namespace
 {
 using Names = std::vector<juce::String>;
@@ -31,6 +36,13 @@ void changeElsewhere (const juce::File& file, const std::function<void (juce::Xm
     ASSERT_NE (xml, nullptr);
     change (*xml);
     ASSERT_TRUE (Storage::writeXml (*xml, file));
+}
+
+juce::XmlElement* addPresetTo (juce::XmlElement& presets, const juce::String& name)
+{
+    auto* preset = presets.createNewChildElement ("Preset");
+    preset->setAttribute ("name", name);
+    return preset;
 }
 
 std::string scaleIdsIn (const juce::File& file)
@@ -59,8 +71,211 @@ struct SharedFiles : zt::PluginFixture
     SharedFiles()
         : PluginFixture ("presets.xml", true)
     {}
+
+    Names names()
+    {
+        Names result;
+        for (int i = 0; i < manager().getNumPresets(); ++i)
+            result.push_back (manager().getPresetName (i));
+        return result;
+    }
+
+    juce::String slotOnDisk (int slot) const { return juce::parseXML (file())->getStringAttribute ("f-" + juce::String (slot)); }
+
+    /** Delivers messages until the list shows these presets (at most some seconds). */
+    bool listShows (const Names& expected)
+    {
+        for (int i = 0; i < 1000 && names() != expected; ++i)
+        {
+            zt::drainMessages();
+            juce::Thread::sleep (5);
+        }
+
+        return names() == expected;
+    }
 };
 } // namespace
+
+// A program opened before this one changed the file since; this instance's saves, slot changes and
+// deletions go onto what is in the file, and its list takes in what the other program saved.
+TEST_F (SharedFiles, AnotherProgramsPresetsAndSlotsAreKept)
+{
+    build();
+    manager().savePreset ("Mine");
+    manager().savePreset ("Gone");
+    ASSERT_TRUE (manager().savePresetsToStorage());
+
+    changeElsewhere (file(), [] (juce::XmlElement& xml) {
+        addPresetTo (xml, "Verse0");
+        xml.setAttribute ("f-5", "Verse0");
+        xml.removeChildElement (xml.getChildByAttribute ("name", "Gone"), true);
+    });
+
+    manager().savePreset ("Chorus");
+    manager().setAssignedFastPresetForPreset (0, 2); // Chorus
+    manager().removePreset ("Mine");
+
+    EXPECT_EQ (presetNamesIn (file()), (Names { "Chorus", "Verse0" }));
+    EXPECT_EQ (slotOnDisk (5), "Verse0");
+    EXPECT_EQ (slotOnDisk (2), "Chorus");
+    EXPECT_TRUE (listShows ({ "Chorus", "Verse0" }));
+
+    // Without a change of its own: the look when the presets panel or the bar opens.
+    changeElsewhere (file(), [] (juce::XmlElement& xml) { addPresetTo (xml, "Bridge"); });
+    manager().checkPresetsFile();
+    EXPECT_TRUE (listShows ({ "Chorus", "Verse0", "Bridge" }));
+    EXPECT_EQ (manager().presets->fastPresetNames[5], "Verse0");
+}
+
+// Another program holds the file: every change shows at once and none waits for the file, which
+// takes them once it is free; the instance's destruction waits for that.
+TEST_F (SharedFiles, ChangesNeverWaitForTheFileAndDestructionWaitsForThem)
+{
+    build();
+    manager().savePreset ("First");
+    const auto path = file();
+    const auto before = path.loadFileAsString();
+
+    auto held = std::make_unique<FileLock> (path, 1000);
+    ASSERT_TRUE (held->isLocked());
+
+    manager().savePreset ("Second");
+    manager().setAssignedFastPresetForPreset (1, 3); // Second
+    manager().removePreset ("First");
+    manager().savePreset ("Third");
+    EXPECT_EQ (names(), (Names { "Second", "Third" }));
+    EXPECT_EQ (manager().presets->fastPresetNames[3], "Second");
+    EXPECT_EQ (manager().loadedPreset, "Third");
+
+    juce::Thread::sleep (100);
+    EXPECT_EQ (path.loadFileAsString(), before);
+
+    std::thread otherLetsGo ([&held] {
+        juce::Thread::sleep (200);
+        held.reset();
+    });
+
+    release();
+    otherLetsGo.join();
+    EXPECT_EQ (presetNamesIn (path), (Names { "Second", "Third" }));
+    EXPECT_EQ (juce::parseXML (path)->getStringAttribute ("f-3"), "Second");
+}
+
+// Two stores of one file in one process, changed from two threads at once, as two programs would:
+// the lock keeps them apart (JUCE's InterProcessLock would not: its locks are the whole process's).
+TEST_F (SharedFiles, TwoStoresOfOneFileInOneProcessKeepEverything)
+{
+    const auto path = user.folder().getChildFile ("presets.xml");
+    const auto run = [] (PresetStore& store, const juce::String& tag, int firstSlot) {
+        for (int i = 0; i < 40; ++i)
+        {
+            const auto name = tag + juce::String (i);
+            auto preset = std::make_shared<juce::XmlElement> ("Preset");
+            preset->setAttribute ("name", name);
+            store.apply (PresetStore::Operation::save (name, preset));
+
+            if (i % 5 == 0)
+                store.apply (PresetStore::Operation::assign (name, firstSlot + i / 5));
+
+            if (i % 5 == 4)
+                store.apply (PresetStore::Operation::remove (tag + juce::String (i - 1)));
+
+            std::this_thread::yield();
+        }
+    };
+
+    {
+        PresetStore a (path), b (path);
+        std::thread first ([&] { run (a, "A", 0); });
+        std::thread second ([&] { run (b, "B", 8); });
+        first.join();
+        second.join();
+        EXPECT_TRUE (a.flush());
+        EXPECT_TRUE (b.flush());
+    }
+
+    Names expected;
+    for (auto* tag : { "A", "B" })
+        for (int i = 0; i < 40; ++i)
+            if (i % 5 != 3)
+                expected.push_back (tag + juce::String (i));
+
+    auto onDisk = presetNamesIn (path);
+    std::sort (onDisk.begin(), onDisk.end());
+    std::sort (expected.begin(), expected.end());
+    EXPECT_EQ (onDisk, expected);
+
+    const auto xml = juce::parseXML (path);
+    for (int i = 0; i < 40; i += 5)
+    {
+        EXPECT_EQ (xml->getStringAttribute ("f-" + juce::String (i / 5)), "A" + juce::String (i));
+        EXPECT_EQ (xml->getStringAttribute ("f-" + juce::String (8 + i / 5)), "B" + juce::String (i));
+    }
+}
+
+// Two real programs on one user folder, each saving, assigning, deleting and adding scales while
+// the other does: afterwards the files hold everything both stored, and no scale id went to both.
+TEST_F (SharedFiles, TwoProgramsLoseNothingAndShareNoScaleId)
+{
+    constexpr int rounds = 32;
+    juce::ChildProcess a, b;
+    ASSERT_TRUE (a.start (juce::StringArray { ZARVEL_SHARED_FILES_HELPER, "A", juce::String (rounds), "0" }, juce::ChildProcess::wantStdOut));
+    ASSERT_TRUE (b.start (juce::StringArray { ZARVEL_SHARED_FILES_HELPER, "B", juce::String (rounds), "8" }, juce::ChildProcess::wantStdOut));
+
+    juce::StringArray outputs;
+    for (auto* p : { &a, &b })
+    {
+        const auto text = p->readAllProcessOutput();
+        ASSERT_TRUE (p->waitForProcessToFinish (120000));
+        EXPECT_EQ (p->getExitCode(), 0u);
+        outputs.add (text);
+    }
+
+    std::map<juce::String, int> idOf;
+    std::set<int> ids;
+
+    for (auto& out : outputs)
+    {
+        EXPECT_TRUE (out.contains ("lost 0\n") && out.contains ("written 1\n")) << out;
+
+        for (auto& line : juce::StringArray::fromLines (out))
+        {
+            const auto words = juce::StringArray::fromTokens (line, " ", {});
+
+            if (words[0] != "scale")
+                continue;
+
+            EXPECT_EQ (words[3], "1") << line;
+            EXPECT_TRUE (ids.insert (words[2].getIntValue()).second) << "given twice: " << line;
+            idOf[words[1]] = words[2].getIntValue();
+        }
+    }
+
+    Names expected;
+    for (auto* tag : { "A", "B" })
+        for (int i = 0; i < rounds; ++i)
+            if (i % 4 != 2)
+                expected.push_back (tag + juce::String ("-") + juce::String (i));
+
+    auto onDisk = presetNamesIn (file());
+    std::sort (onDisk.begin(), onDisk.end());
+    std::sort (expected.begin(), expected.end());
+    EXPECT_EQ (onDisk, expected);
+
+    const auto presets = juce::parseXML (file());
+    for (int i = 0; i < rounds; i += 4)
+    {
+        EXPECT_EQ (presets->getStringAttribute ("f-" + juce::String (i / 4)), "A-" + juce::String (i));
+        EXPECT_EQ (presets->getStringAttribute ("f-" + juce::String (8 + i / 4)), "B-" + juce::String (i));
+    }
+
+    const auto scales = juce::parseXML (file ("scales.xml"));
+    ASSERT_NE (scales, nullptr);
+    EXPECT_EQ (scales->getNumChildElements(), rounds); // half of the rounds of each program
+
+    for (auto* scale : scales->getChildIterator())
+        EXPECT_EQ (scale->getIntAttribute ("id"), idOf[scale->getStringAttribute ("name")]) << scale->getStringAttribute ("name");
+}
 
 // A link to a copy elsewhere (a folder a sync service keeps) stays a link: the copy is written.
 TEST_F (SharedFiles, LinksAreWrittenThrough)
@@ -155,4 +370,42 @@ TEST_F (SharedFiles, AScaleNotWrittenStaysWhileAnotherInstanceOpens)
     EXPECT_EQ (riff (1).getScale().getTypeId(), 59);
     second.reset();
     zt::drainMessages();
+}
+
+// The presets file is written without a whole copy of the library, by a writer of its own: it
+// writes what JUCE's writer writes, byte for byte, whatever the document holds.
+TEST (PresetsDocument, WritesWhatJucesWriterWrites)
+{
+    juce::XmlElement preset ("Preset");
+    preset.setAttribute ("name", juce::CharPointer_UTF8 ("B\xc3\xa4ss & \"Lead\" <1> 'x' \\ \t\r\n\x01"));
+    for (int i = 0; i < 12; ++i)
+        preset.setAttribute ("attribute-" + juce::String (i), juce::String::repeatedString ("v", i * 3));
+    preset.createNewChildElement ("Steps")->createNewChildElement ("Step")->setAttribute ("pitch", 60);
+
+    const char* documents[] = {
+        R"(<KestravaZarvel_Presets f-0="" f-1="A"/>)",
+        R"(<Other><Preset name="A"/>text &amp; more<Preset name="B"><Inner>line one
+line two<X/></Inner></Preset>
+  tail </Other>)",
+        R"(<KestravaZarvel_Presets><Preset name="A"><Sequencer0><Range start="0" end="15"/><Steps/></Sequencer0></Preset><Preset/></KestravaZarvel_Presets>)",
+    };
+
+    std::vector<std::unique_ptr<juce::XmlElement>> cases;
+    for (auto* text : documents)
+        cases.push_back (juce::parseXML (text));
+
+    cases.push_back (std::make_unique<juce::XmlElement> ("KestravaZarvel_Presets"));
+    cases.back()->setAttribute ("f-0", juce::CharPointer_UTF8 ("\xe2\x82\xac"));
+    cases.back()->addChildElement (new juce::XmlElement (preset));
+    cases.back()->addChildElement (juce::XmlElement::createTextElement ("a\r\nb"));
+    cases.back()->addChildElement (new juce::XmlElement (preset));
+
+    for (auto& xml : cases)
+    {
+        ASSERT_NE (xml, nullptr);
+        juce::MemoryOutputStream expected, written;
+        xml->writeTo (expected);
+        PresetsDocument (std::make_unique<juce::XmlElement> (*xml)).writeTo (written);
+        EXPECT_EQ (written.toString(), expected.toString());
+    }
 }

@@ -132,7 +132,8 @@ TEST_F (SpecialFiles, FifosAndLinksToDevicesAreKeptAsideUnread)
         for (auto* name : userFiles)
             EXPECT_EQ (kindOf (aside (name)), fifo ? 'p' : 'l') << name;
 
-        EXPECT_TRUE (manager().savePreset ("New"));
+        manager().savePreset ("New");
+        EXPECT_TRUE (manager().savePresetsToStorage());
         EXPECT_TRUE (manager().saveUserScale ("Mine"));
 
         for (auto* name : userFiles)

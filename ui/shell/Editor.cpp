@@ -102,6 +102,7 @@ Editor::Editor (Processor& p)
 
     manager.addListener (this);
     animator.addChangeListener (this);
+    manager.checkPresetsFile();
 }
 
 Editor::~Editor()
@@ -277,6 +278,7 @@ void Editor::buttonClicked (juce::Button* b)
     else if (b == header.presetsButton.get() && currentExtraPanel != presets)
     {
         hideCurrentExtraPanel();
+        manager.checkPresetsFile(); // presets another program saved show when it is read
         presetsPanel->presetsList.updateContent();
         presetsPanel->presetsList.deselectAllRows();
         presetsPanel->nameEditor.setText (manager.loadedPreset, juce::dontSendNotification); // written on this thread only
@@ -351,6 +353,9 @@ void Editor::toggleFastPresetsBar()
 
     const bool shown = fastPresetsToggle->getToggleState();
     slide (*fastPresetsPanel, shown ? layout.fastPresets : layout.fastPresetsHidden(), true);
+
+    if (shown)
+        manager.checkPresetsFile();
 
     // The overlay's learn boxes follow what the bottom band shows: the bar's sixteen slots, or the
     // bottom bar's shift, transpose and octave controls.

@@ -117,21 +117,14 @@ void FastPresetsPanel::mouseDown (const juce::MouseEvent& e)
     if (presetButtons[(size_t) slot]->isEmptySlot())
     {
         // Pressed before the presets file was read: the slot may turn out to hold a preset, which
-        // a new one must not replace.
+        // a new one must not replace, nor the release load unseen.
         if (! manager.presets->isLoaded())
         {
-            manager.presets->waitUntilLoaded();
-            updateTexts();
-
-            // Nor does the release load what the user did not see.
-            if (! presetButtons[(size_t) slot]->isEmptySlot())
-            {
-                releaseLoadsNothing = true;
-                return;
-            }
+            releaseLoadsNothing = true;
+            return;
         }
 
-        save (slot);
+        manager.saveFastPreset ((u8) slot);
         return;
     }
 
@@ -147,23 +140,24 @@ void FastPresetsPanel::timerCallback()
     if (pressedSlot < 0)
         return;
 
-    auto& button = *presetButtons[(size_t) pressedSlot];
-
-    // The flash says it is saved: not when the file could not be written.
-    if (save (pressedSlot))
-        button.flash();
-
-    button.cancelPress();
+    // The flash comes when the file holds it (presetChangeStored).
+    manager.saveFastPreset ((u8) pressedSlot);
+    presetButtons[(size_t) pressedSlot]->cancelPress();
     releaseLoadsNothing = true;
 }
 
-bool FastPresetsPanel::save (int slot)
+void FastPresetsPanel::presetChangeStored (const PresetChange& change, bool written)
 {
-    if (manager.saveFastPreset ((u8) slot))
-        return true;
+    using Kind = PresetChange::Kind;
 
-    reportFailure ("Preset not saved", PresetsPanel::notWrittenMessage (manager, fastPresetName (slot)));
-    return false;
+    if (change.kind != Kind::fastSave && change.kind != Kind::fastOverwrite)
+        return;
+
+    // The flash says it is saved: only when the file took it.
+    if (! written)
+        reportFailure ("Preset not saved", PresetsPanel::notWrittenMessage (manager, change.name));
+    else if (change.kind == Kind::fastOverwrite && change.slot >= 0 && change.slot < numSlots)
+        presetButtons[(size_t) change.slot]->flash();
 }
 
 void FastPresetsPanel::mouseUp (const juce::MouseEvent& e)

@@ -14,8 +14,9 @@ namespace zarvel
     The fast-preset bar: sixteen slots over the bottom bar, slid in and out by the editor's
     "Presets" toggle. A press on an empty slot ("+") saves the current state as a new preset in
     that slot; a release on an assigned slot loads its preset; holding one for a second saves over
-    its preset and flashes it. The loaded fast preset's slot is lit. While the presets file is
-    still being read every slot shows "+". Message thread only.
+    its preset and flashes it once the presets file holds it. The loaded fast preset's slot is
+    lit. While the presets file is still being read every slot shows "+" and a press saves
+    nothing: the slot may turn out to hold a preset. Message thread only.
 */
 class FastPresetsPanel : public juce::Component,
                          private Manager::Listener,
@@ -44,21 +45,21 @@ public:
 
     std::array<std::shared_ptr<PresetButton>, numSlots> presetButtons;
 
-    /** Tells the user a save could not be written; an alert window unless replaced. */
+    /** Tells the user a save could not be written (when the store's thread has tried); an alert
+        window unless replaced. */
     std::function<void (const juce::String& title, const juce::String& message)> reportFailure;
 
 private:
     void assignedFastPresetChanged (int preset, int slot) override;
     void loadedFastPresetChanged (int slot) override;
     void presetsLoaded() override { updateTexts(); }
+    void presetChangeStored (const PresetChange&, bool written) override;
     void transportChanged() override { wakeLitSlot(); }
     void timerCallback() override;
 
     void wakeLitSlot();
 
     juce::String fastPresetName (int slot) const;
-    /** Saves the slot's preset; tells the user and returns false when it was not written. */
-    bool save (int slot);
     void updateTexts();
 
     /** The slot of a mouse event on a slot button; -1 for the bar's own background. */

@@ -66,6 +66,13 @@ PresetsPanel::PresetsPanel (Manager& m)
     saveMidiButton.onClick = [this] { saveMidiFile(); };
     addAndMakeVisible (saveMidiButton);
 
+    // A large library takes seconds to read: an empty list would say there are no presets.
+    loadingLabel.setColour (juce::Label::textColourId, Colours::whiteText);
+    loadingLabel.setJustificationType (juce::Justification::centred);
+    loadingLabel.setInterceptsMouseClicks (false, false);
+    addChildComponent (loadingLabel);
+    loadingLabel.setVisible (! manager.presets->isLoaded());
+
     manager.addListener (this);
 }
 
@@ -150,6 +157,10 @@ void PresetsPanel::resized()
     presetsList.setBounds (x0, y + k, cw, Percent::size (ch - 2 * k));
     presetsList.setRowHeight (juce::jmax (1, truncated (h, 5.0f)));
     presetsList.updateContent();
+
+    const int rowHeight = presetsList.getRowHeight();
+    loadingLabel.setBounds (presetsList.getBounds().withHeight (juce::jmin (presetsList.getHeight(), rowHeight)));
+    loadingLabel.setFont (Fonts::extrabold (Percent::of ((float) rowHeight, 42.5f), 0.1f));
 }
 
 //==============================================================================
@@ -218,16 +229,13 @@ void PresetsPanel::deleteKeyPressed (int row)
     const int selectedRow = presetsList.getSelectedRow();
     const auto selectedName = manager.getPresetName (selectedRow);
 
-    const bool written = manager.removePreset (name);
+    manager.removePreset (name);
     updateRows (selectedRow, selectedName);
 
     // Saved again, a deleted name left in the field would bring the preset back, whether it was
     // highlighted or typed over another highlighted preset.
     if (nameEditor.getText() == name)
         nameEditor.clear();
-
-    if (! written)
-        reportFailure ("Preset not deleted", notWrittenMessage (manager, name, "deleted"));
 }
 
 void PresetsPanel::updateRows (int selectedRow, const juce::String& selectedName)
@@ -277,26 +285,45 @@ void PresetsPanel::loadedPresetChanged (juce::String)
 
 void PresetsPanel::presetsLoaded()
 {
+    loadingLabel.setVisible (false);
     presetsList.updateContent();
     presetsList.repaint();
+}
+
+void PresetsPanel::presetChangeStored (const PresetChange& change, bool written)
+{
+    if (written)
+        return;
+
+    using Kind = PresetChange::Kind;
+
+    switch (change.kind)
+    {
+        case Kind::save: reportFailure ("Preset not saved", notWrittenMessage (manager, change.name)); break;
+        case Kind::remove: reportFailure ("Preset not deleted", notWrittenMessage (manager, change.name, "deleted")); break;
+        case Kind::import: reportFailure ("Presets not saved", notWrittenMessage (manager, change.name)); break;
+
+        case Kind::slot:
+            reportFailure ("Fast preset not saved",
+                           notWrittenMessage (manager, change.name, change.slot < 0 ? juce::String ("in no slot") : "in slot " + juce::String (change.slot + 1)));
+            break;
+
+        // The fast-preset bar tells its own.
+        case Kind::none:
+        case Kind::fastSave:
+        case Kind::fastOverwrite: break;
+    }
 }
 
 void PresetsPanel::comboBoxChanged (juce::ComboBox* combo)
 {
     const int row = combo->getName().getIntValue();
-    const int slot = combo->getSelectedItemIndex() - 1;
-    const bool written = manager.setAssignedFastPresetForPreset (row, slot);
+    manager.setAssignedFastPresetForPreset (row, combo->getSelectedItemIndex() - 1);
 
     // The manager may refuse (a preset without a name has no slot): show what it holds.
     const auto name = manager.getPresetName (row);
-
-    {
-        const juce::ScopedLock sl (manager.presets->lock);
-        combo->setSelectedItemIndex (manager.presets->slotOf (name) + 1, juce::dontSendNotification);
-    }
-
-    if (! written)
-        reportFailure ("Fast preset not saved", notWrittenMessage (manager, name, slot < 0 ? juce::String ("in no slot") : "in slot " + juce::String (slot + 1)));
+    const juce::ScopedLock sl (manager.presets->lock);
+    combo->setSelectedItemIndex (manager.presets->slotOf (name) + 1, juce::dontSendNotification);
 }
 
 //==============================================================================
@@ -307,15 +334,8 @@ void PresetsPanel::save()
     if (name.isEmpty())
         return;
 
-    const bool written = manager.savePreset (name);
+    manager.savePreset (name);
     presetsList.updateContent();
-
-    if (! written)
-    {
-        reportFailure ("Preset not saved", PresetsPanel::notWrittenMessage (manager, name));
-        return;
-    }
-
     closeButton.triggerClick();
 }
 
@@ -377,30 +397,18 @@ void PresetsPanel::importChosen (const juce::Array<juce::File>& results)
     const int selectedRow = presetsList.getSelectedRow();
     const auto selectedName = manager.getPresetName (selectedRow);
     juce::Array<juce::File> refused;
-    bool stored = true;
-    const auto names = PresetFile::importFiles (manager, results, &refused, &stored);
+    PresetFile::importFiles (manager, results, &refused);
     updateRows (selectedRow, selectedName);
 
-    juce::StringArray lines;
-
-    if (! refused.isEmpty())
-    {
-        lines.add ("These files are not preset files this version can read:");
-
-        for (auto& f : refused)
-            lines.add (f.getFullPathName());
-    }
-
-    if (! stored)
-        lines.add ((lines.isEmpty() ? "" : "\n") + notWrittenMessage (manager, names.joinIntoString ("\", \"")));
-
-    if (lines.isEmpty())
+    if (refused.isEmpty())
         return;
 
-    const auto title = refused.isEmpty()   ? "Presets not saved"
-        : refused.size() == results.size() ? "Presets not imported"
-                                           : "Some presets not imported";
-    reportFailure (title, lines.joinIntoString ("\n"));
+    juce::StringArray lines ("These files are not preset files this version can read:");
+
+    for (auto& f : refused)
+        lines.add (f.getFullPathName());
+
+    reportFailure (refused.size() == results.size() ? "Presets not imported" : "Some presets not imported", lines.joinIntoString ("\n"));
 }
 
 void PresetsPanel::saveMidiFile()

@@ -18,7 +18,8 @@ namespace zarvel
 
     The dialogs are asynchronous file choosers; what happens with their result is in functions of
     its own (exportChosen, importChosen, midiFileChosen), which the tests call without a dialog.
-    The list is empty until the presets file has been read. Message thread only.
+    Until the presets file has been read the list is empty and says so. A change that the presets
+    file could not take is told when the store's thread has tried. Message thread only.
 */
 class PresetsPanel : public juce::Component,
                      private juce::ListBoxModel,
@@ -52,7 +53,8 @@ public:
     /** Where the next dialog starts. */
     juce::File getLastFolder() const { return lastFolder; }
 
-    /** Tells the user an operation failed; an alert window unless replaced. */
+    /** Tells the user an operation failed (a change the presets file could not take, too, when
+        the store's thread has tried); an alert window unless replaced. */
     std::function<void (const juce::String& title, const juce::String& message)> reportFailure;
 
     /** What the user is told when a change to a preset ("kept", "deleted", "in slot 3"..) could
@@ -86,6 +88,7 @@ private:
     void assignedFastPresetChanged (int, int) override;
     void loadedPresetChanged (juce::String) override;
     void presetsLoaded() override;
+    void presetChangeStored (const PresetChange&, bool written) override;
     void comboBoxChanged (juce::ComboBox*) override;
 
     void launch (const juce::String& title, const juce::File& start, const juce::String& pattern, int flags, std::function<void (const juce::FileChooser&)>);
@@ -121,6 +124,9 @@ public:
     juce::ListBox presetsList { "presets", this };
     FocusCaretTextEditor nameEditor;
     juce::TextButton saveButton { "Save" }, importButton { "Import presets.." }, saveMidiButton { "Save as MIDI file.." };
+
+    /** Over the list while the presets file is being read. */
+    juce::Label loadingLabel { {}, "Loading presets.." };
 
 private:
     TypingToField typingToField { nameEditor };

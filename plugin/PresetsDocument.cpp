@@ -1,0 +1,353 @@
+#include "PresetsDocument.h"
+#include "PresetFile.h"
+#include "Storage.h"
+#include <algorithm>
+
+namespace zarvel
+{
+namespace
+{
+    //==============================================================================
+    // JUCE's XML writer (juce_XmlElement.cpp, 7.0.5) byte for byte, for a root whose children are
+    // not its own: the characters it writes as they are, and how it indents and wraps.
+    bool isLegalXmlChar (juce::uint32 c) noexcept
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || (c < 128 && std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", (int) c) != nullptr && c != 0);
+    }
+
+    void writeEscaped (juce::OutputStream& out, const juce::String& text, bool changeNewLines)
+    {
+        for (auto t = text.getCharPointer();;)
+        {
+            const auto c = (juce::uint32) t.getAndAdvance();
+
+            if (c == 0)
+                break;
+
+            if (isLegalXmlChar (c))
+            {
+                out << (char) c;
+                continue;
+            }
+
+            switch (c)
+            {
+                case '&': out << "&amp;"; break;
+                case '"': out << "&quot;"; break;
+                case '>': out << "&gt;"; break;
+                case '<': out << "&lt;"; break;
+
+                case '\n':
+                case '\r':
+                    if (! changeNewLines)
+                    {
+                        out << (char) c;
+                        break;
+                    }
+                    [[fallthrough]];
+
+                default: out << "&#" << ((int) c) << ';'; break;
+            }
+        }
+    }
+
+    constexpr int lineWrapLength = 60;
+    constexpr const char* newLine = "\r\n";
+
+    void writeElement (juce::OutputStream&, const juce::XmlElement&, int indent);
+
+    /** The start tag's '<', name and attributes, wrapped as JUCE wraps them. */
+    void writeTagAndAttributes (juce::OutputStream& out, const juce::XmlElement& e, int indent)
+    {
+        out.writeByte ('<');
+        out << e.getTagName();
+
+        const auto attributeIndent = (size_t) (indent + e.getTagName().length() + 1);
+        int lineLength = 0;
+
+        for (int i = 0; i < e.getNumAttributes(); ++i)
+        {
+            if (lineLength > lineWrapLength)
+            {
+                out << newLine;
+                out.writeRepeatedByte (' ', attributeIndent);
+                lineLength = 0;
+            }
+
+            const auto start = out.getPosition();
+            out.writeByte (' ');
+            out << e.getAttributeName (i);
+            out.write ("=\"", 2);
+            writeEscaped (out, e.getAttributeValue (i), true);
+            out.writeByte ('"');
+            lineLength += (int) (out.getPosition() - start);
+        }
+    }
+
+    /** An element whose children come from next() (null at the end). */
+    template <typename Next>
+    void writeElementWith (juce::OutputStream& out, const juce::XmlElement& e, int indent, Next&& next)
+    {
+        out.writeRepeatedByte (' ', (size_t) indent);
+
+        if (e.isTextElement())
+        {
+            writeEscaped (out, e.getText(), false);
+            return;
+        }
+
+        writeTagAndAttributes (out, e, indent);
+        auto* child = next();
+
+        if (child == nullptr)
+        {
+            out.write ("/>", 2);
+            return;
+        }
+
+        out.writeByte ('>');
+        bool lastWasText = false;
+
+        for (; child != nullptr; child = next())
+        {
+            if (child->isTextElement())
+            {
+                writeEscaped (out, child->getText(), false);
+                lastWasText = true;
+                continue;
+            }
+
+            if (! lastWasText)
+                out << newLine;
+
+            writeElement (out, *child, lastWasText ? 0 : indent + 2);
+            lastWasText = false;
+        }
+
+        if (! lastWasText)
+        {
+            out << newLine;
+            out.writeRepeatedByte (' ', (size_t) indent);
+        }
+
+        out.write ("</", 2);
+        out << e.getTagName();
+        out.writeByte ('>');
+    }
+
+    void writeElement (juce::OutputStream& out, const juce::XmlElement& e, int indent)
+    {
+        const juce::XmlElement* child = e.getFirstChildElement();
+        writeElementWith (out, e, indent, [&child] {
+            auto* c = child;
+            child = c != nullptr ? c->getNextElement() : nullptr;
+            return c;
+        });
+    }
+
+    bool isNamed (const juce::XmlElement& e, const juce::String& name)
+    {
+        return e.hasAttribute ("name") && e.getStringAttribute ("name") == name;
+    }
+
+    bool haveSameShape (const juce::XmlElement& a, const juce::XmlElement& b)
+    {
+        if (a.getTagName() != b.getTagName() || a.getNumAttributes() != b.getNumAttributes())
+            return false;
+
+        for (int i = 0; i < a.getNumAttributes(); ++i)
+            if (a.getAttributeName (i) != b.getAttributeName (i))
+                return false;
+
+        return true;
+    }
+} // namespace
+
+//==============================================================================
+PresetsDocument::PresetsDocument()
+{
+    for (int s = 0; s < numSlots; ++s)
+        root.setAttribute (slotAttribute (s), juce::String());
+}
+
+PresetsDocument::PresetsDocument (std::unique_ptr<juce::XmlElement> parsed)
+    : root (parsed->getTagName())
+{
+    for (int i = 0; i < parsed->getNumAttributes(); ++i)
+        root.setAttribute (parsed->getAttributeName (i), parsed->getAttributeValue (i));
+
+    // Taken from the front one at a time: each step is constant, however many presets there are.
+    while (auto* child = parsed->getFirstChildElement())
+    {
+        parsed->removeChildElement (child, false);
+        children.emplace_back (child);
+    }
+}
+
+juce::String PresetsDocument::getName (int index) const
+{
+    return index >= 0 && index < size() ? children[(size_t) index]->getStringAttribute ("name") : juce::String();
+}
+
+const juce::XmlElement* PresetsDocument::find (const juce::String& name) const
+{
+    const int index = indexOf (name);
+    return index >= 0 ? children[(size_t) index].get() : nullptr;
+}
+
+int PresetsDocument::indexOf (const juce::String& name) const
+{
+    for (size_t i = 0; i < children.size(); ++i)
+        if (isNamed (*children[i], name))
+            return (int) i;
+
+    return -1;
+}
+
+juce::String PresetsDocument::getSlot (int slot) const
+{
+    return root.getStringAttribute (slotAttribute (slot));
+}
+
+int PresetsDocument::slotOf (const juce::String& name) const
+{
+    if (name.isEmpty())
+        return -1;
+
+    for (int s = 0; s < numSlots; ++s)
+        if (getSlot (s) == name)
+            return s;
+
+    return -1;
+}
+
+void PresetsDocument::setSlot (int slot, const juce::String& name)
+{
+    if (slot >= 0 && slot < numSlots)
+        root.setAttribute (slotAttribute (slot), name);
+}
+
+void PresetsDocument::sort()
+{
+    std::stable_sort (children.begin(), children.end(), [] (const Element& a, const Element& b) {
+        return a->getStringAttribute ("name").compare (b->getStringAttribute ("name")) < 0;
+    });
+}
+
+juce::String PresetsDocument::freeName (juce::String name) const
+{
+    // Every step gives a name not seen before (the number only grows), so this ends after at most
+    // one step per preset; the bound only guards that reasoning.
+    for (int i = 0; i < size() + 2 && indexOf (name) >= 0; ++i)
+        name = PresetFile::nextName (name);
+
+    return name;
+}
+
+void PresetsDocument::apply (const Operation& op)
+{
+    switch (op.kind)
+    {
+        case Operation::Kind::save:
+        {
+            const int index = indexOf (op.name);
+
+            if (index < 0)
+            {
+                children.push_back (op.preset);
+            }
+            else if (haveSameShape (*children[(size_t) index], *op.preset))
+            {
+                children[(size_t) index] = op.preset;
+            }
+            else
+            {
+                // An imported or hand-made preset keeps its tag and its other attributes.
+                const auto& old = *children[(size_t) index];
+                auto merged = std::make_shared<juce::XmlElement> (old.getTagName());
+
+                for (int i = 0; i < old.getNumAttributes(); ++i)
+                    merged->setAttribute (old.getAttributeName (i), old.getAttributeValue (i));
+
+                for (int i = 0; i < op.preset->getNumAttributes(); ++i)
+                    merged->setAttribute (op.preset->getAttributeName (i), op.preset->getAttributeValue (i));
+
+                for (auto* c : op.preset->getChildIterator())
+                    merged->addChildElement (new juce::XmlElement (*c));
+
+                children[(size_t) index] = std::move (merged);
+            }
+
+            sort();
+            break;
+        }
+
+        case Operation::Kind::remove:
+        {
+            setSlot (slotOf (op.name), {});
+            const int index = indexOf (op.name);
+
+            if (index >= 0)
+                children.erase (children.begin() + index);
+
+            break;
+        }
+
+        case Operation::Kind::assign:
+            setSlot (slotOf (op.name), {});
+            setSlot (op.slot, op.name);
+            break;
+
+        case Operation::Kind::add:
+        {
+            const auto given = op.preset->getStringAttribute ("name");
+            const auto name = freeName (given);
+
+            if (name == given)
+            {
+                children.push_back (op.preset);
+            }
+            else
+            {
+                auto renamed = std::make_shared<juce::XmlElement> (*op.preset);
+                renamed->setAttribute ("name", name);
+                children.push_back (std::move (renamed));
+            }
+
+            sort();
+            break;
+        }
+
+        case Operation::Kind::touch:
+            break;
+    }
+}
+
+void PresetsDocument::writeTo (juce::OutputStream& out) const
+{
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" << newLine << newLine;
+
+    size_t next = 0;
+    writeElementWith (out, root, 0, [this, &next]() -> const juce::XmlElement* {
+        return next < children.size() ? children[next++].get() : nullptr;
+    });
+
+    out << newLine;
+}
+
+std::unique_ptr<PresetsDocument> PresetsDocument::parse (const void* data, size_t size, const std::function<bool()>& stopped,
+                                                         bool* stoppedEarly)
+{
+    auto parsed = Storage::parseDocument (data, size);
+    const bool stop = stopped != nullptr && stopped();
+
+    if (stoppedEarly != nullptr)
+        *stoppedEarly = stop;
+
+    if (parsed == nullptr || stop)
+        return {};
+
+    return std::make_unique<PresetsDocument> (std::move (parsed));
+}
+} // namespace zarvel

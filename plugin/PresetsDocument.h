@@ -1,0 +1,102 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zarvel
+{
+/**
+    The presets document: the root element's tag and attributes (the sixteen fast-preset slots)
+    and its children, the presets. A preset, once made, is never changed but replaced, so copies
+    of the document share their presets: the editor's document and the one a writer thread
+    applies changes to cost a pointer per preset, not a second copy of a library.
+
+    Not thread-safe; its owner guards it.
+*/
+class PresetsDocument
+{
+public:
+    using Element = std::shared_ptr<const juce::XmlElement>;
+
+    static constexpr int numSlots = 16;
+    static constexpr const char* rootTag = "KestravaZarvel_Presets";
+    static juce::String slotAttribute (int slot) { return "f-" + juce::String (slot); }
+
+    /** A new document: the root with its sixteen slots free. */
+    PresetsDocument();
+
+    /** A parsed document taken apart; any root tag is kept. */
+    explicit PresetsDocument (std::unique_ptr<juce::XmlElement> parsed);
+
+    int size() const noexcept { return (int) children.size(); }
+
+    /** The "name" of the child at index; empty when it has none or index is out of range. */
+    juce::String getName (int index) const;
+
+    /** The first child named name (exact comparison; a child without "name" matches nothing). */
+    const juce::XmlElement* find (const juce::String& name) const;
+    int indexOf (const juce::String& name) const;
+
+    /** The name in a slot (its root attribute; empty when free or missing). */
+    juce::String getSlot (int slot) const;
+
+    /** The first slot that holds name; -1 for none and for the empty name (a free slot). */
+    int slotOf (const juce::String& name) const;
+
+    /** Sets a slot's root attribute. */
+    void setSlot (int slot, const juce::String& name);
+
+    /** One change, applied alike to the editor's document at once and to the file's document,
+        as it is on disk then, by the writer. */
+    struct Operation
+    {
+        enum class Kind
+        {
+            /** Stores preset under name: replaces the first preset of that name (keeping its tag
+                and other attributes), or adds it; sorts. preset is the element as made afresh. */
+            save,
+            /** Takes name out of its slot and removes the first preset of that name. */
+            remove,
+            /** Takes name out of its slot and puts it into slot (none when negative). */
+            assign,
+            /** Adds preset under a name no preset has yet (its own, or one counted on); sorts. */
+            add,
+            /** Changes nothing: asks for the file to be written. */
+            touch
+        };
+
+        Kind kind = Kind::touch;
+        juce::String name;
+        Element preset;
+        int slot = -1;
+
+        static Operation save (const juce::String& name, Element preset) { return { Kind::save, name, std::move (preset), -1 }; }
+        static Operation remove (const juce::String& name) { return { Kind::remove, name, nullptr, -1 }; }
+        static Operation assign (const juce::String& name, int slot) { return { Kind::assign, name, nullptr, slot }; }
+        static Operation add (const juce::String& name, Element preset) { return { Kind::add, name, std::move (preset), -1 }; }
+    };
+
+    void apply (const Operation&);
+
+    /** Sorts the presets by name, code point by code point; equal names keep their order. */
+    void sort();
+
+    /** Writes the document exactly as juce::XmlElement::writeTo with its default format writes
+        it (declaration, wrap at 60, CR LF). */
+    void writeTo (juce::OutputStream&) const;
+
+    /** A name no preset has: name itself, or the next one counted on from it. */
+    juce::String freeName (juce::String name) const;
+
+    /** Reads a file's bytes as Storage::parseDocument does, a run of presets at a time, asking
+        stopped() between runs: a large library stops being read soon after it says so. Null when
+        the bytes hold no document or stopped() said so (then stoppedEarly is set). */
+    static std::unique_ptr<PresetsDocument> parse (const void* data, size_t size, const std::function<bool()>& stopped,
+                                                   bool* stoppedEarly = nullptr);
+
+    juce::XmlElement root { rootTag };
+    std::vector<Element> children;
+};
+} // namespace zarvel

@@ -1,0 +1,72 @@
+// One of two programs that change the presets and user scales of one user folder at once (the
+// user folder comes from XDG_CONFIG_HOME). Round i of "SharedFilesHelper <tag> <rounds> <first
+// slot>" saves the preset "<tag>-<i>"; every fourth round puts it into the next slot from <first
+// slot>; the round after removes the preset of the round before; every other round saves a user
+// scale "<tag>-s<i>". It waits a little between rounds, so the two programs interleave.
+//
+// It prints "scale <name> <id>" for each scale, "lost <n>" for the changes the presets file could
+// not take, and "written 1" when its last write took everything.
+#include "Processor.h"
+#include <cstdio>
+
+using namespace zarvel;
+
+namespace
+{
+struct LostChanges : Manager::Listener
+{
+    void presetChangeStored (const PresetChange&, bool written) override { lost += written ? 0 : 1; }
+    int lost = 0;
+};
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 4)
+        return 2;
+
+    const juce::String tag (argv[1]);
+    const int rounds = juce::String (argv[2]).getIntValue(), firstSlot = juce::String (argv[3]).getIntValue();
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::Random random (tag.hashCode64());
+    LostChanges lost;
+    bool written = false;
+
+    {
+        Processor processor;
+        auto& manager = processor.manager;
+        manager.addListener (&lost);
+
+        for (int i = 0; i < rounds; ++i)
+        {
+            const auto name = tag + "-" + juce::String (i);
+            manager.sequencers[0]->setStepsCount ((u8) (1 + i % 64));
+            manager.savePreset (name);
+
+            if (i % 4 == 0)
+            {
+                const juce::ScopedLock sl (manager.presets->lock);
+                manager.setAssignedFastPresetForPreset (manager.presets->indexOfPreset (name), firstSlot + i / 4);
+            }
+
+            if (i % 4 == 3)
+                manager.removePreset (tag + "-" + juce::String (i - 1));
+
+            if (i % 2 == 1)
+            {
+                const auto scale = tag + "-s" + juce::String (i);
+                const bool stored = manager.saveUserScale (scale);
+                std::printf ("scale %s %d %d\n", scale.toRawUTF8(), (int) manager.selected().getScale().getTypeId(), stored ? 1 : 0);
+            }
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1 + random.nextInt (15));
+        }
+
+        written = manager.savePresetsToStorage();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        manager.removeListener (&lost);
+    }
+
+    std::printf ("lost %d\nwritten %d\n", lost.lost, written ? 1 : 0);
+    return 0;
+}
