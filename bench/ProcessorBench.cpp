@@ -7,11 +7,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 
 using namespace zarvel;
 
 // The plug-in's own costs: the audio callback with four empty and four busy riffs and the cost of
-// one output event, building an instance against a full user folder, and a host's state save plus load.
+// one output event, building an instance against a full user folder, changing a large library,
+// and a host's state save plus load.
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -292,6 +294,94 @@ static void OpenTheEditorWhileThePresetsLoad (benchmark::State& state)
 }
 
 BENCHMARK (OpenTheEditorWhileThePresetsLoad)->Arg (2000)->Iterations (1)->Repetitions (3)->UseManualTime()->Unit (benchmark::kMillisecond);
+
+// A change to a large library from the message thread (delete a preset, put one into a fast-preset
+// slot, save one): how long the call holds the message thread, whose window answers nothing
+// meanwhile, and (fileMs) how long until the presets file holds the change, seen as a new file in
+// its place. Each iteration makes another change of the kind: every one writes the whole file.
+namespace
+{
+/** The file's identity and times: a change shows as soon as a new file stands in its place. */
+std::string fileStamp (const juce::File& file)
+{
+    struct stat info = {};
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return {};
+
+    return std::to_string (info.st_ino) + ":" + std::to_string (info.st_size) + ":" + std::to_string (info.st_mtim.tv_sec) + "."
+        + std::to_string (info.st_mtim.tv_nsec);
+}
+
+bool waitForNewFile (const juce::File& file, const std::string& before)
+{
+    for (int i = 0; i < 120000; ++i)
+    {
+        if (fileStamp (file) != before)
+            return true;
+
+        juce::Thread::sleep (1);
+    }
+
+    return false;
+}
+
+enum PresetChangeKind
+{
+    deletePreset,
+    slotChange,
+    savePreset
+};
+} // namespace
+
+static void PresetChangeOnTheMessageThread (benchmark::State& state)
+{
+    const int numPresets = (int) state.range (0);
+    const auto kind = (PresetChangeKind) state.range (1);
+    fillUserFolder (numPresets);
+
+    Processor processor;
+    makeAllBusy (processor); // a save stores a preset of the usual size
+    processor.manager.presets->waitUntilLoaded();
+    drainMessages();
+
+    auto& manager = processor.manager;
+    const auto file = manager.presetsFile;
+    double fileSeconds = 0.0;
+    int n = 0;
+
+    for (auto _ : state)
+    {
+        ++n;
+        const auto before = fileStamp (file);
+        const auto start = std::chrono::steady_clock::now();
+
+        if (kind == deletePreset)
+            manager.removePreset ("Preset " + juce::String (100 + n).paddedLeft ('0', 4));
+        else if (kind == slotChange)
+            manager.setAssignedFastPresetForPreset (100 + n, 3);
+        else
+            manager.savePreset ("Bench " + juce::String (n));
+
+        state.SetIterationTime (secondsSince (start));
+
+        if (! waitForNewFile (file, before))
+            state.SkipWithError ("the presets file was not written");
+
+        fileSeconds += secondsSince (start);
+        drainMessages();
+    }
+
+    state.counters["fileMs"] = fileSeconds * 1.0e3 / juce::jmax (1, n);
+    state.counters["presets"] = numPresets;
+}
+
+BENCHMARK (PresetChangeOnTheMessageThread)
+    ->ArgsProduct ({ { 500, 2000 }, { deletePreset, slotChange, savePreset } })
+    ->ArgNames ({ "presets", "change" })
+    ->Iterations (5)
+    ->UseManualTime()
+    ->Unit (benchmark::kMillisecond);
 
 static void StateSaveAndLoad (benchmark::State& state)
 {
