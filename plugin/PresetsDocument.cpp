@@ -10,26 +10,42 @@ namespace
     //==============================================================================
     // JUCE's XML writer (juce_XmlElement.cpp, 7.0.5) byte for byte, for a root whose children are
     // not its own: the characters it writes as they are, and how it indents and wraps.
-    bool isLegalXmlChar (juce::uint32 c) noexcept
+    struct LegalXmlChars
     {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-            || (c < 128 && std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", (int) c) != nullptr && c != 0);
-    }
+        LegalXmlChars()
+        {
+            for (juce::uint32 c = 0; c < 128; ++c)
+                legal[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                    || (c != 0 && std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", (int) c) != nullptr);
+        }
+
+        bool operator() (juce::uint32 c) const noexcept { return c < 128 && legal[c]; }
+
+        bool legal[128] {};
+    };
+
+    const LegalXmlChars isLegalXmlChar;
 
     void writeEscaped (juce::OutputStream& out, const juce::String& text, bool changeNewLines)
     {
+        // Runs of characters written as they are go out in one write: a library holds millions.
+        auto run = text.getCharPointer().getAddress();
+
         for (auto t = text.getCharPointer();;)
         {
+            const auto here = t.getAddress();
             const auto c = (juce::uint32) t.getAndAdvance();
+
+            if (c != 0 && isLegalXmlChar (c))
+                continue;
+
+            if (here != run)
+                out.write (run, (size_t) (here - run));
+
+            run = t.getAddress();
 
             if (c == 0)
                 break;
-
-            if (isLegalXmlChar (c))
-            {
-                out << (char) c;
-                continue;
-            }
 
             switch (c)
             {
@@ -64,9 +80,10 @@ namespace
         out << e.getTagName();
 
         const auto attributeIndent = (size_t) (indent + e.getTagName().length() + 1);
+        const int numAttributes = e.getNumAttributes();
         int lineLength = 0;
 
-        for (int i = 0; i < e.getNumAttributes(); ++i)
+        for (int i = 0; i < numAttributes; ++i)
         {
             if (lineLength > lineWrapLength)
             {
@@ -85,9 +102,10 @@ namespace
         }
     }
 
-    /** An element whose children come from next() (null at the end). */
-    template <typename Next>
-    void writeElementWith (juce::OutputStream& out, const juce::XmlElement& e, int indent, Next&& next)
+    /** An element whose children come from next() (null at the end) and are written by
+        writeChild (out, child, indent). */
+    template <typename Next, typename WriteChild>
+    void writeElementWith (juce::OutputStream& out, const juce::XmlElement& e, int indent, Next&& next, WriteChild&& writeChild)
     {
         out.writeRepeatedByte (' ', (size_t) indent);
 
@@ -121,7 +139,7 @@ namespace
             if (! lastWasText)
                 out << newLine;
 
-            writeElement (out, *child, lastWasText ? 0 : indent + 2);
+            writeChild (out, *child, lastWasText ? 0 : indent + 2);
             lastWasText = false;
         }
 
@@ -139,11 +157,59 @@ namespace
     void writeElement (juce::OutputStream& out, const juce::XmlElement& e, int indent)
     {
         const juce::XmlElement* child = e.getFirstChildElement();
-        writeElementWith (out, e, indent, [&child] {
-            auto* c = child;
-            child = c != nullptr ? c->getNextElement() : nullptr;
-            return c;
-        });
+        writeElementWith (
+            out, e, indent,
+            [&child] {
+                auto* c = child;
+                child = c != nullptr ? c->getNextElement() : nullptr;
+                return c;
+            },
+            [] (juce::OutputStream& o, const juce::XmlElement& c, int i) { writeElement (o, c, i); });
+    }
+
+    bool holdsText (const juce::XmlElement& e)
+    {
+        if (e.isTextElement())
+            return true;
+
+        for (auto* c = e.getFirstChildElement(); c != nullptr; c = c->getNextElement())
+            if (holdsText (*c))
+                return true;
+
+        return false;
+    }
+
+    /** A child of the root, as the root's writer writes it (two spaces in). Without text inside,
+        that is JUCE's own writing of it alone, each line two spaces further in: the faster way,
+        as JUCE walks the attributes without counting them off one by one. */
+    void writeChildOfRoot (juce::OutputStream& out, const juce::XmlElement& e)
+    {
+        if (holdsText (e))
+        {
+            writeElement (out, e, 2);
+            return;
+        }
+
+        juce::MemoryOutputStream alone;
+        e.writeTo (alone, juce::XmlElement::TextFormat().withoutHeader());
+
+        // It ends with a line end of its own, which the root's writer leaves to what follows.
+        const auto* text = static_cast<const char*> (alone.getData());
+        const auto* end = text + alone.getDataSize() - 2;
+
+        out.write ("  ", 2);
+
+        for (const char* p = text; p < end;)
+        {
+            const auto* lineEnd = static_cast<const char*> (std::memchr (p, '\n', (size_t) (end - p)));
+            const auto* next = lineEnd != nullptr ? lineEnd + 1 : end;
+            out.write (p, (size_t) (next - p));
+
+            if (lineEnd != nullptr)
+                out.write ("  ", 2);
+
+            p = next;
+        }
     }
 
     bool isNamed (const juce::XmlElement& e, const juce::String& name)
@@ -329,9 +395,17 @@ void PresetsDocument::writeTo (juce::OutputStream& out) const
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" << newLine << newLine;
 
     size_t next = 0;
-    writeElementWith (out, root, 0, [this, &next]() -> const juce::XmlElement* {
-        return next < children.size() ? children[next++].get() : nullptr;
-    });
+    writeElementWith (
+        out, root, 0,
+        [this, &next]() -> const juce::XmlElement* {
+            return next < children.size() ? children[next++].get() : nullptr;
+        },
+        [] (juce::OutputStream& o, const juce::XmlElement& c, int indent) {
+            if (indent == 2)
+                writeChildOfRoot (o, c);
+            else
+                writeElement (o, c, indent);
+        });
 
     out << newLine;
 }
