@@ -22,9 +22,11 @@ namespace
     class Scan
     {
     public:
-        Scan (const char* text, const Xml::Limits& limitsIn)
-            : p (text),
-              limits (limitsIn)
+        Scan (const char* text, const Xml::Limits& limitsIn, Xml::Outline* outlineIn = nullptr)
+            : start (text),
+              p (text),
+              limits (limitsIn),
+              outline (outlineIn)
         {}
 
         int run()
@@ -38,6 +40,9 @@ namespace
             if (! startTag())
                 return -1;
 
+            if (outline != nullptr && depth > 0)
+                outline->contentStart = (size_t) (p - start);
+
             while (depth > 0)
                 if (! contentStep())
                     return -1;
@@ -50,8 +55,10 @@ namespace
         }
 
     private:
+        const char* const start;
         const char* p;
         const Xml::Limits limits;
+        Xml::Outline* const outline;
         int depth = 0, deepest = 0;
         int references = 0;
         juce::int64 copyBytes = 0;
@@ -156,7 +163,7 @@ namespace
                 if (p[0] == '/' && p[1] == '>')
                 {
                     p += 2;
-                    return true;
+                    return depth != 1 || childEnded();
                 }
 
                 if (*p == '>')
@@ -183,6 +190,16 @@ namespace
             }
         }
 
+        /** A child of the root ended just before p. */
+        bool childEnded()
+        {
+            if (outline == nullptr)
+                return true;
+
+            outline->childEnds.push_back ((size_t) (p - start));
+            return outline->stopped == nullptr || ! outline->stopped();
+        }
+
         /** One step inside an open element: a tag, a CDATA section or a run of text. */
         bool contentStep()
         {
@@ -198,9 +215,11 @@ namespace
                     if (end == nullptr)
                         return false;
 
+                    if (outline != nullptr && depth == 1)
+                        outline->contentEnd = (size_t) (p - start);
+
                     p = end + 1;
-                    --depth;
-                    return true;
+                    return --depth != 1 || childEnded();
                 }
 
                 if (startsWith (p + 1, "![CDATA["))
@@ -227,5 +246,10 @@ namespace
 int Xml::nestingDepth (const char* utf8, const Limits& limits)
 {
     return utf8 != nullptr ? Scan (utf8, limits).run() : 0;
+}
+
+int Xml::nestingDepth (const char* utf8, const Limits& limits, Outline& outline)
+{
+    return utf8 != nullptr ? Scan (utf8, limits, &outline).run() : 0;
 }
 } // namespace zarvel

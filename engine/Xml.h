@@ -1,6 +1,8 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <functional>
+#include <vector>
 
 namespace zarvel
 {
@@ -53,6 +55,24 @@ namespace Xml
         simpler scan. */
     int nestingDepth (const char* utf8, const Limits& limits);
     inline int nestingDepth (const char* utf8, int depthLimit = maxDepth) { return nestingDepth (utf8, Limits { depthLimit }); }
+
+    /** Where the root element's content lies, as nestingDepth walks the text: byte offsets from
+        its start, for reading a large document a run of the root's children at a time. */
+    struct Outline
+    {
+        /** Just after the root's start tag, and at the '<' of its end tag (both 0 for a root that
+            closes itself). */
+        size_t contentStart = 0, contentEnd = 0;
+
+        /** Just after each child element of the root, in order. */
+        std::vector<size_t> childEnds;
+
+        /** Asked after each child of the root: the walk gives up (-1) once it says so. */
+        std::function<bool()> stopped;
+    };
+
+    /** nestingDepth, filling outline on the way. */
+    int nestingDepth (const char* utf8, const Limits& limits, Outline& outline);
 
     /** Whether the parser may be given this text: nestingDepth is not -1. */
     inline bool isParseable (const juce::String& text) { return nestingDepth (text.toRawUTF8()) >= 0; }

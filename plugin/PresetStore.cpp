@@ -202,7 +202,7 @@ std::unique_ptr<PresetsDocument> PresetStore::read (bool& unreadable, bool maySt
     if (error == Storage::ReadError::none)
     {
         parsed = PresetsDocument::parse (
-            bytes.getData(), bytes.getSize(), [this, mayStop] {
+            bytes, [this, mayStop] {
                 if (hooks.piece)
                     hooks.piece();
 

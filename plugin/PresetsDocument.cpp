@@ -1,6 +1,7 @@
 #include "PresetsDocument.h"
 #include "PresetFile.h"
 #include "Storage.h"
+#include "Xml.h"
 #include <algorithm>
 
 namespace zarvel
@@ -410,18 +411,95 @@ void PresetsDocument::writeTo (juce::OutputStream& out) const
     out << newLine;
 }
 
-std::unique_ptr<PresetsDocument> PresetsDocument::parse (const void* data, size_t size, const std::function<bool()>& stopped,
-                                                         bool* stoppedEarly)
+std::unique_ptr<PresetsDocument> PresetsDocument::parse (juce::MemoryBlock& bytes, const std::function<bool()>& stopped,
+                                                         bool* stoppedEarly, size_t runBytes)
 {
-    auto parsed = Storage::parseDocument (data, size);
-    const bool stop = stopped != nullptr && stopped();
+    bool stop = false;
 
     if (stoppedEarly != nullptr)
-        *stoppedEarly = stop;
+        *stoppedEarly = false;
 
-    if (parsed == nullptr || stop)
+    const auto askStop = [&] {
+        stop = stop || (stopped != nullptr && stopped());
+
+        if (stoppedEarly != nullptr)
+            *stoppedEarly = stop;
+
+        return stop;
+    };
+
+    const auto size = bytes.getSize();
+    bytes.ensureSize (size + 1);
+    static_cast<char*> (bytes.getData())[size] = 0;
+    const auto* data = static_cast<const char*> (bytes.getData());
+
+    const auto whole = [&]() -> std::unique_ptr<PresetsDocument> {
+        auto parsed = Storage::parseDocument (data, size);
+        return parsed != nullptr && ! askStop() ? std::make_unique<PresetsDocument> (std::move (parsed)) : nullptr;
+    };
+
+    // UTF-16 is converted whole, as parseDocument converts it.
+    if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data) || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data)))
+        return whole();
+
+    // The check's walk of the whole text finds where each preset ends. It takes the bytes as the
+    // parser would take the text made of them: up to the first zero byte, and a broken UTF-8
+    // sequence counts as a character that is not markup either way.
+    const auto* text = data + (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (data) ? 3 : 0);
+    Xml::Outline outline;
+    int walked = 0;
+    outline.stopped = [&] { return ++walked % 64 == 0 && askStop(); };
+
+    if (Xml::nestingDepth (text, {}, outline) < 0)
         return {};
 
-    return std::make_unique<PresetsDocument> (std::move (parsed));
+    // A root that closes itself (or no element at all): nothing to read a run at a time.
+    if (outline.contentStart == 0)
+        return whole();
+
+    // The root alone: its start tag, made to close itself.
+    juce::MemoryOutputStream rootText;
+    rootText.write (text, outline.contentStart - 1);
+    rootText.write ("/>", 2);
+    auto root = Storage::parseXml (rootText.getData(), rootText.getDataSize());
+
+    if (root == nullptr)
+        return {};
+
+    auto document = std::make_unique<PresetsDocument> (std::move (root));
+
+    // Each run is parsed as the children of a stand-in root, where the parser meets them as it
+    // meets them in the whole document: between two children of the root.
+    auto ends = std::move (outline.childEnds);
+    ends.push_back (outline.contentEnd);
+    size_t from = outline.contentStart;
+
+    for (size_t i = 0; i < ends.size(); ++i)
+    {
+        if (ends[i] - from < runBytes && i + 1 < ends.size())
+            continue;
+
+        juce::MemoryOutputStream run (ends[i] - from + 16);
+        run.write ("<R>", 3);
+        run.write (text + from, ends[i] - from);
+        run.write ("</R>", 4);
+        from = ends[i];
+
+        auto parsed = Storage::parseXml (run.getData(), run.getDataSize());
+
+        if (parsed == nullptr)
+            return {};
+
+        while (auto* child = parsed->getFirstChildElement())
+        {
+            parsed->removeChildElement (child, false);
+            document->children.emplace_back (child);
+        }
+
+        if (askStop())
+            return {};
+    }
+
+    return document;
 }
 } // namespace zarvel

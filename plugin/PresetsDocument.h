@@ -90,11 +90,12 @@ public:
     /** A name no preset has: name itself, or the next one counted on from it. */
     juce::String freeName (juce::String name) const;
 
-    /** Reads a file's bytes as Storage::parseDocument does, a run of presets at a time, asking
-        stopped() between runs: a large library stops being read soon after it says so. Null when
-        the bytes hold no document or stopped() said so (then stoppedEarly is set). */
-    static std::unique_ptr<PresetsDocument> parse (const void* data, size_t size, const std::function<bool()>& stopped,
-                                                   bool* stoppedEarly = nullptr);
+    /** Reads a file's bytes as Storage::parseDocument does, a run of presets (of about runBytes)
+        at a time, asking stopped() between runs and as the check walks the text: a large library
+        stops being read soon after it says so. Null when the bytes hold no document or stopped()
+        said so (then stoppedEarly is set). A zero byte is put after the bytes. */
+    static std::unique_ptr<PresetsDocument> parse (juce::MemoryBlock& bytes, const std::function<bool()>& stopped,
+                                                   bool* stoppedEarly = nullptr, size_t runBytes = 256 * 1024);
 
     juce::XmlElement root { rootTag };
     std::vector<Element> children;

@@ -388,6 +388,45 @@ TEST_F (Presets, AStateOrAControllerDuringTheLoadIsResolvedAfterIt)
     }
 }
 
+// A host scans plug-ins by making and destroying instances: one destroyed while a large presets
+// file is read stops reading at once (it read on to the end), and leaves the file as it was.
+TEST_F (Presets, AnInstanceDestroyedWhileTheFileIsReadStopsReading)
+{
+    juce::MemoryOutputStream text;
+    text << "<KestravaZarvel_Presets>";
+    for (int p = 0; p < 6000; ++p)
+        text << "<Preset name=\"P" << p << "\">" << juce::String::repeatedString ("<Step pitch=\"60\" volume=\"80\"/>", 60) << "</Preset>";
+    text << "</KestravaZarvel_Presets>";
+    ASSERT_TRUE (file().getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (file().replaceWithData (text.getData(), text.getDataSize()));
+
+    std::atomic<int> asked { 0 };
+    PresetStore::hooks.piece = [&asked] { ++asked; };
+    build();
+    const int whole = asked.exchange (0);
+    ASSERT_EQ (manager().getNumPresets(), 6000);
+    release();
+
+    juce::WaitableEvent reading, destroying;
+    PresetStore::hooks.piece = [&] {
+        if (++asked == 2)
+        {
+            reading.signal();
+            destroying.wait (10000);
+        }
+    };
+
+    processor = std::make_unique<Processor>();
+    ASSERT_TRUE (reading.wait (10000));
+    destroying.signal();
+    processor.reset();
+    PresetStore::hooks = {};
+
+    EXPECT_LT (asked.load(), whole / 2) << whole;
+    EXPECT_EQ (zt::fileNamesIn (user.folder()), juce::StringArray ({ "presets.xml" }));
+    EXPECT_EQ (file().getSize(), (juce::int64) text.getDataSize());
+}
+
 TEST_F (Presets, UnparseableFileIsMovedAsideAndNeverOverwritten)
 {
     writeFile ("<KestravaZarvel_Presets><Preset name=\"Mine\"", "presets.xml");

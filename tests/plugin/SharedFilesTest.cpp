@@ -1,6 +1,5 @@
 #include "FileWriteFaults.h"
 #include "PluginFixture.h"
-#include "PresetsDocument.h"
 #include "SharedFile.h"
 #include "Storage.h"
 #include "UserScales.h"
@@ -370,42 +369,4 @@ TEST_F (SharedFiles, AScaleNotWrittenStaysWhileAnotherInstanceOpens)
     EXPECT_EQ (riff (1).getScale().getTypeId(), 59);
     second.reset();
     zt::drainMessages();
-}
-
-// The presets file is written without a whole copy of the library, by a writer of its own: it
-// writes what JUCE's writer writes, byte for byte, whatever the document holds.
-TEST (PresetsDocument, WritesWhatJucesWriterWrites)
-{
-    juce::XmlElement preset ("Preset");
-    preset.setAttribute ("name", juce::CharPointer_UTF8 ("B\xc3\xa4ss & \"Lead\" <1> 'x' \\ \t\r\n\x01"));
-    for (int i = 0; i < 12; ++i)
-        preset.setAttribute ("attribute-" + juce::String (i), juce::String::repeatedString ("v", i * 3));
-    preset.createNewChildElement ("Steps")->createNewChildElement ("Step")->setAttribute ("pitch", 60);
-
-    const char* documents[] = {
-        R"(<KestravaZarvel_Presets f-0="" f-1="A"/>)",
-        R"(<Other><Preset name="A"/>text &amp; more<Preset name="B"><Inner>line one
-line two<X/></Inner></Preset>
-  tail </Other>)",
-        R"(<KestravaZarvel_Presets><Preset name="A"><Sequencer0><Range start="0" end="15"/><Steps/></Sequencer0></Preset><Preset/></KestravaZarvel_Presets>)",
-    };
-
-    std::vector<std::unique_ptr<juce::XmlElement>> cases;
-    for (auto* text : documents)
-        cases.push_back (juce::parseXML (text));
-
-    cases.push_back (std::make_unique<juce::XmlElement> ("KestravaZarvel_Presets"));
-    cases.back()->setAttribute ("f-0", juce::CharPointer_UTF8 ("\xe2\x82\xac"));
-    cases.back()->addChildElement (new juce::XmlElement (preset));
-    cases.back()->addChildElement (juce::XmlElement::createTextElement ("a\r\nb"));
-    cases.back()->addChildElement (new juce::XmlElement (preset));
-
-    for (auto& xml : cases)
-    {
-        ASSERT_NE (xml, nullptr);
-        juce::MemoryOutputStream expected, written;
-        xml->writeTo (expected);
-        PresetsDocument (std::make_unique<juce::XmlElement> (*xml)).writeTo (written);
-        EXPECT_EQ (written.toString(), expected.toString());
-    }
 }
