@@ -1,5 +1,6 @@
 #include "Storage.h"
 #include "Xml.h"
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -173,6 +174,16 @@ namespace
         juce::MemoryOutputStream buffer { blockSize + 4096 };
         juce::int64 written = 0;
     };
+
+    /** A new temporary file beside file, named as JUCE names its own but from this process's id
+        and a count: JUCE draws the name from its shared random generator, which the presets
+        thread and the message thread must not use at once. */
+    juce::File temporaryBeside (const juce::File& file)
+    {
+        static std::atomic<juce::uint32> count { 0 };
+        const auto unique = juce::String::toHexString ((juce::int64)::getpid()) + "_" + juce::String::toHexString ((int) ++count);
+        return file.getSiblingFile (file.getFileNameWithoutExtension() + "_temp" + unique + file.getFileExtension()).getNonexistentSibling (false);
+    }
 } // namespace
 
 bool Storage::replaceWhole (const juce::File& path, const std::function<bool (juce::OutputStream&)>& write)
@@ -184,7 +195,7 @@ bool Storage::replaceWhole (const juce::File& path, const std::function<bool (ju
     if (file.isDirectory() || ! makeFolder (file.getParentDirectory()))
         return false;
 
-    juce::TemporaryFile temp (file);
+    const juce::TemporaryFile temp (file, temporaryBeside (file));
     juce::int64 size = 0;
 
     {
