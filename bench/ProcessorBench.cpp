@@ -296,9 +296,10 @@ static void OpenTheEditorWhileThePresetsLoad (benchmark::State& state)
 BENCHMARK (OpenTheEditorWhileThePresetsLoad)->Arg (2000)->Iterations (1)->Repetitions (3)->UseManualTime()->Unit (benchmark::kMillisecond);
 
 // A change to a large library from the message thread (delete a preset, put one into a fast-preset
-// slot, save one): how long the call holds the message thread, whose window answers nothing
-// meanwhile, and (fileMs) how long until the presets file holds the change, seen as a new file in
-// its place. Each iteration makes another change of the kind: every one writes the whole file.
+// slot, save one, import 200 preset files): how long the call holds the message thread, whose
+// window answers nothing meanwhile, and (fileMs) how long until the presets file holds the change,
+// seen as a new file in its place. Each iteration makes another change of the kind: every one
+// writes the whole file.
 namespace
 {
 /** The file's identity and times: a change shows as soon as a new file stands in its place. */
@@ -330,8 +331,11 @@ enum PresetChangeKind
 {
     deletePreset,
     slotChange,
-    savePreset
+    savePreset,
+    importPresets
 };
+
+constexpr int presetsPerImport = 200;
 } // namespace
 
 static void PresetChangeOnTheMessageThread (benchmark::State& state)
@@ -350,9 +354,30 @@ static void PresetChangeOnTheMessageThread (benchmark::State& state)
     double fileSeconds = 0.0;
     int n = 0;
 
+    std::unique_ptr<juce::XmlElement> model;
+
+    {
+        const juce::ScopedLock sl (manager.presets->lock);
+        model = std::make_unique<juce::XmlElement> (*manager.presets->findPreset ("Preset 0001"));
+    }
+
     for (auto _ : state)
     {
         ++n;
+
+        // Read from their files before the timing starts, as the import reads them.
+        std::vector<std::unique_ptr<juce::XmlElement>> imported;
+
+        if (kind == importPresets)
+        {
+            for (int i = 0; i < presetsPerImport; ++i)
+            {
+                auto preset = std::make_unique<juce::XmlElement> (*model);
+                preset->setAttribute ("name", "Imported " + juce::String (n) + "." + juce::String (i));
+                imported.push_back (std::move (preset));
+            }
+        }
+
         const auto before = fileStamp (file);
         const auto start = std::chrono::steady_clock::now();
 
@@ -360,8 +385,10 @@ static void PresetChangeOnTheMessageThread (benchmark::State& state)
             manager.removePreset ("Preset " + juce::String (100 + n).paddedLeft ('0', 4));
         else if (kind == slotChange)
             manager.setAssignedFastPresetForPreset (100 + n, 3);
-        else
+        else if (kind == savePreset)
             manager.savePreset ("Bench " + juce::String (n));
+        else
+            manager.addPresets (std::move (imported));
 
         state.SetIterationTime (secondsSince (start));
 
@@ -377,7 +404,7 @@ static void PresetChangeOnTheMessageThread (benchmark::State& state)
 }
 
 BENCHMARK (PresetChangeOnTheMessageThread)
-    ->ArgsProduct ({ { 500, 2000 }, { deletePreset, slotChange, savePreset } })
+    ->ArgsProduct ({ { 500, 2000 }, { deletePreset, slotChange, savePreset, importPresets } })
     ->ArgNames ({ "presets", "change" })
     ->Iterations (5)
     ->UseManualTime()
