@@ -218,6 +218,10 @@ namespace
         return e.hasAttribute ("name") && e.getStringAttribute ("name") == name;
     }
 
+    juce::String nameOf (const PresetsDocument::Element& e) { return e->getStringAttribute ("name"); }
+
+    bool comesBefore (const PresetsDocument::Element& a, const PresetsDocument::Element& b) { return nameOf (a).compare (nameOf (b)) < 0; }
+
     bool haveSameShape (const juce::XmlElement& a, const juce::XmlElement& b)
     {
         if (a.getTagName() != b.getTagName() || a.getNumAttributes() != b.getNumAttributes())
@@ -250,6 +254,13 @@ PresetsDocument::PresetsDocument (std::unique_ptr<juce::XmlElement> parsed)
         parsed->removeChildElement (child, false);
         children.emplace_back (child);
     }
+
+    checkSorted();
+}
+
+void PresetsDocument::checkSorted()
+{
+    sorted = std::is_sorted (children.begin(), children.end(), comesBefore);
 }
 
 juce::String PresetsDocument::getName (int index) const
@@ -265,9 +276,22 @@ const juce::XmlElement* PresetsDocument::find (const juce::String& name) const
 
 int PresetsDocument::indexOf (const juce::String& name) const
 {
-    for (size_t i = 0; i < children.size(); ++i)
-        if (isNamed (*children[i], name))
-            return (int) i;
+    if (! sorted)
+    {
+        for (size_t i = 0; i < children.size(); ++i)
+            if (isNamed (*children[i], name))
+                return (int) i;
+
+        return -1;
+    }
+
+    // Among equal names, one without the attribute ("") matches nothing.
+    auto at = std::lower_bound (children.begin(), children.end(), name,
+                                [] (const Element& e, const juce::String& n) { return nameOf (e).compare (n) < 0; });
+
+    for (; at != children.end() && nameOf (*at) == name; ++at)
+        if (isNamed (**at, name))
+            return (int) (at - children.begin());
 
     return -1;
 }
@@ -297,9 +321,17 @@ void PresetsDocument::setSlot (int slot, const juce::String& name)
 
 void PresetsDocument::sort()
 {
-    std::stable_sort (children.begin(), children.end(), [] (const Element& a, const Element& b) {
-        return a->getStringAttribute ("name").compare (b->getStringAttribute ("name")) < 0;
-    });
+    if (! sorted)
+        std::stable_sort (children.begin(), children.end(), comesBefore);
+
+    sorted = true;
+}
+
+void PresetsDocument::insertSorted (Element preset)
+{
+    sort();
+    const auto at = std::upper_bound (children.begin(), children.end(), preset, comesBefore);
+    children.insert (at, std::move (preset));
 }
 
 juce::String PresetsDocument::freeName (juce::String name) const
@@ -318,11 +350,12 @@ void PresetsDocument::apply (const Operation& op)
     {
         case Operation::Kind::save:
         {
+            sort();
             const int index = indexOf (op.name);
 
             if (index < 0)
             {
-                children.push_back (op.preset);
+                insertSorted (op.preset);
             }
             else if (haveSameShape (*children[(size_t) index], *op.preset))
             {
@@ -346,7 +379,6 @@ void PresetsDocument::apply (const Operation& op)
                 children[(size_t) index] = std::move (merged);
             }
 
-            sort();
             break;
         }
 
@@ -368,21 +400,21 @@ void PresetsDocument::apply (const Operation& op)
 
         case Operation::Kind::add:
         {
+            sort();
             const auto given = op.preset->getStringAttribute ("name");
             const auto name = freeName (given);
 
             if (name == given)
             {
-                children.push_back (op.preset);
+                insertSorted (op.preset);
             }
             else
             {
                 auto renamed = std::make_shared<juce::XmlElement> (*op.preset);
                 renamed->setAttribute ("name", name);
-                children.push_back (std::move (renamed));
+                insertSorted (std::move (renamed));
             }
 
-            sort();
             break;
         }
 
@@ -500,6 +532,7 @@ std::unique_ptr<PresetsDocument> PresetsDocument::parse (juce::MemoryBlock& byte
             return {};
     }
 
+    document->checkSorted();
     return document;
 }
 } // namespace zarvel

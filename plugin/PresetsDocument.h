@@ -32,6 +32,9 @@ public:
 
     int size() const noexcept { return (int) children.size(); }
 
+    /** The presets, in order; changed through apply only. */
+    const std::vector<Element>& presets() const noexcept { return children; }
+
     /** The "name" of the child at index; empty when it has none or index is out of range. */
     juce::String getName (int index) const;
 
@@ -55,13 +58,13 @@ public:
         enum class Kind
         {
             /** Stores preset under name: replaces the first preset of that name (keeping its tag
-                and other attributes), or adds it; sorts. preset is the element as made afresh. */
+                and other attributes), or adds it. preset is the element as made afresh. */
             save,
             /** Takes name out of its slot and removes the first preset of that name. */
             remove,
             /** Takes name out of its slot and puts it into slot (none when negative). */
             assign,
-            /** Adds preset under a name no preset has yet (its own, or one counted on); sorts. */
+            /** Adds preset under a name no preset has yet (its own, or one counted on). */
             add,
             /** Changes nothing: asks for the file to be written. */
             touch
@@ -78,10 +81,10 @@ public:
         static Operation add (const juce::String& name, Element preset) { return { Kind::add, name, std::move (preset), -1 }; }
     };
 
+    /** Applies a change. The presets stay sorted by name, code point by code point; a preset goes
+        after those of an equal name. A parsed document that is not sorted is sorted by its first
+        save or add. */
     void apply (const Operation&);
-
-    /** Sorts the presets by name, code point by code point; equal names keep their order. */
-    void sort();
 
     /** Writes the document exactly as juce::XmlElement::writeTo with its default format writes
         it (declaration, wrap at 60, CR LF). */
@@ -98,6 +101,15 @@ public:
                                                    bool* stoppedEarly = nullptr, size_t runBytes = 256 * 1024);
 
     juce::XmlElement root { rootTag };
+
+private:
     std::vector<Element> children;
+
+    /** Whether children are in order, so that a name is found by halving (kept from then on). */
+    bool sorted = true;
+
+    void sort();
+    void insertSorted (Element);
+    void checkSorted();
 };
 } // namespace zarvel

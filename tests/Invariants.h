@@ -163,7 +163,7 @@ inline Violations modelViolations (Processor& p, bool checkScaleIds = true)
 
     {
         const juce::ScopedLock sl (m.presets->lock);
-        for (auto& preset : m.presets->document.children)
+        for (auto& preset : m.presets->document.presets())
             ZT_CHECK (v, preset != nullptr, "an empty place in the presets document");
         ZT_CHECK (v, m.presets->fastPresetNames.size() == PresetStore::numFastPresets, "fast preset names");
     }

@@ -640,7 +640,7 @@ TEST_F (Fuzz, PresetElementsWithMutatedXmlKeepEveryValueInRange)
 
     {
         const juce::ScopedLock sl (manager().presets->lock);
-        preset = std::make_unique<juce::XmlElement> (*manager().presets->document.children.at (0));
+        preset = std::make_unique<juce::XmlElement> (*manager().presets->document.presets().at (0));
     }
 
     const auto compact = withoutSteps (*preset);

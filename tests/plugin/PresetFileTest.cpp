@@ -118,7 +118,7 @@ TEST_F (PresetFiles, ClashesAreRenamedByTheirTrailingNumber)
         {
             auto preset = std::make_shared<juce::XmlElement> ("Preset");
             preset->setAttribute ("name", n);
-            document.children.push_back (preset);
+            document.apply (PresetsDocument::Operation::save (n, preset));
         }
 
         EXPECT_EQ (document.freeName (c.imported), c.expected);
