@@ -257,11 +257,6 @@ void Manager::checkLoadedPreset()
 }
 
 //==============================================================================
-int Manager::PresetComparator::compareElements (const juce::XmlElement* a, const juce::XmlElement* b)
-{
-    return a->getStringAttribute ("name").compare (b->getStringAttribute ("name"));
-}
-
 bool Manager::savePresetsToStorage()
 {
     return presets->write();

@@ -110,12 +110,6 @@ public:
         stands still. Allocation- and lock-free there. */
     void transportChanged() const { notify (transportNote); }
 
-    /** Orders presets by name, code point by code point. */
-    struct PresetComparator
-    {
-        static int compareElements (const juce::XmlElement* a, const juce::XmlElement* b);
-    };
-
     //==============================================================================
     // User scales (message thread)
 

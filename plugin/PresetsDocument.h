@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Storage.h"
 #include <juce_core/juce_core.h>
 #include <functional>
 #include <memory>
@@ -21,7 +22,6 @@ public:
     using Element = std::shared_ptr<const juce::XmlElement>;
 
     static constexpr int numSlots = 16;
-    static constexpr const char* rootTag = "KestravaZarvel_Presets";
     static juce::String slotAttribute (int slot) { return "f-" + juce::String (slot); }
 
     /** A new document: the root with its sixteen slots free. */
@@ -100,7 +100,7 @@ public:
     static std::unique_ptr<PresetsDocument> parse (juce::MemoryBlock& bytes, const std::function<bool()>& stopped,
                                                    bool* stoppedEarly = nullptr, size_t runBytes = 256 * 1024);
 
-    juce::XmlElement root { rootTag };
+    juce::XmlElement root { Storage::presetsRoot };
 
 private:
     std::vector<Element> children;

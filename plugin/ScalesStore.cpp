@@ -36,7 +36,7 @@ namespace
 
     std::unique_ptr<juce::XmlElement> tableXml()
     {
-        auto xml = std::make_unique<juce::XmlElement> ("KestravaZarvel_Scales");
+        auto xml = std::make_unique<juce::XmlElement> (Storage::scalesRoot);
 
         for (auto& scale : UserScales::getInstance().getScales())
         {
