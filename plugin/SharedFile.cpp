@@ -49,13 +49,26 @@ FileLock::FileLock (const juce::File& file, int timeoutMs)
     if (! Storage::makeFolder (path.getParentDirectory()))
         return;
 
-    handle = ::open (path.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Opened so that opening cannot wait (a FIFO would wait for a writer) and no link is followed;
+    // only a regular file is locked. Anything else there fails the change, as a lock held too long does.
+    const auto open = [&path] (int flags) {
+        return ::open (path.getFullPathName().toRawUTF8(), flags | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+    };
+
+    handle = open (O_RDWR | O_CREAT);
 
     if (handle < 0)
-        handle = ::open (path.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+        handle = open (O_RDONLY);
 
     if (handle < 0)
         return;
+
+    if (struct stat info; ::fstat (handle, &info) != 0 || ! S_ISREG (info.st_mode))
+    {
+        ::close (handle);
+        handle = -1;
+        return;
+    }
 
     // Polled without blocking, so a program that hangs while it holds the lock costs a failed
     // write instead of a hung one.

@@ -39,7 +39,8 @@ class FileLock
 {
 public:
     /** Takes the lock of file, waiting up to timeoutMs; isLocked() tells whether it got it (not
-        when the folder takes no lock file, or another program held it all that time). */
+        when the folder takes no lock file, something other than a regular file stands in its
+        place, or another program held it all that time). */
     FileLock (const juce::File& file, int timeoutMs);
     ~FileLock();
 

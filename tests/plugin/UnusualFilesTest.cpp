@@ -143,6 +143,56 @@ TEST_F (SpecialFiles, FifosAndLinksToDevicesAreKeptAsideUnread)
     }
 }
 
+// The lock files beside them as a FIFO none may write (whose opening for reading waited for ever:
+// the presets thread, and with it the instance's destruction, or the message thread for scales),
+// or as links to a device or a FIFO: no lock is taken on any, and the change fails as when the lock
+// stays held. Nothing is lost: once a plain lock file can be made, the next writes take it all.
+TEST_F (SpecialFiles, LockFilesThatAreNoPlainFilesFailTheChangeWithoutWaiting)
+{
+    const auto elsewhere = user.root.getChildFile ("fifo");
+    ASSERT_EQ (::mkfifo (elsewhere.getFullPathName().toRawUTF8(), 0444), 0);
+
+    const struct
+    {
+        const char* what;
+        std::function<int (const char*)> make;
+    } cases[] = {
+        { "a FIFO", [] (const char* path) { return ::mkfifo (path, 0444); } },
+        { "a link to /dev/zero", [] (const char* path) { return ::symlink ("/dev/zero", path); } },
+        { "a link to a FIFO", [&elsewhere] (const char* path) { return ::symlink (elsewhere.getFullPathName().toRawUTF8(), path); } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        reset();
+        const zt::Watchdog watchdog (30.0, std::string ("changes beside ") + c.what);
+        const juce::StringArray locks { ".presets.xml.lock", ".scales.xml.lock" };
+
+        for (auto& name : locks)
+            ASSERT_EQ (c.make (user.folder().getChildFile (name).getFullPathName().toRawUTF8()), 0) << name;
+
+        build();
+        rec->recordStores = true;
+        manager().savePreset ("New");
+        EXPECT_FALSE (manager().presets->flush());
+        EXPECT_FALSE (manager().saveUserScale ("Mine"));
+        zt::drainMessages();
+        EXPECT_EQ (zt::only (rec->take(), "stored:"), std::vector<std::string> { "stored:save New lost" });
+        EXPECT_FALSE (file().exists());
+
+        for (auto& name : locks)
+            ASSERT_EQ (::unlink (user.folder().getChildFile (name).getFullPathName().toRawUTF8()), 0) << name;
+
+        EXPECT_TRUE (manager().savePresetsToStorage());
+        EXPECT_TRUE (manager().saveUserScalesToStorage());
+        EXPECT_EQ (manager().getPresetName (0), "New");
+        EXPECT_EQ (juce::parseXML (file())->getChildElement (0)->getStringAttribute ("name"), "New");
+        EXPECT_EQ (juce::parseXML (file ("scales.xml"))->getChildElement (0)->getStringAttribute ("name"), "Mine");
+        release();
+    }
+}
+
 // Past the size cap a file is not read at all, however it starts: here a document followed by
 // zeros, one byte over the cap (a sparse file).
 TEST_F (SpecialFiles, FilesPastTheSizeCapAreKeptAsideUnread)
