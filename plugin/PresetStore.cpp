@@ -186,15 +186,23 @@ void PresetStore::run()
     workChanged.notify_all();
 }
 
-std::unique_ptr<PresetsDocument> PresetStore::read (bool& unreadable, bool mayStop)
+std::unique_ptr<PresetsDocument> PresetStore::read (Found& found, bool mayStop)
 {
-    unreadable = false;
     juce::MemoryBlock bytes;
     const auto error = Storage::readBytes (file, bytes);
 
     // Nothing there, or a folder in its place: no presets, and nothing to keep aside.
     if (error == Storage::ReadError::noFile)
+    {
+        found = Found::nothing;
         return {};
+    }
+
+    if (error == Storage::ReadError::unavailable)
+    {
+        found = Found::unavailable;
+        return {};
+    }
 
     bool stopped = false;
     std::unique_ptr<PresetsDocument> parsed;
@@ -215,7 +223,8 @@ std::unique_ptr<PresetsDocument> PresetStore::read (bool& unreadable, bool maySt
     if (parsed != nullptr && ! parsed->root.getTagName().equalsIgnoreCase (Storage::presetsRoot))
         parsed.reset();
 
-    unreadable = parsed == nullptr && ! stopped;
+    found = parsed != nullptr ? Found::document : stopped ? Found::stopped
+                                                          : Found::unreadable;
     return parsed;
 }
 
@@ -223,8 +232,8 @@ void PresetStore::load()
 {
     // Whatever the read finds, the file is looked at again under the lock before it is written.
     stamp = FileStamp::of (file);
-    bool unreadable = false;
-    auto parsed = read (unreadable, true);
+    Found found = Found::nothing;
+    auto parsed = read (found, true);
 
     if (stopReading)
     {
@@ -235,12 +244,16 @@ void PresetStore::load()
     if (hooks.parsed)
         hooks.parsed();
 
-    // A file we cannot read is the user's data: kept aside rather than overwritten.
-    if (unreadable)
-        unreadableFileInPlace = ! Storage::moveAside (file);
+    // A file we cannot read is the user's data: the writer keeps it aside, under the file's lock
+    // and once it has found it unreadable again (another program may have replaced it meanwhile).
+    unreadableFileInPlace = found == Found::unreadable;
 
-    const bool fresh = parsed == nullptr;
-    onDisk = fresh ? PresetsDocument() : std::move (*parsed);
+    // Nothing is known of a file that could not be opened now: the next write or look reads it
+    // again, and nothing is written over it unread.
+    if (found == Found::unavailable)
+        stamp = {};
+
+    onDisk = parsed != nullptr ? std::move (*parsed) : PresetsDocument();
 
     {
         const juce::ScopedLock sl (lock);
@@ -250,7 +263,7 @@ void PresetStore::load()
 
     // A missing or unreadable file is replaced at once by a new document: a flush after the wait
     // waits for it too.
-    if (fresh)
+    if (found == Found::nothing || found == Found::unreadable)
         apply ({});
 
     // Told before the waiters wake, so a message loop run after the wait delivers the news.
@@ -302,23 +315,31 @@ void PresetStore::writeChanges()
 
         if (fileLock.isLocked())
         {
+            bool known = true;
+
             // Another program wrote since this store last read or wrote: its presets are kept.
             if (const auto now = FileStamp::of (file); now != stamp)
             {
-                bool unreadable = false;
+                Found found = Found::nothing;
 
-                if (auto fresh = read (unreadable, false))
+                if (auto fresh = read (found, false))
                 {
                     onDisk = std::move (*fresh);
                     changedElsewhere = true;
+                    unreadableFileInPlace = false;
                 }
-                else if (unreadable)
+                else if (found == Found::unreadable)
                 {
                     // What this store knows is written in its place; the file is kept aside.
                     unreadableFileInPlace = true;
                 }
 
-                stamp = now;
+                // A file that could not be opened now is read again at the next try, and not
+                // written over meanwhile.
+                known = found != Found::unavailable;
+
+                if (known)
+                    stamp = now;
             }
 
             auto next = onDisk;
@@ -326,10 +347,10 @@ void PresetStore::writeChanges()
             for (auto& p : batch)
                 next.apply (p.op);
 
-            bool mayWrite = true;
+            bool mayWrite = known;
 
             // An unreadable file that could not be moved aside is never overwritten.
-            if (unreadableFileInPlace)
+            if (mayWrite && unreadableFileInPlace)
             {
                 mayWrite = ! file.existsAsFile() || Storage::moveAside (file);
                 unreadableFileInPlace = ! mayWrite;
@@ -398,15 +419,17 @@ void PresetStore::readChanges()
     if (now == stamp || ! now.exists)
         return;
 
-    bool unreadable = false;
-    auto fresh = read (unreadable, true);
+    Found found = Found::nothing;
+    auto fresh = read (found, true);
 
-    // An unreadable file is left to the next change, which keeps it aside.
+    // An unreadable file is left to the next change, which keeps it aside; one that could not be
+    // opened now is looked at again next time.
     if (fresh == nullptr)
         return;
 
     onDisk = std::move (*fresh);
     stamp = now;
+    unreadableFileInPlace = false;
 
     {
         const juce::ScopedLock sl (lock);

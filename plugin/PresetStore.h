@@ -44,6 +44,9 @@ struct PresetChange
     stays in `document` and is tried again with the next one. The message thread never reads or
     writes the file, nor waits for it.
 
+    A file that cannot be read is moved aside only under its lock, when read again there; one
+    that could not be opened for want of descriptors or memory is neither moved nor written over.
+
     The same thread reads the file when the store is made: a library of some thousand presets
     takes seconds. Until then the document is empty and every slot free; changes made meanwhile
     are applied to the file's presets once they are in. A store that goes away while it reads
@@ -149,11 +152,21 @@ private:
         bool told = false;
     };
 
+    /** What a read found. */
+    enum class Found
+    {
+        document,
+        nothing, // no file, or a folder in its place
+        unreadable, // the user's data: kept aside rather than overwritten
+        unavailable, // the system could not open or read it now: nothing is known of the file
+        stopped
+    };
+
     void run();
     void load();
 
-    /** Reads the file; null when it has none or it cannot be read (unreadable tells which). */
-    std::unique_ptr<PresetsDocument> read (bool& unreadable, bool mayStop);
+    /** Reads the file; null unless found is Found::document. */
+    std::unique_ptr<PresetsDocument> read (Found& found, bool mayStop);
     void writeChanges();
     void readChanges();
 

@@ -73,35 +73,50 @@ ScalesStore::ScalesStore (const juce::File& scalesFile)
 bool ScalesStore::refresh()
 {
     const std::lock_guard<std::mutex> l (mutex);
-    return refreshLocked();
+    auto looked = look();
+
+    // An unreadable file goes aside only under the file's lock, once a second look there finds it
+    // still unreadable: another program may have put a good one in its place meanwhile.
+    if (unreadableFileInPlace)
+    {
+        const FileLock fileLock (file, lockTimeoutMs);
+        const auto again = fileLock.isLocked() ? look() : Look::unavailable;
+
+        if (again == Look::read)
+            looked = Look::read;
+        else if (again == Look::same)
+            keepUnreadableAside();
+    }
+
+    return looked == Look::read;
 }
 
-bool ScalesStore::refreshLocked()
+ScalesStore::Look ScalesStore::look()
 {
     const auto now = FileStamp::of (file);
 
     if (everRead && now == stamp)
-        return false;
+        return Look::same;
+
+    // A folder in its place is left alone, as a missing file is.
+    auto [xml, error] = file.existsAsFile() ? Storage::readDocument (file, Storage::scalesRoot) : Storage::Read { nullptr, Storage::ReadError::noFile };
+
+    // Nothing is known of a file that could not be opened now: looked at again next time, and
+    // not written over meanwhile.
+    if (error == Storage::ReadError::unavailable)
+        return Look::unavailable;
 
     everRead = true;
     stamp = now;
 
-    // A folder in its place is left alone, as a missing file is.
-    if (! file.existsAsFile())
-        return false;
-
-    auto [xml, error] = Storage::readDocument (file, Storage::scalesRoot);
-
     if (error == Storage::ReadError::noFile)
-        return false;
+        return Look::same;
+
+    // The user's scales stay on disk under another name instead of being overwritten.
+    unreadableFileInPlace = xml == nullptr;
 
     if (xml == nullptr)
-    {
-        // The user's scales stay on disk under another name instead of being overwritten.
-        unreadableFileInPlace = ! Storage::moveAside (file);
-        stamp = FileStamp::of (file);
-        return false;
-    }
+        return Look::same;
 
     // The riffs keep copies of their scales: the audio thread never waits for this.
     auto& table = UserScales::getInstance();
@@ -127,19 +142,25 @@ bool ScalesStore::refreshLocked()
         change.id = UserScales::addUserScale (change.name, change.notes, change.id);
     }
 
-    return true;
+    return Look::read;
+}
+
+void ScalesStore::keepUnreadableAside()
+{
+    if (! unreadableFileInPlace || (file.existsAsFile() && ! Storage::moveAside (file)))
+        return;
+
+    unreadableFileInPlace = false;
+    stamp = FileStamp::of (file);
 }
 
 bool ScalesStore::writeLocked()
 {
     // An unreadable file that could not be moved aside is never overwritten.
-    if (unreadableFileInPlace)
-    {
-        if (file.existsAsFile() && ! Storage::moveAside (file))
-            return false;
+    keepUnreadableAside();
 
-        unreadableFileInPlace = false;
-    }
+    if (unreadableFileInPlace)
+        return false;
 
     if (! Storage::writeXml (*tableXml(), file))
         return false;
@@ -154,18 +175,16 @@ std::pair<u16, bool> ScalesStore::add (const juce::String& name, const std::set<
     const std::lock_guard<std::mutex> l (mutex);
     const FileLock fileLock (file, lockTimeoutMs);
 
-    // Without the lock the id is chosen from what this process knows, and the file read again
-    // before the next write settles any clash.
-    if (fileLock.isLocked())
-        refreshLocked();
-
+    // Without the lock (or a file that could not be read now) the id is chosen from what this
+    // process knows, and the file read again before the next write settles any clash.
+    const bool mayWrite = fileLock.isLocked() && look() != Look::unavailable;
     const auto id = UserScales::addUserScale (name, notes, 0);
 
     if (id == 0)
         return { 0, false };
 
     unwritten.push_back ({ true, name, notes, id });
-    return { id, fileLock.isLocked() && writeLocked() };
+    return { id, mayWrite && writeLocked() };
 }
 
 bool ScalesStore::remove (u16 id)
@@ -173,12 +192,10 @@ bool ScalesStore::remove (u16 id)
     const std::lock_guard<std::mutex> l (mutex);
     const FileLock fileLock (file, lockTimeoutMs);
 
-    if (fileLock.isLocked())
-        refreshLocked();
-
+    const bool mayWrite = fileLock.isLocked() && look() != Look::unavailable;
     UserScales::getInstance().removeScale (id);
     unwritten.push_back ({ false, {}, {}, id });
-    return fileLock.isLocked() && writeLocked();
+    return mayWrite && writeLocked();
 }
 
 bool ScalesStore::write()
@@ -186,10 +203,6 @@ bool ScalesStore::write()
     const std::lock_guard<std::mutex> l (mutex);
     const FileLock fileLock (file, lockTimeoutMs);
 
-    if (! fileLock.isLocked())
-        return false;
-
-    refreshLocked();
-    return writeLocked();
+    return fileLock.isLocked() && look() != Look::unavailable && writeLocked();
 }
 } // namespace zarvel

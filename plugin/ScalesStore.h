@@ -31,8 +31,8 @@ public:
 
     /** Takes the file into the table when it changed since this process last read or wrote it
         (or was never read): a cheap look at its size and times first. A missing or unreadable
-        file leaves the table as it is (an unreadable one is kept aside). True when the table was
-        read again. */
+        file leaves the table as it is (an unreadable one is kept aside, under the file's lock).
+        True when the table was read again. */
     bool refresh();
 
     /** Adds a scale; returns its id (0 when none is left, and nothing was added) and whether the
@@ -61,7 +61,19 @@ private:
         u16 id = 0;
     };
 
-    bool refreshLocked();
+    enum class Look
+    {
+        same, // unchanged, missing, or unreadable: the table as it was
+        read,
+        unavailable // the system could not open or read it now
+    };
+
+    /** Takes the file into the table when it changed since this process last read or wrote it;
+        records an unreadable one. Under mutex. */
+    Look look();
+
+    /** Moves an unreadable file aside. Under the file's lock. */
+    void keepUnreadableAside();
     bool writeLocked();
 
     std::mutex mutex;

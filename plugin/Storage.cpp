@@ -27,6 +27,24 @@ namespace
         JUCE_DECLARE_NON_COPYABLE (Descriptor)
     };
 
+    /** The error of a failed call, by what errno says of the file. */
+    Storage::ReadError failure()
+    {
+        switch (errno)
+        {
+            case EMFILE:
+            case ENFILE:
+            case ENOMEM:
+            case ENOBUFS:
+            case EINTR:
+            case EAGAIN:
+                return Storage::ReadError::unavailable;
+
+            default:
+                return Storage::ReadError::cannotRead;
+        }
+    }
+
     /** The bytes of a regular file of at most maxBytes. A FIFO would hold the reader until a writer
         comes, a device such as /dev/zero never ends: neither is read. */
     Storage::ReadError readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& data)
@@ -41,7 +59,7 @@ namespace
         // stat follows a link, so what it points at counts. Checked before opening: opening a FIFO
         // would let a writer waiting on it through.
         if (::stat (path.toRawUTF8(), &info) != 0)
-            return errno == ENOENT || errno == ENOTDIR ? Error::noFile : Error::cannotRead;
+            return errno == ENOENT || errno == ENOTDIR ? Error::noFile : failure();
 
         if (S_ISDIR (info.st_mode))
             return Error::noFile;
@@ -56,7 +74,7 @@ namespace
         const Descriptor in (::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
 
         if (in.fd < 0 || ::fstat (in.fd, &info) != 0)
-            return Error::cannotRead;
+            return failure();
 
         if (! S_ISREG (info.st_mode))
             return Error::notRegularFile;
@@ -88,7 +106,7 @@ namespace
                 if (errno == EINTR)
                     continue;
 
-                return Error::cannotRead;
+                return failure();
             }
 
             total += (size_t) n;

@@ -55,6 +55,7 @@ public:
         notRegularFile, // a FIFO, a device or a socket, or a link to one: never read
         tooLarge,
         cannotRead,
+        unavailable, // the system could not open or read it now (no descriptor or memory left): says nothing of the file
         notXml, // or refused by parseText
         wrongRoot
     };

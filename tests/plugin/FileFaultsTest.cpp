@@ -3,6 +3,7 @@
 #include "Storage.h"
 #include <gtest/gtest.h>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,6 +47,36 @@ struct ScopedFileSizeLimit
 
     rlimit previous {};
     void (*previousHandler) (int) = nullptr;
+    bool applied = false;
+};
+
+/** While it lives, no file can be opened: every descriptor below a lowered limit is taken, as in
+    a host that has used them all up. */
+struct ScopedNoFreeDescriptors
+{
+    ScopedNoFreeDescriptors()
+    {
+        ::getrlimit (RLIMIT_NOFILE, &previous);
+        auto limited = previous;
+        limited.rlim_cur = std::min<rlim_t> (previous.rlim_cur, 256);
+        ::setrlimit (RLIMIT_NOFILE, &limited);
+
+        for (int fd; (fd = ::open ("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            taken.push_back (fd);
+
+        applied = errno == EMFILE;
+    }
+
+    ~ScopedNoFreeDescriptors()
+    {
+        for (auto fd : taken)
+            ::close (fd);
+
+        ::setrlimit (RLIMIT_NOFILE, &previous);
+    }
+
+    rlimit previous {};
+    std::vector<int> taken;
     bool applied = false;
 };
 
@@ -202,6 +233,43 @@ TEST_F (FileFaults, AFullDiskKeepsTheOldFilesAndNoSaveClaimsSuccess)
     EXPECT_EQ (reread->getNumChildElements(), 2);
     EXPECT_TRUE (m.exportToMidiFile (midiFile));
     EXPECT_NE (bytesOf (midiFile), midi);
+}
+
+// A file that cannot be opened only because the process has no descriptor left says nothing of the
+// file: it is neither kept aside nor written over, and the next change reads it and keeps it all.
+TEST_F (FileFaults, NoFreeDescriptorMakesNoFileUnreadable)
+{
+    writeUserFiles();
+    const auto presets = bytesOf (presetsFile), scales = bytesOf (scalesFile);
+    UserScales::getInstance().setScales ({});
+    ScalesStore scalesStore (scalesFile);
+    std::unique_ptr<PresetStore> store;
+
+    {
+        const ScopedNoFreeDescriptors none;
+        ASSERT_TRUE (none.applied);
+        store = std::make_unique<PresetStore> (presetsFile);
+        store->waitUntilLoaded();
+        EXPECT_FALSE (scalesStore.refresh());
+    }
+
+    EXPECT_EQ (bytesOf (presetsFile), presets);
+    EXPECT_EQ (bytesOf (scalesFile), scales);
+    EXPECT_EQ (dir.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false).size(), 2) << "a file was kept aside";
+
+    auto preset = std::make_shared<juce::XmlElement> ("Preset");
+    preset->setAttribute ("name", "New");
+    store->apply (PresetStore::Operation::save ("New", preset));
+    EXPECT_TRUE (store->flush());
+    store.reset();
+    const auto reread = juce::parseXML (presetsFile);
+    ASSERT_NE (reread, nullptr);
+    EXPECT_EQ (reread->getNumChildElements(), 2);
+
+    EXPECT_TRUE (scalesStore.add ("Next", { 0 }).second);
+    const auto scalesRead = juce::parseXML (scalesFile);
+    ASSERT_NE (scalesRead, nullptr);
+    EXPECT_EQ (scalesRead->getNumChildElements(), 2);
 }
 
 TEST_F (FileFaults, UnreadableFilesAreKeptAside)

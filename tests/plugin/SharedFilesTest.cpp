@@ -276,6 +276,39 @@ TEST_F (SharedFiles, TwoProgramsLoseNothingAndShareNoScaleId)
         EXPECT_EQ (scale->getIntAttribute ("id"), idOf[scale->getStringAttribute ("name")]) << scale->getStringAttribute ("name");
 }
 
+// Unreadable files at the start while another program holds their locks, which puts good files in
+// their place meanwhile: nothing is moved aside without the lock, and the good files, read again
+// under it, are kept where they are and taken in.
+TEST_F (SharedFiles, AnUnreadableFileIsKeptAsideOnlyUnderItsLockAndWhileItIsUnreadable)
+{
+    const auto presetsFile = file(), scalesFile = file ("scales.xml");
+    writeFile ("<KestravaZarvel_Presets><Preset name=\"Cut", "presets.xml");
+    writeFile ("<KestravaZarvel_Scales><Scale id=\"58\"", "scales.xml");
+    const auto cutPresets = presetsFile.loadFileAsString(), cutScales = scalesFile.loadFileAsString();
+
+    auto presetsHeld = std::make_unique<FileLock> (presetsFile, 1000);
+    auto scalesHeld = std::make_unique<FileLock> (scalesFile, 1000);
+    ASSERT_TRUE (presetsHeld->isLocked() && scalesHeld->isLocked());
+
+    // The scales are looked at while the instance is made: it waits for their lock, then gives up.
+    build();
+    manager().savePreset ("Mine");
+    EXPECT_EQ (presetsFile.loadFileAsString(), cutPresets);
+    EXPECT_EQ (scalesFile.loadFileAsString(), cutScales);
+
+    ASSERT_TRUE (presetsFile.replaceWithText (R"(<KestravaZarvel_Presets f-2="Theirs"><Preset name="Theirs"/></KestravaZarvel_Presets>)"));
+    ASSERT_TRUE (scalesFile.replaceWithText (R"(<KestravaZarvel_Scales><Scale id="58" name="Theirs"/></KestravaZarvel_Scales>)"));
+    presetsHeld.reset();
+    scalesHeld.reset();
+
+    EXPECT_TRUE (manager().saveUserScale ("Mine"));
+    EXPECT_EQ (presetNamesIn (file()), (Names { "Mine", "Theirs" }));
+    EXPECT_EQ (slotOnDisk (2), "Theirs");
+    EXPECT_EQ (scaleIdsIn (scalesFile), "58:Theirs 59:Mine");
+    EXPECT_EQ (zt::fileNamesIn (user.folder()), juce::StringArray ({ "presets.xml", "scales.xml" }));
+    EXPECT_TRUE (listShows ({ "Mine", "Theirs" }));
+}
+
 // A link to a copy elsewhere (a folder a sync service keeps) stays a link: the copy is written.
 TEST_F (SharedFiles, LinksAreWrittenThrough)
 {

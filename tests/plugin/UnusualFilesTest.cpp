@@ -38,7 +38,8 @@ struct SpecialFiles : zt::PluginFixture
         UserScales::getInstance().setScales ({});
     }
 
-    juce::File aside (const juce::String& name) const { return user.folder().getChildFile (name + ".bad"); }
+    /** Where a file was kept aside, once the presets store has written (and moved) what it had to. */
+    juce::File aside (const juce::String& name) const { return file ((name + ".bad").toRawUTF8()); }
 
     /** What stands at the path itself, a link not followed: FIFO, link, regular file or nothing. */
     static char kindOf (const juce::File& f)
