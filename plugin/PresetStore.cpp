@@ -175,9 +175,11 @@ void PresetStore::run()
             read = std::exchange (readRequested, false);
         }
 
+        // A write that finds nothing new to write reads nothing either.
         if (write)
             writeChanges();
-        else if (read)
+
+        if (read)
             readChanges();
     }
 
