@@ -267,12 +267,18 @@ void Manager::savePreset (juce::String name)
     savePresetAs (name, { PresetChange::Kind::save, name });
 }
 
-void Manager::savePresetAs (const juce::String& name, const PresetChange& change)
+PresetsDocument::Element Manager::presetOfState (const juce::String& name)
 {
     // Made afresh: the store keeps an older preset's tag and other attributes when it replaces one.
     auto preset = std::make_shared<juce::XmlElement> ("Preset");
     preset->setAttribute ("name", name);
     saveStateToXml (preset.get(), true);
+    return preset;
+}
+
+void Manager::savePresetAs (const juce::String& name, const PresetChange& change)
+{
+    auto preset = presetOfState (name);
 
     {
         const juce::ScopedLock sl (presets->lock);
@@ -282,6 +288,29 @@ void Manager::savePresetAs (const juce::String& name, const PresetChange& change
     }
 
     postLoadedPreset();
+}
+
+void Manager::presetsRead (const std::vector<PresetStore::Rename>& renamed)
+{
+    // Posted before the news of the read, so the loaded preset has its new name when it is checked.
+    if (! renamed.empty())
+    {
+        postTo ([this, renamed] (Delivery&) {
+            const juce::ScopedLock sl (presets->lock);
+            const auto name = getLoadedPreset();
+
+            for (auto r = renamed.rbegin(); r != renamed.rend(); ++r)
+            {
+                if (r->first == name)
+                {
+                    setLoadedPreset (r->second);
+                    break;
+                }
+            }
+        });
+    }
+
+    notify (presetsLoadedNote);
 }
 
 void Manager::changesStored (const std::vector<PresetChange>& changes, bool written)
@@ -506,13 +535,15 @@ void Manager::saveFastPreset (u8 slot)
         return;
     }
 
-    int n = 1;
-    while (presets->findPreset ("Preset " + juce::String (n)) != nullptr)
-        ++n;
-
-    name = "Preset " + juce::String (n);
-    presets->apply (PresetStore::Operation::assign (name, (int) slot));
-    savePresetAs (name, { PresetChange::Kind::fastSave, name, (int) slot });
+    // The document's first free name; the store's thread takes the file's, and the slot only
+    // while it is free there.
+    const juce::String first ("Preset 1");
+    name = presets->document.freeName (first);
+    presets->apply (PresetStore::Operation::addToSlot (first, presetOfState (name), (int) slot), this,
+                    { PresetChange::Kind::fastSave, name, (int) slot });
+    setLoadedPreset (name);
+    loadedFastPreset = presets->slotOf (name);
+    postLoadedPreset();
 
     const int position = presets->indexOfPreset (name);
     post ([position, slot] (Listener& l) { l.assignedFastPresetChanged (position, slot); });

@@ -90,7 +90,10 @@ public:
     void setAssignedFastPresetForPreset (int presetIndex, int slot);
     juce::String getPresetName (int index) const;
     int getNumPresets() const;
-    /** Saves into a slot: over its preset, or as a new preset in a free slot. */
+    /** Saves into a slot: over its preset, or as a new preset in a free slot. A new preset is
+        named "Preset N" (the first N no preset has) when the file takes it: another program may
+        have taken the name this instance shows, or the slot, since it last read the file. The
+        preset is kept either way, in no slot when the slot was taken. */
     void saveFastPreset (u8 slot);
 
     /** Adds presets (read from preset files) under names no preset has: their own, or one counted
@@ -171,8 +174,10 @@ private:
     // The fast-preset slot last asked for and not yet loaded; -1 for none.
     std::atomic<int> requestedFastPreset { -1 };
 
-    void presetsRead() override { notify (presetsLoadedNote); }
+    void presetsRead (const std::vector<PresetStore::Rename>& renamed) override;
     void changesStored (const std::vector<PresetChange>&, bool written) override;
+    /** The current preset part of the state, as a preset of that name. */
+    PresetsDocument::Element presetOfState (const juce::String& name);
     void savePresetAs (const juce::String& name, const PresetChange&);
     void updateEditTargets();
     void postLoadedPreset();

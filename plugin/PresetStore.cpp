@@ -33,7 +33,8 @@ PresetStore::PresetStore (const juce::File& presetsFile)
     if (! file.exists())
     {
         stamp = FileStamp::of (file);
-        showFile();
+        std::vector<Rename> none;
+        showFile ({}, none);
         loaded = true;
         loadedEvent.signal();
         apply ({});
@@ -69,12 +70,12 @@ void PresetStore::removeClient (Client* client)
     clients.erase (std::remove (clients.begin(), clients.end(), client), clients.end());
 }
 
-void PresetStore::tellRead()
+void PresetStore::tellRead (const std::vector<Rename>& renamed)
 {
     const std::lock_guard<std::mutex> l (clientsMutex);
 
     for (auto* c : clients)
-        c->presetsRead();
+        c->presetsRead (renamed);
 }
 
 void PresetStore::waitUntilLoaded() const
@@ -93,12 +94,12 @@ void PresetStore::apply (const Operation& op, Client* origin, const PresetChange
 {
     {
         const juce::ScopedLock sl (lock);
-        document.apply (op);
+        const auto added = document.apply (op);
 
         for (int s = 0; s < numFastPresets; ++s)
             fastPresetNames.set (s, document.getSlot (s));
 
-        pending.push_back ({ op, origin, change, ++lastSequence });
+        pending.push_back ({ op, origin, change, ++lastSequence, false, added });
     }
 
     {
@@ -256,10 +257,11 @@ void PresetStore::load()
         stamp = {};
 
     onDisk = parsed != nullptr ? std::move (*parsed) : PresetsDocument();
+    std::vector<Rename> renamed;
 
     {
         const juce::ScopedLock sl (lock);
-        showFile();
+        showFile ({}, renamed);
         loaded = true;
     }
 
@@ -269,7 +271,7 @@ void PresetStore::load()
         apply ({});
 
     // Told before the waiters wake, so a message loop run after the wait delivers the news.
-    tellRead();
+    tellRead (renamed);
     loadedEvent.signal();
 
     // Changes made while the file was read are written.
@@ -282,12 +284,59 @@ void PresetStore::load()
     }
 }
 
-void PresetStore::showFile()
+void PresetStore::applyInOrder (PresetsDocument& target, std::vector<Pending>::iterator begin, std::vector<Pending>::iterator end,
+                                Follow& follow, std::vector<Rename>& renamed)
+{
+    for (auto p = begin; p != end; ++p)
+    {
+        if (p->op.adds())
+        {
+            const auto name = target.apply (p->op);
+
+            // Later changes name the preset as it was shown.
+            follow[p->added] = name;
+
+            if (name != p->added)
+            {
+                renamed.push_back ({ p->added, name });
+
+                if (p->change.name == p->added)
+                    p->change.name = name;
+
+                p->added = name;
+            }
+
+            continue;
+        }
+
+        if (p->op.kind != Operation::Kind::touch)
+        {
+            if (const auto followed = follow.find (p->op.name); followed != follow.end())
+            {
+                const auto name = followed->second;
+
+                // Once it is gone, the name it was shown under is free to mean another preset.
+                if (p->op.kind == Operation::Kind::remove)
+                    follow.erase (followed);
+
+                if (name != p->op.name)
+                {
+                    if (p->change.name == p->op.name)
+                        p->change.name = name;
+
+                    p->op = p->op.withName (name);
+                }
+            }
+        }
+
+        target.apply (p->op);
+    }
+}
+
+void PresetStore::showFile (Follow follow, std::vector<Rename>& renamed)
 {
     document = onDisk;
-
-    for (auto& p : pending)
-        document.apply (p.op);
+    applyInOrder (document, pending.begin(), pending.end(), follow, renamed);
 
     for (int s = 0; s < numFastPresets; ++s)
         fastPresetNames.set (s, document.getSlot (s));
@@ -311,6 +360,8 @@ void PresetStore::writeChanges()
     const auto last = batch.back().sequence;
     tried = last;
     bool written = false, changedElsewhere = false;
+    Follow follow;
+    std::vector<Rename> renamed;
 
     {
         const FileLock fileLock (file, FileLock::defaultTimeoutMs);
@@ -345,9 +396,7 @@ void PresetStore::writeChanges()
             }
 
             auto next = onDisk;
-
-            for (auto& p : batch)
-                next.apply (p.op);
+            applyInOrder (next, batch.begin(), batch.end(), follow, renamed);
 
             bool mayWrite = known;
 
@@ -373,25 +422,43 @@ void PresetStore::writeChanges()
 
     // Each change is told once when it fails, and when it is written at last.
     std::map<Client*, std::vector<PresetChange>> told;
+    bool shown = false;
 
     {
         const juce::ScopedLock sl (lock);
 
-        for (auto& p : pending)
+        // Not written: the changes are shown on the file as read, all of them still pending.
+        if (! written && changedElsewhere)
         {
-            if (p.sequence > last || p.origin == nullptr || p.change.kind == PresetChange::Kind::none || (p.told && ! written))
+            renamed.clear();
+            showFile ({}, renamed);
+            shown = true;
+        }
+
+        // The first changes pending are the batch: changes only ever join at the end. Each is
+        // told under the name the file gave (or would give) it.
+        for (size_t i = 0; i < batch.size(); ++i)
+        {
+            auto& p = pending[i];
+
+            if (p.origin == nullptr || p.change.kind == PresetChange::Kind::none || (p.told && ! written))
                 continue;
 
-            told[p.origin].push_back (p.change);
+            told[p.origin].push_back (written ? batch[i].change : p.change);
             p.told = true;
         }
 
         if (written)
-            pending.erase (std::remove_if (pending.begin(), pending.end(), [last] (const Pending& p) { return p.sequence <= last; }),
-                           pending.end());
+        {
+            pending.erase (pending.begin(), pending.begin() + (std::ptrdiff_t) batch.size());
 
-        if (changedElsewhere)
-            showFile();
+            // The changes after the batch follow the presets it added to their names.
+            if (changedElsewhere || ! renamed.empty())
+            {
+                showFile (follow, renamed);
+                shown = true;
+            }
+        }
     }
 
     {
@@ -402,8 +469,8 @@ void PresetStore::writeChanges()
                 client->changesStored (changes, written);
     }
 
-    if (changedElsewhere)
-        tellRead();
+    if (shown)
+        tellRead (renamed);
 
     {
         const std::lock_guard<std::mutex> l (workMutex);
@@ -432,12 +499,13 @@ void PresetStore::readChanges()
     onDisk = std::move (*fresh);
     stamp = now;
     unreadableFileInPlace = false;
+    std::vector<Rename> renamed;
 
     {
         const juce::ScopedLock sl (lock);
-        showFile();
+        showFile ({}, renamed);
     }
 
-    tellRead();
+    tellRead (renamed);
 }
 } // namespace zarvel

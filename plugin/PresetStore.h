@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -40,9 +41,11 @@ struct PresetChange
     a thread of the store's own applies the changes, in order and as many at once as have come
     while it wrote, to the file as it is then. It takes the file's lock (FileLock), reads the file
     again when another program changed it since this store last read or wrote it, applies the
-    changes, writes it through a temporary file and lets go. A change that could not be written
-    stays in `document` and is tried again with the next one. The message thread never reads or
-    writes the file, nor waits for it.
+    changes, writes it through a temporary file and lets go. A preset added there (a new preset
+    in a free fast-preset slot, an import) takes a name the file has free then; when that is not
+    the one the editor showed, `document` and the clients follow it. A change that could not be
+    written stays in `document` and is tried again with the next one. The message thread never
+    reads or writes the file, nor waits for it.
 
     A file that cannot be read is moved aside only under its lock, when read again there; one
     that could not be opened for want of descriptors or memory is neither moved nor written over.
@@ -71,14 +74,20 @@ public:
         stops at once when there are none). */
     ~PresetStore();
 
+    /** A name the editor's document showed for a preset this process added, and the name the
+        file gave it when the store's thread applied the change (another program had taken the
+        first one meanwhile). */
+    using Rename = std::pair<juce::String, juce::String>;
+
     /** What the store tells, on its own thread and without its locks (post from there). */
     struct Client
     {
         virtual ~Client() = default;
 
         /** The document was read from the file: when the store was made, or again after another
-            program changed the file. */
-        virtual void presetsRead() = 0;
+            program changed the file. renamed: presets this process added that have other names
+            now, in the order they were added (a later one wins for a name). */
+        virtual void presetsRead (const std::vector<Rename>& renamed) = 0;
 
         /** The file took (written) or could not take (not written) changes this client made; a
             failed change is told once, and tried again with the next change. */
@@ -143,6 +152,7 @@ public:
     static Hooks hooks;
 
 private:
+    /** A change not yet written. It names presets as `document` showed them when it was made. */
     struct Pending
     {
         Operation op;
@@ -150,6 +160,9 @@ private:
         PresetChange change;
         juce::uint64 sequence = 0;
         bool told = false;
+
+        /** An add's: the name its preset has in `document`. */
+        juce::String added;
     };
 
     /** What a read found. */
@@ -162,6 +175,9 @@ private:
         stopped
     };
 
+    /** Names shown for presets that earlier changes added, and the names they got. */
+    using Follow = std::map<juce::String, juce::String>;
+
     void run();
     void load();
 
@@ -170,9 +186,16 @@ private:
     void writeChanges();
     void readChanges();
 
-    /** The document as the editor shows it: the file's with the pending changes. Under lock. */
-    void showFile();
-    void tellRead();
+    /** Applies changes to target in order, each to the preset it meant: an add whose preset gets
+        another name here follows it into the later changes. follow holds what earlier changes
+        added; the adds that got other names are appended to renamed. */
+    static void applyInOrder (PresetsDocument& target, std::vector<Pending>::iterator begin, std::vector<Pending>::iterator end,
+                              Follow& follow, std::vector<Rename>& renamed);
+
+    /** The document as the editor shows it: the file's with the pending changes (follow: what
+        the changes just written added). Under lock. */
+    void showFile (Follow follow, std::vector<Rename>& renamed);
+    void tellRead (const std::vector<Rename>& renamed);
 
     // Under lock.
     std::vector<Pending> pending;

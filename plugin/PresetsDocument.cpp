@@ -222,6 +222,14 @@ namespace
 
     bool comesBefore (const PresetsDocument::Element& a, const PresetsDocument::Element& b) { return nameOf (a).compare (nameOf (b)) < 0; }
 
+    /** A copy of preset under another name. */
+    PresetsDocument::Element renamed (const PresetsDocument::Element& preset, const juce::String& name)
+    {
+        auto copy = std::make_shared<juce::XmlElement> (*preset);
+        copy->setAttribute ("name", name);
+        return copy;
+    }
+
     bool haveSameShape (const juce::XmlElement& a, const juce::XmlElement& b)
     {
         if (a.getTagName() != b.getTagName() || a.getNumAttributes() != b.getNumAttributes())
@@ -334,6 +342,17 @@ void PresetsDocument::insertSorted (Element preset)
     children.insert (at, std::move (preset));
 }
 
+PresetsDocument::Operation PresetsDocument::Operation::withName (const juce::String& newName) const
+{
+    auto op = *this;
+    op.name = newName;
+
+    if (op.preset != nullptr)
+        op.preset = renamed (op.preset, newName);
+
+    return op;
+}
+
 juce::String PresetsDocument::freeName (juce::String name) const
 {
     // Every step gives a name not seen before (the number only grows), so this ends after at most
@@ -344,7 +363,7 @@ juce::String PresetsDocument::freeName (juce::String name) const
     return name;
 }
 
-void PresetsDocument::apply (const Operation& op)
+juce::String PresetsDocument::apply (const Operation& op)
 {
     switch (op.kind)
     {
@@ -399,28 +418,27 @@ void PresetsDocument::apply (const Operation& op)
             break;
 
         case Operation::Kind::add:
+        case Operation::Kind::addToSlot:
         {
             sort();
-            const auto given = op.preset->getStringAttribute ("name");
-            const auto name = freeName (given);
+            const auto name = freeName (op.name);
+            insertSorted (nameOf (op.preset) == name ? op.preset : renamed (op.preset, name));
 
-            if (name == given)
+            // A slot another program filled meanwhile keeps its preset; this one is kept all the same.
+            if (op.kind == Operation::Kind::addToSlot && op.slot >= 0 && op.slot < numSlots && getSlot (op.slot).isEmpty())
             {
-                insertSorted (op.preset);
-            }
-            else
-            {
-                auto renamed = std::make_shared<juce::XmlElement> (*op.preset);
-                renamed->setAttribute ("name", name);
-                insertSorted (std::move (renamed));
+                setSlot (slotOf (name), {});
+                setSlot (op.slot, name);
             }
 
-            break;
+            return name;
         }
 
         case Operation::Kind::touch:
             break;
     }
+
+    return {};
 }
 
 void PresetsDocument::writeTo (juce::OutputStream& out) const

@@ -64,8 +64,10 @@ public:
             remove,
             /** Takes name out of its slot and puts it into slot (none when negative). */
             assign,
-            /** Adds preset under a name no preset has yet (its own, or one counted on). */
+            /** Adds preset under a name no preset has yet: name, or the first one counted on from it. */
             add,
+            /** Adds preset as add does, and puts it into slot when that slot is still free. */
+            addToSlot,
             /** Changes nothing: asks for the file to be written. */
             touch
         };
@@ -79,12 +81,19 @@ public:
         static Operation remove (const juce::String& name) { return { Kind::remove, name, nullptr, -1 }; }
         static Operation assign (const juce::String& name, int slot) { return { Kind::assign, name, nullptr, slot }; }
         static Operation add (const juce::String& name, Element preset) { return { Kind::add, name, std::move (preset), -1 }; }
+        static Operation addToSlot (const juce::String& name, Element preset, int slot) { return { Kind::addToSlot, name, std::move (preset), slot }; }
+
+        /** Whether it picks its preset's name when applied (add, addToSlot). */
+        bool adds() const noexcept { return kind == Kind::add || kind == Kind::addToSlot; }
+
+        /** The same change of the preset now called name (save, remove, assign). */
+        Operation withName (const juce::String& name) const;
     };
 
-    /** Applies a change. The presets stay sorted by name, code point by code point; a preset goes
-        after those of an equal name. A parsed document that is not sorted is sorted by its first
-        save or add. */
-    void apply (const Operation&);
+    /** Applies a change; returns the name an add gave its preset (empty for the other kinds). The
+        presets stay sorted by name, code point by code point; a preset goes after those of an
+        equal name. A parsed document that is not sorted is sorted by its first save or add. */
+    juce::String apply (const Operation&);
 
     /** Writes the document exactly as juce::XmlElement::writeTo with its default format writes
         it (declaration, wrap at 60, CR LF). */

@@ -6,6 +6,11 @@
 //
 // It prints "scale <name> <id>" for each scale, "lost <n>" for the changes the presets file could
 // not take, and "written 1" when its last write took everything.
+//
+// "SharedFilesHelper fast <slot> <ready file> <go file>" reads the presets, makes the ready file,
+// waits (up to a minute) for the go file and then saves into the free fast-preset slot from the
+// document it read then. It prints "loaded <name> <slot>" (its loaded preset and slot once the
+// file took the save) and "written 1" as above.
 #include "Processor.h"
 #include <cstdio>
 
@@ -20,8 +25,46 @@ struct LostChanges : Manager::Listener
 };
 } // namespace
 
+namespace
+{
+void runDispatchLoopUntil (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+int fastSave (int slot, const juce::File& ready, const juce::File& go)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    bool written = false;
+
+    {
+        Processor processor;
+        auto& manager = processor.manager;
+        manager.presets->waitUntilLoaded();
+        runDispatchLoopUntil (20);
+
+        if (! ready.create().wasOk())
+            return 3;
+
+        for (int i = 0; i < 6000 && ! go.exists(); ++i)
+            juce::Thread::sleep (10);
+
+        if (! go.exists())
+            return 4;
+
+        manager.saveFastPreset ((u8) slot);
+        written = manager.savePresetsToStorage();
+        runDispatchLoopUntil (50);
+        std::printf ("loaded %s %d\n", manager.loadedPreset.toRawUTF8(), manager.loadedFastPreset.load());
+    }
+
+    std::printf ("written %d\n", written ? 1 : 0);
+    return 0;
+}
+} // namespace
+
 int main (int argc, char** argv)
 {
+    if (argc == 5 && juce::String (argv[1]) == "fast")
+        return fastSave (juce::String (argv[2]).getIntValue(), juce::File (argv[3]), juce::File (argv[4]));
+
     if (argc != 4)
         return 2;
 
@@ -59,11 +102,11 @@ int main (int argc, char** argv)
                 std::printf ("scale %s %d %d\n", scale.toRawUTF8(), (int) manager.selected().getScale().getTypeId(), stored ? 1 : 0);
             }
 
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1 + random.nextInt (15));
+            runDispatchLoopUntil (1 + random.nextInt (15));
         }
 
         written = manager.savePresetsToStorage();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        runDispatchLoopUntil (20);
         manager.removeListener (&lost);
     }
 

@@ -276,6 +276,81 @@ TEST_F (SharedFiles, TwoProgramsLoseNothingAndShareNoScaleId)
         EXPECT_EQ (scale->getIntAttribute ("id"), idOf[scale->getStringAttribute ("name")]) << scale->getStringAttribute ("name");
 }
 
+// Two programs save into free fast-preset slots, each from a document read before the other one
+// saved: each new preset takes the first "Preset N" free in the file, and its slot. The name the
+// file gave reaches the list, the bar and the loaded-preset mark of the program that saved.
+TEST_F (SharedFiles, FastSavesOfTwoProgramsIntoFreeSlotsKeepBothPresetsAndSlots)
+{
+    build();
+    const auto ready = user.root.getChildFile ("ready"), go = user.root.getChildFile ("go");
+    juce::ChildProcess other;
+    ASSERT_TRUE (other.start (juce::StringArray { ZARVEL_SHARED_FILES_HELPER, "fast", "5", ready.getFullPathName(), go.getFullPathName() },
+                              juce::ChildProcess::wantStdOut));
+
+    for (int i = 0; i < 6000 && ! ready.exists() && other.isRunning(); ++i)
+        juce::Thread::sleep (10);
+
+    ASSERT_TRUE (ready.exists()) << other.readAllProcessOutput();
+
+    // This program saves first; the other one saves from its document without this preset.
+    manager().saveFastPreset (3);
+    ASSERT_TRUE (manager().presets->flush());
+    ASSERT_TRUE (go.create().wasOk());
+
+    const auto output = other.readAllProcessOutput();
+    ASSERT_TRUE (other.waitForProcessToFinish (60000));
+    EXPECT_EQ (other.getExitCode(), 0u);
+    EXPECT_TRUE (output.contains ("loaded Preset 2 5\n") && output.contains ("written 1\n")) << output;
+
+    // Now this program's document lacks the other's preset.
+    manager().saveFastPreset (7);
+    EXPECT_EQ (presetNamesIn (file()), (Names { "Preset 1", "Preset 2", "Preset 3" }));
+    EXPECT_EQ (slotOnDisk (3), "Preset 1");
+    EXPECT_EQ (slotOnDisk (5), "Preset 2");
+    EXPECT_EQ (slotOnDisk (7), "Preset 3");
+
+    EXPECT_TRUE (listShows ({ "Preset 1", "Preset 2", "Preset 3" }));
+    zt::drainMessages();
+    EXPECT_EQ (manager().presets->fastPresetNames.joinIntoString (","), ",,,Preset 1,,Preset 2,,Preset 3,,,,,,,,");
+    EXPECT_EQ (manager().loadedPreset, "Preset 3");
+    EXPECT_EQ (manager().loadedFastPreset.load(), 7);
+}
+
+// Another program took the name and the slot while this one's document was not read again: the
+// new preset gets the next free name and no slot, and a save over the slot that follows before the
+// file takes either goes to the new preset, not to the other program's.
+TEST_F (SharedFiles, AFastSaveIntoASlotTakenMeanwhileKeepsBothPresets)
+{
+    build();
+    auto held = std::make_unique<FileLock> (file(), 1000);
+    ASSERT_TRUE (held->isLocked());
+
+    changeElsewhere (file(), [] (juce::XmlElement& xml) {
+        addPresetTo (xml, "Preset 1")->setAttribute ("theirs", 1);
+        xml.setAttribute ("f-4", "Preset 1");
+    });
+
+    manager().saveFastPreset (4);
+    ASSERT_EQ (manager().loadedPreset, "Preset 1");
+    manager().setSelectedRiff (2);
+    manager().saveFastPreset (4); // over the slot's preset, as this document shows it
+    held.reset();
+
+    const auto xml = juce::parseXML (file());
+    ASSERT_NE (xml, nullptr);
+    ASSERT_EQ (presetNamesIn (file()), (Names { "Preset 1", "Preset 2" }));
+    EXPECT_EQ (xml->getStringAttribute ("f-4"), "Preset 1");
+    EXPECT_TRUE (xml->getChildElement (0)->hasAttribute ("theirs"));
+    EXPECT_FALSE (xml->getChildElement (0)->hasAttribute ("selectedRiff"));
+    EXPECT_EQ (xml->getChildElement (1)->getIntAttribute ("selectedRiff"), 2);
+
+    EXPECT_TRUE (listShows ({ "Preset 1", "Preset 2" }));
+    zt::drainMessages();
+    EXPECT_EQ (manager().presets->fastPresetNames[4], "Preset 1");
+    EXPECT_EQ (manager().loadedPreset, "Preset 2");
+    EXPECT_EQ (manager().loadedFastPreset.load(), -1);
+}
+
 // Unreadable files at the start while another program holds their locks, which puts good files in
 // their place meanwhile: nothing is moved aside without the lock, and the good files, read again
 // under it, are kept where they are and taken in.
