@@ -66,16 +66,43 @@ void PresetStore::addClient (Client* client)
 
 void PresetStore::removeClient (Client* client)
 {
-    const std::lock_guard<std::mutex> l (clientsMutex);
-    clients.erase (std::remove (clients.begin(), clients.end(), client), clients.end());
+    {
+        const std::lock_guard<std::mutex> l (clientsMutex);
+        clients.erase (std::remove (clients.begin(), clients.end(), client), clients.end());
+    }
+
+    // A call that began before the removal ends before the client may go.
+    const std::lock_guard<std::recursive_mutex> wait (callingMutex);
+}
+
+template <typename Call>
+void PresetStore::tell (Call&& call)
+{
+    const std::lock_guard<std::recursive_mutex> calling (callingMutex);
+    std::vector<Client*> now;
+
+    {
+        const std::lock_guard<std::mutex> l (clientsMutex);
+        now = clients;
+    }
+
+    for (auto* client : now)
+    {
+        // One removed by an earlier call of this round is not called.
+        {
+            const std::lock_guard<std::mutex> l (clientsMutex);
+
+            if (std::find (clients.begin(), clients.end(), client) == clients.end())
+                continue;
+        }
+
+        call (*client);
+    }
 }
 
 void PresetStore::tellRead (const std::vector<Rename>& renamed)
 {
-    const std::lock_guard<std::mutex> l (clientsMutex);
-
-    for (auto* c : clients)
-        c->presetsRead (renamed);
+    tell ([&renamed] (Client& c) { c.presetsRead (renamed); });
 }
 
 void PresetStore::waitUntilLoaded() const
@@ -461,13 +488,10 @@ void PresetStore::writeChanges()
         }
     }
 
-    {
-        const std::lock_guard<std::mutex> l (clientsMutex);
-
-        for (auto& [client, changes] : told)
-            if (std::find (clients.begin(), clients.end(), client) != clients.end())
-                client->changesStored (changes, written);
-    }
+    tell ([&told, written] (Client& c) {
+        if (const auto mine = told.find (&c); mine != told.end())
+            c.changesStored (mine->second, written);
+    });
 
     if (shown)
         tellRead (renamed);

@@ -79,7 +79,8 @@ public:
         first one meanwhile). */
     using Rename = std::pair<juce::String, juce::String>;
 
-    /** What the store tells, on its own thread and without its locks (post from there). */
+    /** What the store tells, on its own thread, holding none of the locks a client can take (post
+        from there). A client may add or remove clients, itself too, from a call. */
     struct Client
     {
         virtual ~Client() = default;
@@ -96,7 +97,7 @@ public:
 
     void addClient (Client*);
 
-    /** Returns once no call to the client is in progress. */
+    /** Returns once no call to the client is in progress on another thread. Not under `lock`. */
     void removeClient (Client*);
 
     /** True once the file's document is in; any thread. */
@@ -197,6 +198,10 @@ private:
     void showFile (Follow follow, std::vector<Rename>& renamed);
     void tellRead (const std::vector<Rename>& renamed);
 
+    /** Calls call (client) for each client, outside clientsMutex. */
+    template <typename Call>
+    void tell (Call&& call);
+
     // Under lock.
     std::vector<Pending> pending;
     juce::uint64 lastSequence = 0;
@@ -219,6 +224,10 @@ private:
 
     std::mutex clientsMutex;
     std::vector<Client*> clients;
+
+    // Held while clients are called: removeClient waits for a call on another thread. Recursive,
+    // so a client may remove one from its call.
+    std::recursive_mutex callingMutex;
 
     std::thread worker;
 

@@ -2,6 +2,7 @@
 #include "PluginFixture.h"
 #include "Storage.h"
 #include "RiffSupport.h"
+#include "Watchdog.h"
 #include <gtest/gtest.h>
 
 using namespace zarvel;
@@ -481,6 +482,43 @@ TEST_F (Presets, FailedWriteKeepsThePreviousFile)
     manager().savePreset ("Pad");
     EXPECT_TRUE (manager().savePresetsToStorage());
     EXPECT_EQ (namesOnDisk(), (Names { "Bass", "Lead", "Pad", "Preset 1" }));
+}
+
+// A client may remove itself (and so be destroyed) from the store's call to it.
+TEST_F (Presets, AClientMayRemoveItselfWhenTold)
+{
+    struct Leaving : PresetStore::Client
+    {
+        explicit Leaving (PresetStore& s)
+            : store (s)
+        {
+            store.addClient (this);
+        }
+
+        void presetsRead (const std::vector<PresetStore::Rename>&) override {}
+        void changesStored (const std::vector<PresetChange>&, bool) override
+        {
+            ++told;
+            store.removeClient (this);
+        }
+
+        PresetStore& store;
+        int told = 0;
+    };
+
+    const zt::Watchdog watchdog (30.0, "a client that removes itself");
+    PresetStore store (user.folder().getChildFile ("presets.xml"));
+    Leaving first (store), second (store);
+
+    for (auto* client : { &first, &second, &first })
+    {
+        auto preset = std::make_shared<juce::XmlElement> ("Preset");
+        preset->setAttribute ("name", "P");
+        store.apply (PresetStore::Operation::save ("P", preset), client, { PresetChange::Kind::save, "P" });
+    }
+
+    EXPECT_TRUE (store.flush());
+    EXPECT_EQ (first.told + second.told, 2);
 }
 
 TEST_F (Presets, InstancesInOneProcessShareThePresets)
