@@ -43,7 +43,7 @@ Manager::~Manager()
 {
     // What this instance changed reaches the file before it goes (a host that quits, the
     // Standalone's quit).
-    presets->flush();
+    presets->flushBeforeClosing();
     presets->removeClient (this);
     close();
 

@@ -139,6 +139,16 @@ void PresetStore::apply (const Operation& op, Client* origin, const PresetChange
 
 bool PresetStore::flush()
 {
+    return waitForWrites (false);
+}
+
+bool PresetStore::flushBeforeClosing()
+{
+    return waitForWrites (true);
+}
+
+bool PresetStore::waitForWrites (bool retryFailed)
+{
     juce::uint64 target = 0;
 
     {
@@ -150,13 +160,23 @@ bool PresetStore::flush()
         target = lastSequence;
     }
 
+    bool failedBefore = false;
+
     {
         std::unique_lock<std::mutex> l (workMutex);
+        failedBefore = attempted >= target;
         workChanged.wait (l, [this, target] { return attempted >= target || finished; });
     }
 
-    const juce::ScopedLock sl (lock);
-    return pending.empty() || pending.front().sequence > target;
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (pending.empty() || pending.front().sequence > target)
+            return true;
+    }
+
+    // Changes not tried yet carry the failed ones with them; without any, they go once more.
+    return retryFailed && failedBefore && write();
 }
 
 bool PresetStore::write()

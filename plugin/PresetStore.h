@@ -115,6 +115,10 @@ public:
         file holds them all. */
     bool flush();
 
+    /** flush() for an instance that goes: changes whose write failed before, and that no new
+        change carried to the file since, are tried once more, as no later change of its will. */
+    bool flushBeforeClosing();
+
     /** Writes the file now, with every change it does not hold yet, and waits: false when it
         could not be written. */
     bool write();
@@ -179,6 +183,7 @@ private:
     /** Names shown for presets that earlier changes added, and the names they got. */
     using Follow = std::map<juce::String, juce::String>;
 
+    bool waitForWrites (bool retryFailed);
     void run();
     void load();
 

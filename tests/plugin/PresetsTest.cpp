@@ -484,6 +484,23 @@ TEST_F (Presets, FailedWriteKeepsThePreviousFile)
     EXPECT_EQ (namesOnDisk(), (Names { "Bass", "Lead", "Pad", "Preset 1" }));
 }
 
+// A change the file could not take, with no change after it: the instance's closing tries it once
+// more (the disk has room again by then).
+TEST_F (Presets, AFailedChangeIsTriedOnceMoreWhenTheInstanceCloses)
+{
+    build();
+    manager().savePreset ("Bass");
+
+    {
+        zt::ScopedFileSizeLimit full (100);
+        manager().savePreset ("Lead");
+        ASSERT_FALSE (manager().presets->flush());
+    }
+
+    release();
+    EXPECT_EQ (namesOnDisk(), (Names { "Bass", "Lead" }));
+}
+
 // A client may remove itself (and so be destroyed) from the store's call to it.
 TEST_F (Presets, AClientMayRemoveItselfWhenTold)
 {
