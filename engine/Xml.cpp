@@ -18,7 +18,7 @@ namespace
     bool startsWith (const char* p, const char* prefix) { return std::strncmp (p, prefix, std::strlen (prefix)) == 0; }
 
     /** Walks the text along the path of juce::XmlDocument, keeping count of the open elements and
-        of the entity references. */
+        of what the entity references in attribute values cost the parser. */
     class Scan
     {
     public:
@@ -60,8 +60,7 @@ namespace
         const Xml::Limits limits;
         Xml::Outline* const outline;
         int depth = 0, deepest = 0;
-        int references = 0;
-        juce::int64 copyBytes = 0;
+        juce::int64 valueCopy = 0, extraCopy = 0;
 
         /** White space, comments and processing instructions, where the parser skips them (also
             inside a tag); false at an unterminated one. Between an element's children a processing
@@ -92,27 +91,41 @@ namespace
         /** At '&': the parser takes everything up to the next ';' as the reference (a character
             reference may stop earlier). With no markup and no quote in that stretch, how much of it
             the parser takes changes nothing; an entity named "<a>..." would be parsed as elements.
-            In an attribute value (valueStart set) the parser copies the value read so far, at
-            most as long as the text before the reference. */
+            In an attribute value (valueStart set) each '&' of the stretch may start a reference of
+            its own (a numeric one ends after 12 characters), which copies the value read so far:
+            at most as long as the text before it. */
         bool skipEntity (const char* valueStart)
         {
-            if (++references > limits.entityReferences)
-                return false;
-
-            if (valueStart != nullptr && (copyBytes += p - valueStart) > limits.entityCopyBytes)
-                return false;
-
             const auto* end = std::strchr (p, ';');
 
             if (end == nullptr)
                 return false;
 
-            for (auto* c = p + 1; c < end; ++c)
+            for (auto* c = p; c < end; ++c)
+            {
                 if (*c == '<' || *c == '>' || *c == '"' || *c == '\'')
                     return false;
 
+                if (*c == '&' && valueStart != nullptr && ! copies (c - valueStart))
+                    return false;
+            }
+
             p = end + 1;
             return true;
+        }
+
+        /** A copy of this many bytes of the current attribute value; false past the limits. */
+        bool copies (juce::int64 bytes)
+        {
+            valueCopy += bytes;
+            return valueCopy - limits.valueCopyBytes <= limits.extraCopyBytes - extraCopy;
+        }
+
+        /** The current attribute value ended: what it cost beyond its own allowance stays counted. */
+        void valueEnded()
+        {
+            extraCopy += juce::jmax ((juce::int64) 0, valueCopy - limits.valueCopyBytes);
+            valueCopy = 0;
         }
 
         /** Text up to the stop character, entities checked on the way; false at the end. */
@@ -186,6 +199,7 @@ namespace
                 if (! skipTextUpTo (quote, p))
                     return false;
 
+                valueEnded();
                 ++p;
             }
         }

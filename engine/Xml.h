@@ -25,24 +25,27 @@ namespace Xml
         root, preset, riff, steps, step); 32 leaves room for any later growth. */
     inline constexpr int maxDepth = 32;
 
-    /** The most entity references ("&amp;", "&#38;", ...) a document we read may hold. The plug-in
-        writes one for each of & < > " and each control character in a preset or scale name, some
-        thousands in a large library with such names; each costs the parser a string of its own. */
-    inline constexpr int maxEntityReferences = 100000;
+    /** JUCE's parser grows an attribute value by exact reallocation: at each entity reference in
+        it, and at the text before one, it copies the value read so far, so a value's cost grows
+        with the square of its references (a million "&amp;" in one value took 9 s). Element text
+        grows geometrically and costs what its length costs. The check counts, for each reference
+        in a value, the bytes of the value before it, and lets each value have this many: a name
+        of 256 characters that are all written as references ("&#1041;") counts about 230 KB, and
+        a document of values at this limit parses at about the speed of a presets file. */
+    inline constexpr juce::int64 maxValueCopyBytes = 256 * 1024;
 
-    /** JUCE's parser grows an attribute value by exact reallocation, so every reference in it
-        copies the whole value read so far: a few thousand after a long run of text take seconds,
-        a million in one value much longer. The text that stands before each reference in its
-        value, summed over the document, may be this long: a name that long with a reference in it
-        is no name the plug-in stores, and copying it twice over takes milliseconds. */
-    inline constexpr juce::int64 maxEntityCopyBytes = 16 * 1024 * 1024;
+    /** What the values of one document may count beyond maxValueCopyBytes each, together: room for
+        a few very long names, tens of milliseconds of copying at most. A fixed sum, not one that
+        grows with the text, so that every part of a document that passes passes too (the presets
+        file is checked whole, then parsed a run of presets at a time). */
+    inline constexpr juce::int64 maxExtraCopyBytes = 256 * 1024 * 1024;
 
     /** What a document we read may hold; tests lower them. */
     struct Limits
     {
         int depth = maxDepth;
-        int entityReferences = maxEntityReferences;
-        juce::int64 entityCopyBytes = maxEntityCopyBytes;
+        juce::int64 valueCopyBytes = maxValueCopyBytes;
+        juce::int64 extraCopyBytes = maxExtraCopyBytes;
     };
 
     /** The greatest element nesting JUCE's parser would reach in this text (UTF-8, up to its first

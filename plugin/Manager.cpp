@@ -455,19 +455,20 @@ void Manager::removePreset (juce::String name)
 
 void Manager::setAssignedFastPresetForPreset (int presetIndex, int slot)
 {
+    setAssignedFastPresetForPreset (getPresetName (presetIndex), slot);
+}
+
+void Manager::setAssignedFastPresetForPreset (const juce::String& name, int slot)
+{
     if (slot >= PresetStore::numFastPresets)
         return;
 
     slot = juce::jmax (-1, slot);
     const juce::ScopedLock sl (presets->lock);
-
-    if (presetIndex < 0 || presetIndex >= presets->getNumPresets())
-        return;
-
-    const auto name = presets->getPresetName (presetIndex);
+    const int presetIndex = presets->indexOfPreset (name);
 
     // A preset without a name cannot be told apart from a free slot.
-    if (name.isEmpty())
+    if (presetIndex < 0 || name.isEmpty())
         return;
 
     const int old = presets->slotOf (name);

@@ -88,6 +88,9 @@ public:
     void loadPreset (juce::String name);
     void removePreset (juce::String name);
     void setAssignedFastPresetForPreset (int presetIndex, int slot);
+    /** Puts the preset of this name into a fast-preset slot (none when negative), taking the slot
+        from the preset that held it; nothing when no preset has the name. */
+    void setAssignedFastPresetForPreset (const juce::String& name, int slot);
     juce::String getPresetName (int index) const;
     int getNumPresets() const;
     /** Saves into a slot: over its preset, or as a new preset in a free slot. A new preset is

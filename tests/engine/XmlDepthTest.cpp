@@ -115,16 +115,29 @@ TEST (XmlCheck, OnlyWhiteSpaceCommentsAndInstructionsFollowTheRoot)
         EXPECT_EQ (scan (c.text), c.depth) << c.text;
 }
 
-// Each entity reference costs JUCE's parser a string of its own, and one in an attribute value a
-// copy of the value read so far: a million in a value took seconds, as did a thousand after a long
-// run of text. Both limits stand far above what the plug-in writes (a reference for each & < > " in
-// a name).
-TEST (XmlCheck, EntityReferencesAreReadUpToTheLimits)
+// JUCE's parser copies an attribute value read so far at each entity reference in it (and at the
+// text before one): a million "&amp;" in one value took seconds. The check counts, for each '&' of
+// a value, the bytes of the value before it: up to 256 KiB per value, and beyond that 256 MiB for
+// all values of the document together. Element text and references in it cost linear time only,
+// and every name the plug-in writes, each non-ASCII character a reference, is well inside.
+TEST (XmlCheck, EntityReferencesInAValueAreReadUpToItsLimits)
 {
-    const int n = Xml::maxEntityReferences;
-    const auto budget = (int) Xml::maxEntityCopyBytes;
+    constexpr int perValue = 256 * 1024;
+    constexpr juce::int64 beyond = 256 * 1024 * 1024;
     const auto times = [] (const char* text, int count) { return juce::String::repeatedString (text, count); };
-    const auto value = [] (const juce::String& text) { return "<r a=\"" + text + "\"/>"; };
+    const auto in = [] (const juce::String& elements) { return "<r>" + elements + "</r>"; };
+
+    // An element whose value holds text bytes of text, then refs references "&amp;" (each counts
+    // the bytes before it: text, plus five for each reference before it).
+    const auto value = [&times] (int text, int refs) { return "<p v=\"" + times ("x", text) + times ("&amp;", refs) + "\"/>"; };
+
+    // 64 references after 4 MiB of text, then a value taking what is left of the document's sum.
+    const auto big = value (4 * 1024 * 1024, 64);
+    const auto bigBeyond = 64 * juce::int64 (4 * 1024 * 1024) + 5 * 64 * 63 / 2 - perValue;
+    const auto full = big + value (perValue + (int) (beyond - bigBeyond), 1);
+
+    // A name of 256 Japanese characters, as the writer writes it.
+    const auto name = "<p name=\"" + times ("&#12354;", 256) + "\"/>";
 
     const struct
     {
@@ -132,20 +145,22 @@ TEST (XmlCheck, EntityReferencesAreReadUpToTheLimits)
         juce::String text;
         bool read;
     } cases[] = {
-        { "in text, at the limit", "<r>" + times ("&amp;", n) + "</r>", true },
-        { "in text, one more", "<r>" + times ("&amp;", n + 1) + "</r>", false },
-        { "numeric, at the limit", "<r>" + times ("&#38;", n) + "</r>", true },
-        { "numeric, one more", "<r>" + times ("&#x26;", n + 1) + "</r>", false },
-        { "unknown names count too", "<r>" + times ("&x;", n + 1) + "</r>", false },
-        { "one in each of many attributes, at the limit", "<r>" + times ("<p n=\"&lt;\"/>", n) + "</r>", true },
-        { "one in each of many attributes, one more", "<r>" + times ("<p n=\"&lt;\"/>", n) + "<p n=\"&quot;\"/></r>", false },
-        { "attributes and text together, one more", "<r a=\"&gt;\">" + times ("&amp;", n) + "</r>", false },
-        { "one after as much text in its value as allowed", value (times ("x", budget) + "&amp;"), true },
-        { "one byte later", value (times ("x", budget + 1) + "&amp;"), false },
-        { "first in a longer value", value ("&amp;" + times ("x", budget + 1)), true },
-        { "in the text after a longer value", "<r a=\"" + times ("x", budget + 1) + "\">&amp;</r>", true },
-        { "two thousand in one value", value (times ("&amp;", 2000)), true },
-        { "three thousand in one value", value (times ("&amp;", 3000)), false },
+        { "200,000 in element text", in (times ("&amp;", 100000) + "<a/>" + times ("&#38;", 100000)), true },
+        { "one in each of 200,000 values", in (times ("<p n=\"&lt;\"/>", 200000)), true },
+        { "2,000 long names, each within its value's limit", in (times (name.toRawUTF8(), 2000)), true },
+        { "70 values, each at its limit", in (times (value (perValue, 1).toRawUTF8(), 70)), true },
+        { "a value's text does not count in the next value", "<r a=\"" + times ("x", 20000000) + "\" b=\"&amp;\"/>", true },
+        { "first in a long value", "<r a=\"&amp;" + times ("x", 20000000) + "\"/>", true },
+        { "the document's sum beyond the values' limits, at its limit", in (full), true },
+        { "and a value at its limit", in (full + value (perValue, 1)), true },
+        { "and a value one byte past it", in (full + value (perValue + 1, 1)), false },
+        { "10,367 in one value", in (value (0, 10367)), true },
+        { "10,368 in one value", in (value (0, 10368)), false },
+        { "a million in one value", in (value (0, 1000000)), false },
+        { "a thousand after 5 MB in one value", in (value (5000000, 1000)), false },
+        // The parser ends a numeric reference after 12 characters: each '&' up to the ';' may
+        // start one, and copy the value.
+        { "a thousand inside one reference after 1 MiB", "<r a=\"" + times ("x", 1 << 20) + times ("&#1", 1000) + ";\"/>", false },
     };
 
     for (auto& c : cases)
@@ -153,7 +168,9 @@ TEST (XmlCheck, EntityReferencesAreReadUpToTheLimits)
         EXPECT_EQ (scan (c.text) >= 0, c.read) << c.what;
 
         if (c.read)
+        {
             EXPECT_NE (juce::parseXML (c.text), nullptr) << c.what;
+        }
     }
 }
 

@@ -203,6 +203,70 @@ TEST_F (PresetsFlow, OnlyDeleteDeletesAndTheFieldFollowsTheHighlight)
     EXPECT_EQ (editor->getCurrentExtraPanel(), Editor::none);
 }
 
+// The list changes while the panel shows it: another instance saves a preset that sorts first, as
+// the store's thread takes in another program's, and every preset moves down a row before the rows
+// are refreshed. A row's slot, bin, export and double-click act on the preset it shows, not on
+// the one now at its index.
+TEST_F (PresetsFlow, ARowActsOnThePresetItShowsAfterTheListChangedUnderIt)
+{
+    for (auto* name : { "Bass", "Lead", "Pad" })
+        manager().savePreset (name);
+    auto other = std::make_unique<Processor>();
+    open();
+    openPanel();
+    catchFailures();
+    drainMessages();
+
+    int saved = 0;
+    const auto listMovesDown = [&] {
+        panel().presetsList.updateContent();
+        other->manager.savePreset ("A" + juce::String (++saved));
+    };
+
+    listMovesDown();
+    ASSERT_EQ (row (1).nameLabel.getText(), "Lead");
+    ASSERT_EQ (manager().getPresetName (1), "Bass");
+    row (1).slotCombo.setSelectedItemIndex (3, juce::sendNotificationSync);
+    EXPECT_EQ (manager().presets->slotOf ("Lead"), 2);
+    EXPECT_EQ (manager().presets->slotOf ("Bass"), -1);
+    EXPECT_EQ (row (1).slotCombo.getText(), "3");
+
+    listMovesDown();
+    ASSERT_EQ (row (1).nameLabel.getText(), "Bass");
+    click (row (1).removeButton);
+    EXPECT_EQ (manager().presets->findPreset ("Bass"), nullptr);
+    EXPECT_NE (manager().presets->findPreset ("A2"), nullptr);
+
+    // The export dialog proposes the row's preset, and exports it when confirmed.
+    listMovesDown();
+    ASSERT_EQ (row (3).nameLabel.getText(), "Pad");
+    const auto exported = panel().getLastFolder().getChildFile ("Pad.kzp");
+    click (row (3).exportButton);
+    auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (dialog, nullptr);
+    dialog->exitModalState (1);
+    EXPECT_TRUE (pumpUntil ([&] { return exported.existsAsFile(); }));
+    const auto preset = PresetFile::readPreset (exported);
+    ASSERT_NE (preset, nullptr);
+    EXPECT_EQ (preset->getStringAttribute ("name"), "Pad");
+    EXPECT_TRUE (failures.empty());
+
+    // A click selects a row (which refreshes the rows); the list moves before the second click.
+    pump (juce::MouseEvent::getDoubleClickTimeout() + 50); // apart from the export click
+    panel().presetsList.updateContent();
+    ASSERT_EQ (row (3).nameLabel.getText(), "Lead");
+    Mouse mouse (panel().presetsList);
+    mouse.click (emptyPartOf (row (3)));
+    ASSERT_EQ (panel().nameEditor.getText(), "Lead");
+    listMovesDown();
+    mouse.click (emptyPartOf (row (3)));
+    settle();
+    EXPECT_EQ (manager().loadedPreset, "Lead");
+
+    other.reset();
+    drainMessages();
+}
+
 // After a click on a row, real keys: the arrows walk the highlight with the name in the field
 // following it, and change no preset's slot; letters and digits go on the end of the name.
 TEST_F (PresetsFlow, AfterARowClickTheArrowsWalkTheRowsAndLettersGoToTheField)

@@ -3,10 +3,12 @@
 // deep, each of them once overflowed the stack in JUCE's recursive parser.
 #include "PluginFixture.h"
 #include "PresetFile.h"
+#include "PresetsDocument.h"
 #include "TestSupport.h"
 #include "UserScales.h"
 #include "Xml.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 
 using namespace zarvel;
 
@@ -169,6 +171,66 @@ TEST_F (NestedFiles, AnImportDeeperThanTheLimitIsRefusedAndListed)
     juce::Array<juce::File> refused;
     EXPECT_EQ (PresetFile::importFiles (manager(), chosen, &refused), juce::StringArray ("D" + juce::String (Xml::maxDepth)));
     EXPECT_EQ (refused, juce::Array<juce::File> ({ chosen[1], chosen[2] }));
+}
+
+// A library as the plug-in writes it, with names in scripts its writer writes wholly as references
+// ("&#1041;"): some 200,000 references and the longest names, up to 2,000 characters, among the
+// last presets, which the reader parses as one run. It is read whole at the next start, and again
+// once the store has written it itself.
+TEST_F (NestedFiles, ALibraryOfNamesWrittenAsReferencesIsReadWhole)
+{
+    PresetsDocument library;
+    const juce::juce_wchar alphabets[] = { 0x410, 0x3b1, 0x3042 }; // Cyrillic, Greek, Hiragana
+
+    const auto add = [&library] (const juce::String& name) {
+        auto preset = std::make_shared<juce::XmlElement> ("Preset");
+        preset->setAttribute ("name", name);
+        preset->setAttribute ("allMode", 1);
+        library.children.push_back (preset);
+    };
+
+    for (int i = 0; i < 6000; ++i)
+    {
+        juce::String name;
+
+        for (int c = 0; c < 24 + i % 17; ++c)
+            name += (juce::juce_wchar) (alphabets[i % 3] + (i + c * 7) % 24);
+
+        add (name + " " + juce::String (i));
+    }
+
+    for (const int length : { 300, 1000, 2000 })
+        add (juce::String::repeatedString (juce::String::charToString (0x30a2), length));
+
+    library.setSlot (0, library.children.back()->getStringAttribute ("name"));
+    library.sort();
+
+    juce::MemoryOutputStream written;
+    library.writeTo (written);
+    const auto* bytes = static_cast<const char*> (written.getData());
+    ASSERT_GT (std::count (bytes, bytes + written.getDataSize(), '&'), 150000);
+    ASSERT_TRUE (file ("presets.xml").getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (file ("presets.xml").replaceWithData (written.getData(), written.getDataSize()));
+
+    // saved: how many presets with ASCII names were saved since, listed before them all.
+    const auto readWhole = [&] (int saved) {
+        ASSERT_EQ (manager().getNumPresets(), library.size() + saved);
+
+        for (int i = 0; i < library.size(); ++i)
+            ASSERT_EQ (manager().getPresetName (i + saved), library.getName (i)) << i;
+
+        EXPECT_EQ (manager().presets->fastPresetNames[0], library.getSlot (0));
+        EXPECT_FALSE (file ("presets.xml.bad").exists());
+    };
+
+    build();
+    readWhole (0);
+
+    manager().savePreset ("Saved");
+    ASSERT_TRUE (manager().savePresetsToStorage());
+    release();
+    build();
+    readWhole (1);
 }
 
 // The limit's room: the files and states the plug-in writes, with every part filled in, nest no

@@ -195,12 +195,10 @@ juce::Component* PresetsPanel::refreshComponentForRow (int row, bool isRowSelect
     }
 
     item->selected = isRowSelected;
-    item->slotCombo.setName (juce::String (row));
+    item->presetName = name;
     item->slotCombo.setSelectedItemIndex (slot + 1, juce::dontSendNotification);
     item->nameLabel.setColour (juce::Label::textColourId, name == manager.loadedPreset ? Colours::blueText : Colours::whiteText);
     item->nameLabel.setText (name, juce::dontSendNotification);
-    item->exportButton.onClick = [this, row] { exportPreset (row); };
-    item->removeButton.onClick = [this, row] { deleteKeyPressed (row); };
     item->repaint();
     return item;
 }
@@ -216,18 +214,28 @@ void PresetsPanel::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
     if (row < 0)
         return;
 
-    manager.loadPreset (manager.getPresetName (row));
+    manager.loadPreset (nameShownIn (row));
     closeButton.triggerClick();
 }
 
 void PresetsPanel::deleteKeyPressed (int row)
 {
-    if (row < 0)
-        return;
+    if (row >= 0)
+        removePreset (nameShownIn (row));
+}
 
-    const auto name = manager.getPresetName (row);
+juce::String PresetsPanel::nameShownIn (int row) const
+{
+    if (auto* item = dynamic_cast<Row*> (presetsList.getComponentForRowNumber (row)))
+        return item->presetName;
+
+    return manager.getPresetName (row);
+}
+
+void PresetsPanel::removePreset (juce::String name)
+{
     const int selectedRow = presetsList.getSelectedRow();
-    const auto selectedName = manager.getPresetName (selectedRow);
+    const auto selectedName = nameShownIn (selectedRow);
 
     manager.removePreset (name);
     updateRows (selectedRow, selectedName);
@@ -269,7 +277,7 @@ void PresetsPanel::updateRows (int selectedRow, const juce::String& selectedName
 void PresetsPanel::selectedRowsChanged (int lastRowSelected)
 {
     if (lastRowSelected >= 0)
-        nameEditor.setText (manager.getPresetName (lastRowSelected), juce::dontSendNotification);
+        nameEditor.setText (nameShownIn (lastRowSelected), juce::dontSendNotification);
 }
 
 void PresetsPanel::assignedFastPresetChanged (int, int)
@@ -315,15 +323,14 @@ void PresetsPanel::presetChangeStored (const PresetChange& change, bool written)
     }
 }
 
-void PresetsPanel::comboBoxChanged (juce::ComboBox* combo)
+void PresetsPanel::slotChosen (Row& item)
 {
-    const int row = combo->getName().getIntValue();
-    manager.setAssignedFastPresetForPreset (row, combo->getSelectedItemIndex() - 1);
+    manager.setAssignedFastPresetForPreset (item.presetName, item.slotCombo.getSelectedItemIndex() - 1);
 
-    // The manager may refuse (a preset without a name has no slot): show what it holds.
-    const auto name = manager.getPresetName (row);
+    // The manager may refuse (a preset without a name has no slot, a deleted one none): show
+    // what it holds.
     const juce::ScopedLock sl (manager.presets->lock);
-    combo->setSelectedItemIndex (manager.presets->slotOf (name) + 1, juce::dontSendNotification);
+    item.slotCombo.setSelectedItemIndex (manager.presets->slotOf (item.presetName) + 1, juce::dontSendNotification);
 }
 
 //==============================================================================
@@ -357,10 +364,8 @@ void PresetsPanel::rememberFolder (const juce::File& result)
     lastFolder = result == juce::File() ? documentsFolder() : result.getParentDirectory();
 }
 
-void PresetsPanel::exportPreset (int row)
+void PresetsPanel::exportPreset (const juce::String& name)
 {
-    const auto name = manager.getPresetName (row);
-
     launch ("Export preset file..", lastFolder.getChildFile (PresetFile::fileNameFor (name)), PresetFile::pattern, saveFlags,
             [this, name] (const juce::FileChooser& chooser) { exportChosen (name, chooser.getResult()); });
 }
@@ -395,7 +400,7 @@ void PresetsPanel::importChosen (const juce::Array<juce::File>& results)
 
     rememberFolder (results.getFirst());
     const int selectedRow = presetsList.getSelectedRow();
-    const auto selectedName = manager.getPresetName (selectedRow);
+    const auto selectedName = nameShownIn (selectedRow);
     juce::Array<juce::File> refused;
     PresetFile::importFiles (manager, results, &refused);
     updateRows (selectedRow, selectedName);
@@ -475,7 +480,7 @@ PresetsPanel::Row::Row (PresetsPanel& owner)
         slotCombo.addItem (juce::String (s), s + 1);
     slotCombo.setSelectedId (1, juce::dontSendNotification);
     slotCombo.setLookAndFeel (&owner.fastPresetComboLAF);
-    slotCombo.addListener (&owner);
+    slotCombo.onChange = [this, &owner] { owner.slotChosen (*this); };
 
     // A click on the row would give it the keyboard (the first control of the row that wants it),
     // and the arrow keys would change the slot: the list keeps the keyboard instead.
@@ -485,6 +490,8 @@ PresetsPanel::Row::Row (PresetsPanel& owner)
     const auto& images = Images::images();
     exportButton.setImages (images.exportNormal.get(), nullptr, images.exportDown.get());
     removeButton.setImages (images.trashNormal.get(), nullptr, images.trashDown.get());
+    exportButton.onClick = [this, &owner] { owner.exportPreset (presetName); };
+    removeButton.onClick = [this, &owner] { owner.removePreset (presetName); };
 
     for (auto* b : { &exportButton, &removeButton })
     {

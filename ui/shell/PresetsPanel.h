@@ -20,11 +20,12 @@ namespace zarvel
     its own (exportChosen, importChosen, midiFileChosen), which the tests call without a dialog.
     Until the presets file has been read the list is empty and says so. A change that the presets
     file could not take is told when the store's thread has tried. Message thread only.
+    A row acts on the preset it shows, by name: the store's thread may change the list (another
+    program's preset taken in) between the rows' last refresh and a click.
 */
 class PresetsPanel : public juce::Component,
                      private juce::ListBoxModel,
-                     private Manager::Listener,
-                     private juce::ComboBox::Listener
+                     private Manager::Listener
 {
 public:
     explicit PresetsPanel (Manager&);
@@ -37,7 +38,7 @@ public:
     void save();
 
     /** The dialogs. */
-    void exportPreset (int row);
+    void exportPreset (const juce::String& presetName);
     void importPresets();
     void saveMidiFile();
 
@@ -74,6 +75,9 @@ public:
         juce::DrawableButton exportButton { "export", juce::DrawableButton::ImageFitted };
         juce::DrawableButton removeButton { "remove", juce::DrawableButton::ImageFitted };
         bool selected = false;
+
+        /** The preset the row shows, set when it is refreshed. */
+        juce::String presetName;
     };
 
 private:
@@ -89,7 +93,12 @@ private:
     void loadedPresetChanged (juce::String) override;
     void presetsLoaded() override;
     void presetChangeStored (const PresetChange&, bool written) override;
-    void comboBoxChanged (juce::ComboBox*) override;
+
+    /** The preset a row shows: its component's, or, for a row off screen, the one at its index. */
+    juce::String nameShownIn (int row) const;
+    /** By value: the row that asked may be bound to another preset before it returns. */
+    void removePreset (juce::String name);
+    void slotChosen (Row&);
 
     void launch (const juce::String& title, const juce::File& start, const juce::String& pattern, int flags, std::function<void (const juce::FileChooser&)>);
 
