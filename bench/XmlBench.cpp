@@ -37,10 +37,10 @@ juce::String presetsLibrary (size_t bytes)
             steps->createNewChildElement ("Step")->setAttribute ("pitch", 60 + s % 12);
 
         total += (size_t) preset->toString().getNumBytesAsUTF8();
-        library.children.push_back (std::move (preset));
+        const auto presetName = preset->getStringAttribute ("name");
+        library.apply (PresetsDocument::Operation::add (presetName, std::move (preset)));
     }
 
-    library.sort();
     juce::MemoryOutputStream out;
     library.writeTo (out);
     return out.toString();

@@ -186,7 +186,7 @@ TEST_F (NestedFiles, ALibraryOfNamesWrittenAsReferencesIsReadWhole)
         auto preset = std::make_shared<juce::XmlElement> ("Preset");
         preset->setAttribute ("name", name);
         preset->setAttribute ("allMode", 1);
-        library.children.push_back (preset);
+        library.apply (PresetsDocument::Operation::add (name, preset));
     };
 
     for (int i = 0; i < 6000; ++i)
@@ -199,11 +199,12 @@ TEST_F (NestedFiles, ALibraryOfNamesWrittenAsReferencesIsReadWhole)
         add (name + " " + juce::String (i));
     }
 
-    for (const int length : { 300, 1000, 2000 })
-        add (juce::String::repeatedString (juce::String::charToString (0x30a2), length));
+    juce::String longest;
 
-    library.setSlot (0, library.children.back()->getStringAttribute ("name"));
-    library.sort();
+    for (const int length : { 300, 1000, 2000 })
+        add (longest = juce::String::repeatedString (juce::String::charToString (0x30a2), length));
+
+    library.setSlot (0, longest);
 
     juce::MemoryOutputStream written;
     library.writeTo (written);
