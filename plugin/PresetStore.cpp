@@ -332,13 +332,19 @@ void PresetStore::load()
 }
 
 void PresetStore::applyInOrder (PresetsDocument& target, std::vector<Pending>::iterator begin, std::vector<Pending>::iterator end,
-                                Follow& follow, std::vector<Rename>& renamed)
+                                const PresetsDocument& shown, Follow& follow, std::vector<Rename>& renamed)
 {
+    std::set<juce::String> named;
+
+    for (auto p = begin; p != end; ++p)
+        if (! p->op.adds() && p->op.kind != Operation::Kind::touch)
+            named.insert (p->op.name);
+
     for (auto p = begin; p != end; ++p)
     {
         if (p->op.adds())
         {
-            const auto name = target.apply (p->op);
+            const auto name = target.apply (p->op, { &shown, &named, p->added });
 
             // Later changes name the preset as it was shown.
             follow[p->added] = name;
@@ -382,8 +388,9 @@ void PresetStore::applyInOrder (PresetsDocument& target, std::vector<Pending>::i
 
 void PresetStore::showFile (Follow follow, std::vector<Rename>& renamed)
 {
+    const auto shown = document;
     document = onDisk;
-    applyInOrder (document, pending.begin(), pending.end(), follow, renamed);
+    applyInOrder (document, pending.begin(), pending.end(), shown, follow, renamed);
 
     for (int s = 0; s < numFastPresets; ++s)
         fastPresetNames.set (s, document.getSlot (s));
@@ -392,6 +399,10 @@ void PresetStore::showFile (Follow follow, std::vector<Rename>& renamed)
 void PresetStore::writeChanges()
 {
     std::vector<Pending> batch;
+
+    // The names the editor shows now: the adds take none of them for another preset. Its
+    // presets are shared, so the copy is a pointer per preset.
+    PresetsDocument editorShows;
 
     {
         const juce::ScopedLock sl (lock);
@@ -402,6 +413,7 @@ void PresetStore::writeChanges()
             return;
 
         batch = pending;
+        editorShows = document;
     }
 
     const auto last = batch.back().sequence;
@@ -443,7 +455,7 @@ void PresetStore::writeChanges()
             }
 
             auto next = onDisk;
-            applyInOrder (next, batch.begin(), batch.end(), follow, renamed);
+            applyInOrder (next, batch.begin(), batch.end(), editorShows, follow, renamed);
 
             bool mayWrite = known;
 

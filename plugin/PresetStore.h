@@ -192,11 +192,12 @@ private:
     void writeChanges();
     void readChanges();
 
-    /** Applies changes to target in order, each to the preset it meant: an add whose preset gets
-        another name here follows it into the later changes. follow holds what earlier changes
-        added; the adds that got other names are appended to renamed. */
+    /** Applies changes to target in order, each to the preset it meant: an add takes no name that
+        shown (the editor's document) has or one of these changes names for another preset, and
+        one whose preset gets another name here follows it into the later changes. follow holds
+        what earlier changes added; the adds that got other names are appended to renamed. */
     static void applyInOrder (PresetsDocument& target, std::vector<Pending>::iterator begin, std::vector<Pending>::iterator end,
-                              Follow& follow, std::vector<Rename>& renamed);
+                              const PresetsDocument& shown, Follow& follow, std::vector<Rename>& renamed);
 
     /** The document as the editor shows it: the file's with the pending changes (follow: what
         the changes just written added). Under lock. */

@@ -353,17 +353,28 @@ PresetsDocument::Operation PresetsDocument::Operation::withName (const juce::Str
     return op;
 }
 
-juce::String PresetsDocument::freeName (juce::String name) const
+juce::String PresetsDocument::freeName (juce::String name, const Shown& shown) const
 {
+    const auto taken = [this, &shown] (const juce::String& n) {
+        if (indexOf (n) >= 0)
+            return true;
+
+        return n != shown.own
+            && ((shown.document != nullptr && shown.document->indexOf (n) >= 0) || (shown.named != nullptr && shown.named->count (n) > 0));
+    };
+
     // Every step gives a name not seen before (the number only grows), so this ends after at most
-    // one step per preset; the bound only guards that reasoning.
-    for (int i = 0; i < size() + 2 && indexOf (name) >= 0; ++i)
+    // one step per name passed over; the bound only guards that reasoning.
+    const int bound = size() + (shown.document != nullptr ? shown.document->size() : 0)
+        + (shown.named != nullptr ? (int) shown.named->size() : 0) + 2;
+
+    for (int i = 0; i < bound && taken (name); ++i)
         name = PresetFile::nextName (name);
 
     return name;
 }
 
-juce::String PresetsDocument::apply (const Operation& op)
+juce::String PresetsDocument::apply (const Operation& op, const Shown& shown)
 {
     switch (op.kind)
     {
@@ -421,7 +432,7 @@ juce::String PresetsDocument::apply (const Operation& op)
         case Operation::Kind::addToSlot:
         {
             sort();
-            const auto name = freeName (op.name);
+            const auto name = freeName (op.name, shown);
             insertSorted (nameOf (op.preset) == name ? op.preset : renamed (op.preset, name));
 
             // A slot another program filled meanwhile keeps its preset; this one is kept all the same.

@@ -4,6 +4,7 @@
 #include <juce_core/juce_core.h>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace zarvel
@@ -90,17 +91,29 @@ public:
         Operation withName (const juce::String& name) const;
     };
 
+    /** Names an add passes over besides its document's own: those the editor's document shows
+        and those the changes still to come name, but for own, the name shown for this very
+        preset. Those changes name presets as shown, so an add never takes a name one of them
+        means for another preset. */
+    struct Shown
+    {
+        const PresetsDocument* document; // none when null ({} makes both null)
+        const std::set<juce::String>* named;
+        juce::String own;
+    };
+
     /** Applies a change; returns the name an add gave its preset (empty for the other kinds). The
         presets stay sorted by name, code point by code point; a preset goes after those of an
         equal name. A parsed document that is not sorted is sorted by its first save or add. */
-    juce::String apply (const Operation&);
+    juce::String apply (const Operation&, const Shown& shown = {});
 
     /** Writes the document exactly as juce::XmlElement::writeTo with its default format writes
         it (declaration, wrap at 60, CR LF). */
     void writeTo (juce::OutputStream&) const;
 
-    /** A name no preset has: name itself, or the next one counted on from it. */
-    juce::String freeName (juce::String name) const;
+    /** A name no preset has (nor one shown passes over): name itself, or the next one counted on
+        from it. */
+    juce::String freeName (juce::String name, const Shown& shown = {}) const;
 
     /** Reads a file's bytes as Storage::parseDocument does, a run of presets (of about runBytes)
         at a time, asking stopped() between runs and as the check walks the text: a large library

@@ -351,6 +351,60 @@ TEST_F (SharedFiles, AFastSaveIntoASlotTakenMeanwhileKeepsBothPresets)
     EXPECT_EQ (manager().loadedFastPreset.load(), -1);
 }
 
+// Another program deleted "Preset 2" while this one still shows it; a fast save here shows its
+// preset as "Preset 3", and a change to "Preset 2" as shown follows before the file takes either.
+// The new preset keeps the name shown for it, so the change never reaches it.
+TEST_F (SharedFiles, AFastSaveNeverTakesANameShownForAnotherPreset)
+{
+    struct Case
+    {
+        const char* change;
+        Names onDisk;
+        const char* loaded;
+    };
+
+    for (const auto& c : { Case { "remove", { "Preset 1", "Preset 3" }, "Preset 3" },
+                           Case { "save", { "Preset 1", "Preset 2", "Preset 3" }, "Preset 2" } })
+    {
+        SCOPED_TRACE (c.change);
+        release();
+        ASSERT_TRUE (file().deleteFile());
+        build();
+        manager().savePreset ("Preset 1");
+        manager().savePreset ("Preset 2");
+        ASSERT_TRUE (manager().presets->flush());
+
+        auto held = std::make_unique<FileLock> (file(), 1000);
+        ASSERT_TRUE (held->isLocked());
+        changeElsewhere (file(), [] (juce::XmlElement& xml) { xml.removeChildElement (xml.getChildByAttribute ("name", "Preset 2"), true); });
+
+        manager().setSelectedRiff (2);
+        manager().saveFastPreset (5);
+        ASSERT_EQ (manager().loadedPreset, "Preset 3");
+        manager().setSelectedRiff (3);
+
+        if (juce::String (c.change) == "remove")
+            manager().removePreset ("Preset 2");
+        else
+            manager().savePreset ("Preset 2");
+
+        held.reset();
+        ASSERT_TRUE (manager().presets->flush());
+
+        const auto xml = juce::parseXML (file());
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (presetNamesIn (file()), c.onDisk);
+        EXPECT_EQ (xml->getStringAttribute ("f-5"), "Preset 3");
+
+        if (auto* fast = xml->getChildByAttribute ("name", "Preset 3"))
+            EXPECT_EQ (fast->getIntAttribute ("selectedRiff"), 2);
+
+        EXPECT_TRUE (listShows (c.onDisk));
+        zt::drainMessages();
+        EXPECT_EQ (manager().loadedPreset, c.loaded);
+    }
+}
+
 // Unreadable files at the start while another program holds their locks, which puts good files in
 // their place meanwhile: nothing is moved aside without the lock, and the good files, read again
 // under it, are kept where they are and taken in.
