@@ -5,6 +5,7 @@
 #include "Colours.h"
 #include "FileWriteFaults.h"
 #include "PresetFile.h"
+#include "Storage.h"
 
 using namespace zt;
 
@@ -262,6 +263,58 @@ TEST_F (PresetsFlow, ARowActsOnThePresetItShowsAfterTheListChangedUnderIt)
     mouse.click (emptyPartOf (row (3)));
     settle();
     EXPECT_EQ (manager().loadedPreset, "Lead");
+
+    other.reset();
+    drainMessages();
+}
+
+// The highlighted preset scrolled out of view while the list moves under it: Delete takes the
+// preset the field shows, both before the rows are read again (another instance in this process
+// saved) and after the store read what another program saved (the highlight follows its preset).
+TEST_F (PresetsFlow, TheHighlightOffScreenStaysWithItsPresetWhenTheListMoves)
+{
+    for (int i = 0; i < 40; ++i)
+        manager().savePreset ("P" + juce::String (i).paddedLeft ('0', 2));
+    auto other = std::make_unique<Processor>();
+    open();
+    openPanel();
+    drainMessages();
+
+    const auto highlightAndScrollAway = [&] (int index, const char* name) {
+        panel().presetsList.scrollToEnsureRowIsOnscreen (index);
+        pump (juce::MouseEvent::getDoubleClickTimeout() + 50); // apart from an earlier click
+        Mouse (panel().presetsList).click (emptyPartOf (row (index)));
+        drainMessages();
+        ASSERT_EQ (panel().nameEditor.getText(), name);
+        panel().presetsList.scrollToEnsureRowIsOnscreen (manager().getNumPresets() - 1);
+        ASSERT_EQ (panel().presetsList.getComponentForRowNumber (index), nullptr);
+    };
+
+    highlightAndScrollAway (0, "P00");
+    other->manager.savePreset ("A1");
+    ASSERT_EQ (manager().getPresetName (0), "A1");
+    ASSERT_TRUE (pressRealKey (panel(), juce::KeyPress (juce::KeyPress::deleteKey)));
+    drainMessages();
+    EXPECT_EQ (manager().presets->findPreset ("P00"), nullptr);
+    EXPECT_NE (manager().presets->findPreset ("A1"), nullptr);
+
+    highlightAndScrollAway (1, "P01");
+    ASSERT_TRUE (manager().presets->flush());
+    auto xml = juce::parseXML (manager().presetsFile);
+    ASSERT_NE (xml, nullptr);
+    auto* first = new juce::XmlElement ("Preset");
+    first->setAttribute ("name", "A0");
+    xml->insertChildElement (first, 0);
+    ASSERT_TRUE (Storage::writeXml (*xml, manager().presetsFile));
+    manager().presets->checkForChanges();
+    EXPECT_TRUE (pumpUntil ([&] { return panel().presetsList.getSelectedRow() == 2; }, 5000));
+    ASSERT_EQ (manager().getPresetName (0), "A0");
+    EXPECT_EQ (panel().nameEditor.getText(), "P01");
+
+    ASSERT_TRUE (pressRealKey (panel(), juce::KeyPress (juce::KeyPress::deleteKey)));
+    drainMessages();
+    EXPECT_EQ (manager().presets->findPreset ("P01"), nullptr);
+    EXPECT_NE (manager().presets->findPreset ("A1"), nullptr);
 
     other.reset();
     drainMessages();

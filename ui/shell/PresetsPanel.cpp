@@ -229,6 +229,10 @@ juce::String PresetsPanel::nameShownIn (int row) const
     if (auto* item = dynamic_cast<Row*> (presetsList.getComponentForRowNumber (row)))
         return item->presetName;
 
+    // The list may have changed under it since: the highlight stays with its preset.
+    if (row >= 0 && row == presetsList.getSelectedRow() && highlightedName.isNotEmpty())
+        return highlightedName;
+
     return manager.getPresetName (row);
 }
 
@@ -271,13 +275,19 @@ void PresetsPanel::updateRows (int selectedRow, const juce::String& selectedName
     const auto typed = nameEditor.getText();
     const auto name = manager.getPresetName (row);
     presetsList.selectRow (row);
+    highlightedName = name;
     nameEditor.setText (name == selectedName ? typed : name, juce::dontSendNotification);
 }
 
 void PresetsPanel::selectedRowsChanged (int lastRowSelected)
 {
+    highlightedName = {};
+
     if (lastRowSelected >= 0)
-        nameEditor.setText (nameShownIn (lastRowSelected), juce::dontSendNotification);
+    {
+        highlightedName = nameShownIn (lastRowSelected);
+        nameEditor.setText (highlightedName, juce::dontSendNotification);
+    }
 }
 
 void PresetsPanel::assignedFastPresetChanged (int, int)
@@ -294,8 +304,10 @@ void PresetsPanel::loadedPresetChanged (juce::String)
 void PresetsPanel::presetsLoaded()
 {
     loadingLabel.setVisible (false);
-    presetsList.updateContent();
-    presetsList.repaint();
+
+    // Presets another program saved or deleted move the rows: the highlight stays on its preset.
+    const int selectedRow = presetsList.getSelectedRow();
+    updateRows (selectedRow, nameShownIn (selectedRow));
 }
 
 void PresetsPanel::presetChangeStored (const PresetChange& change, bool written)

@@ -94,8 +94,12 @@ private:
     void presetsLoaded() override;
     void presetChangeStored (const PresetChange&, bool written) override;
 
-    /** The preset a row shows: its component's, or, for a row off screen, the one at its index. */
+    /** The preset a row shows: its component's; for the highlighted row off screen, the one it
+        was highlighted on; for another row off screen, the one at its index. */
     juce::String nameShownIn (int row) const;
+
+    /** The preset the highlight was put on. */
+    juce::String highlightedName;
     /** By value: the row that asked may be bound to another preset before it returns. */
     void removePreset (juce::String name);
     void slotChosen (Row&);
