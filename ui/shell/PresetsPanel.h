@@ -98,8 +98,6 @@ private:
         was highlighted on; for another row off screen, the one at its index. */
     juce::String nameShownIn (int row) const;
 
-    /** The preset the highlight was put on. */
-    juce::String highlightedName;
     /** By value: the row that asked may be bound to another preset before it returns. */
     void removePreset (juce::String name);
     void slotChosen (Row&);
@@ -145,6 +143,9 @@ private:
     TypingToField typingToField { nameEditor };
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::File lastFolder;
+
+    /** The preset the highlight was put on. */
+    juce::String highlightedName;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetsPanel)
 };
