@@ -399,12 +399,12 @@ void RiffClock::render (const juce::AudioSourceChannelInfo& info, juce::MidiBuff
     for (int s = passed ? info.numSamples : 0; s < info.numSamples;)
     {
         const i64 t = blockStart + s;
-        const auto quiet = renderEverySample ? QuietRun() : quietSamples (t, info.numSamples - s, pairLength, playing, silence);
+        const auto run = renderEverySample ? QuietRun() : quietSamples (t, info.numSamples - s, pairLength, playing, silence);
 
-        if (quiet.count > 0)
+        if (run.count > 0)
         {
-            passQuietSamples (t, quiet, pairLength, playing);
-            s += quiet.count;
+            passQuietSamples (t, run, pairLength, playing);
+            s += run.count;
             continue;
         }
 
@@ -525,7 +525,7 @@ RiffClock::QuietRun RiffClock::quietSamples (i64 t, int count, double pairLength
 {
     // A quiet sample changes nothing but the note-off counter and the remembered position.
     QuietRun run;
-    i64 quiet = count;
+    i64 most = count;
 
     if (state.noteOn)
     {
@@ -540,18 +540,18 @@ RiffClock::QuietRun RiffClock::quietSamples (i64 t, int count, double pairLength
             if (left <= 0)
                 return run;
 
-            quiet = juce::jmin (quiet, left);
+            most = juce::jmin (most, left);
         }
     }
 
-    run.count = (int) quiet;
+    run.count = (int) most;
 
     if (! riff.active || ! playing)
         return run;
 
     if (t < 0)
     {
-        run.count = (int) juce::jmin (quiet, -t);
+        run.count = (int) juce::jmin (most, -t);
         return run;
     }
 
@@ -579,25 +579,25 @@ RiffClock::QuietRun RiffClock::quietSamples (i64 t, int count, double pairLength
 
         if (! ratcheting)
         {
-            run.count = (int) juce::jmin (quiet, span.to - t);
+            run.count = (int) juce::jmin (most, span.to - t);
             return run;
         }
 
         // Straight on from the sample before, inside a measured ratchet: none starts here.
         if (span.ratchets == state.ratchets && prevTime == t - 1 && t > span.ratchetFrom && t < span.ratchetTo)
         {
-            run.count = (int) juce::jmin (quiet, span.ratchetTo - t);
+            run.count = (int) juce::jmin (most, span.ratchetTo - t);
             return run;
         }
     }
 
-    return measureQuiet (t, quiet, pairLength, ratcheting);
+    return measureQuiet (t, most, pairLength, ratcheting);
 }
 
-RiffClock::QuietRun RiffClock::measureQuiet (i64 t, i64 quiet, double pairLength, bool ratcheting) noexcept
+RiffClock::QuietRun RiffClock::measureQuiet (i64 t, i64 most, double pairLength, bool ratcheting) noexcept
 {
     QuietRun run;
-    run.count = (int) quiet;
+    run.count = (int) most;
     ClockPosition p;
 
     // Past the clock's range it stays past it.
@@ -631,7 +631,7 @@ RiffClock::QuietRun RiffClock::measureQuiet (i64 t, i64 quiet, double pairLength
     if (! span.holds (t, pairLength, state.split))
         measureStep (t, p, pairLength);
 
-    const i64 stepEnd = juce::jmin (span.to, t + quiet);
+    const i64 stepEnd = juce::jmin (span.to, t + most);
     run.count = (int) (stepEnd - t);
 
     if (! ratcheting)

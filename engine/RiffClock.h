@@ -247,8 +247,8 @@ private:
         false, with nothing changed, when it takes a closer look. */
     bool passKnownQuietBlock (i64 t, int n, double pairLength, bool silence) noexcept;
 
-    /** The part of quietSamples that needs the clock position of t: at most quiet samples. */
-    QuietRun measureQuiet (i64 t, i64 quiet, double pairLength, bool ratcheting) noexcept;
+    /** The part of quietSamples that needs the clock position of t: at most `most` samples. */
+    QuietRun measureQuiet (i64 t, i64 most, double pairLength, bool ratcheting) noexcept;
 
     /** Measures the step of sample t, at position p, into span. */
     void measureStep (i64 t, const ClockPosition& p, double pairLength) noexcept;

@@ -30,7 +30,7 @@ std::set<u8> Scale::getNotes() const
 
 bool Scale::contains (int pitchClass) const noexcept
 {
-    return pitchClass >= 0 && pitchClass < 12 && ((getNotesMask() >> pitchClass) & 1u) != 0;
+    return pitchClass >= 0 && pitchClass < 12 && ((getNotesMask() >> pitchClass) & 1) != 0;
 }
 
 bool Scale::findMask (u16 id, u16& mask)
@@ -134,7 +134,7 @@ int Scale::fitPitch (int pitch, int low, int high, bool upFirst) const noexcept
     const int key = unpackKey (s);
     const u16 mask = unpackMask (s);
     const auto clamp = [low, high] (int p) { return p < low ? low : (p > high ? high : p); };
-    const auto inScale = [key, mask] (int p) { return ((mask >> ((p % 12 + 24 - key) % 12)) & 1u) != 0; };
+    const auto inScale = [key, mask] (int p) { return ((mask >> ((p % 12 + 24 - key) % 12)) & 1) != 0; };
 
     const int start = clamp (pitch);
 

@@ -347,7 +347,9 @@ TEST_F (Bottom, HeldButtonsRepeatAfter300MsThenEvery100Ms)
     const int early = steps();
 
     if (now() - pressed < BottomPanel::repeatDelayMs)
+    {
         EXPECT_EQ (early, 1);
+    }
 
     ASSERT_TRUE (pumpUntil ([&] { return steps() >= 2; }, 2000));
     const auto atTwo = now();

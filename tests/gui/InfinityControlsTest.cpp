@@ -70,7 +70,9 @@ TEST_F (Infinity, HoldingAnArrowRepeatsInOneUndoStep)
     drainMessages();
 
     if (juce::Time::getMillisecondCounterHiRes() - pressed < 140.0)
+    {
         EXPECT_EQ (riff (0).getInfinityTimes(), 10);
+    }
 
     ASSERT_TRUE (pumpUntil ([&] { return riff (0).getInfinityTimes() >= 13; }, 2000));
     EXPECT_TRUE (manager().undoManager.actionStarted);

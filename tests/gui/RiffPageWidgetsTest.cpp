@@ -148,7 +148,7 @@ TEST_F (EditorFixture, RootNotesStepperButtonsAndDrags)
     zarvel::RootNotesStepper stepper (manager(), { 0, 4 });
     int calls = 0;
     stepper.onChange = [&] (u8) { ++calls; };
-    Window window (stepper, { 40, 40, 120, 30 });
+    Window shown (stepper, { 40, 40, 120, 30 });
 
     // At the maximum the increment does nothing, but the press is still an undo step.
     click (*stepper.incButton);

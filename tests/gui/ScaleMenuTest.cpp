@@ -68,7 +68,7 @@ struct ScaleMenu : EditorFixture
         return ids;
     }
 
-    std::vector<int> expectedIds (std::vector<int> user)
+    std::vector<int> expectedIds (std::vector<int> userIds)
     {
         std::vector<int> ids;
 
@@ -76,7 +76,7 @@ struct ScaleMenu : EditorFixture
             ids.push_back (s.id);
 
         ids.push_back (0);
-        ids.insert (ids.end(), user.begin(), user.end());
+        ids.insert (ids.end(), userIds.begin(), userIds.end());
         ids.push_back (ControlPanel::saveNewScaleId);
         return ids;
     }

@@ -112,7 +112,9 @@ TEST (PresetsDocument, ReadsARunOfPresetsAtATimeAsTheParserReadsTheWholeDocument
             ASSERT_EQ (read != nullptr, whole != nullptr) << description << " " << runBytes;
 
             if (read != nullptr)
+            {
                 EXPECT_EQ (written (*read), written (PresetsDocument (std::make_unique<juce::XmlElement> (*whole)))) << description << " " << runBytes;
+            }
         }
     }
 

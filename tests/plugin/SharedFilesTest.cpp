@@ -397,7 +397,9 @@ TEST_F (SharedFiles, AFastSaveNeverTakesANameShownForAnotherPreset)
         EXPECT_EQ (xml->getStringAttribute ("f-5"), "Preset 3");
 
         if (auto* fast = xml->getChildByAttribute ("name", "Preset 3"))
+        {
             EXPECT_EQ (fast->getIntAttribute ("selectedRiff"), 2);
+        }
 
         EXPECT_TRUE (listShows (c.onDisk));
         zt::drainMessages();

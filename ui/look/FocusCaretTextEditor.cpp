@@ -3,8 +3,8 @@
 namespace zarvel
 {
 
-FocusCaretTextEditor::FocusCaretTextEditor (const juce::String& componentName, juce::juce_wchar passwordCharacter)
-    : juce::TextEditor (componentName, passwordCharacter)
+FocusCaretTextEditor::FocusCaretTextEditor (const juce::String& name, juce::juce_wchar password)
+    : juce::TextEditor (name, password)
 {
     setCaretVisible (false);
 }

@@ -16,7 +16,7 @@ namespace zarvel
 class FocusCaretTextEditor : public juce::TextEditor
 {
 public:
-    explicit FocusCaretTextEditor (const juce::String& componentName = {}, juce::juce_wchar passwordCharacter = 0);
+    explicit FocusCaretTextEditor (const juce::String& name = {}, juce::juce_wchar password = 0);
 
     void insertTextAtCaret (const juce::String& text) override;
 

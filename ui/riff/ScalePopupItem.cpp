@@ -19,11 +19,11 @@ ScalePopupItem::ScalePopupItem (Manager& m, juce::ComboBox* combo, ScaleComboLAF
     removeButton->onClick = [this] {
         const auto id = getScaleId();
         const auto name = getItem() != nullptr ? getItem()->text : juce::String();
-        juce::Component::SafePointer<juce::ComboBox> combo { comboBox };
+        juce::Component::SafePointer<juce::ComboBox> safeCombo { comboBox };
         auto* model = &manager;
 
-        juce::MessageManager::callAsync ([combo, model, id, name, report = reportFailure] {
-            if (combo == nullptr || id <= 0 || model->removeUserScale ((u16) id) || report == nullptr)
+        juce::MessageManager::callAsync ([safeCombo, model, id, name, report = reportFailure] {
+            if (safeCombo == nullptr || id <= 0 || model->removeUserScale ((u16) id) || report == nullptr)
                 return;
 
             report ("Scale not deleted",
@@ -38,8 +38,8 @@ ScalePopupItem::~ScalePopupItem() = default;
 
 int ScalePopupItem::getScaleId() const
 {
-    auto* item = getItem();
-    return item != nullptr ? item->itemID : 0;
+    auto* shown = getItem();
+    return shown != nullptr ? shown->itemID : 0;
 }
 
 void ScalePopupItem::mouseDown (const juce::MouseEvent&)
@@ -59,14 +59,14 @@ void ScalePopupItem::paint (juce::Graphics& g)
     const int w = getWidth(), h = getHeight();
     look->drawPopupMenuBackground (g, w, h);
 
-    auto* item = getItem();
+    auto* shown = getItem();
 
-    if (item == nullptr)
+    if (shown == nullptr)
         return;
 
-    const bool hasColour = item->colour.getAlpha() != 0;
-    look->drawPopupMenuItem (g, { 0, 0, juce::jmax (0, w - h), h }, item->isSeparator, item->isEnabled, isItemHighlighted(),
-                             item->isTicked, false, item->text, {}, nullptr, hasColour ? &item->colour : nullptr);
+    const bool hasColour = shown->colour.getAlpha() != 0;
+    look->drawPopupMenuItem (g, { 0, 0, juce::jmax (0, w - h), h }, shown->isSeparator, shown->isEnabled, isItemHighlighted(),
+                             shown->isTicked, false, shown->text, {}, nullptr, hasColour ? &shown->colour : nullptr);
 }
 
 void ScalePopupItem::resized()
@@ -78,9 +78,9 @@ void ScalePopupItem::resized()
 
 void ScalePopupItem::getIdealSize (int& idealWidth, int& idealHeight)
 {
-    auto* item = getItem();
-    const auto text = item != nullptr ? item->text : juce::String();
-    look->getIdealPopupMenuItemSize (text, item != nullptr && item->isSeparator, comboBox != nullptr ? comboBox->getHeight() : 0,
+    auto* shown = getItem();
+    const auto text = shown != nullptr ? shown->text : juce::String();
+    look->getIdealPopupMenuItemSize (text, shown != nullptr && shown->isSeparator, comboBox != nullptr ? comboBox->getHeight() : 0,
                                      idealWidth, idealHeight);
     idealWidth += idealHeight;
 }

@@ -363,12 +363,12 @@ juce::String PresetsPanel::notWrittenMessage (const Manager& m, const juce::Stri
     return "\"" + presetName + "\" is " + change + " for this session, but " + m.presetsFile.getFullPathName() + " could not be written.";
 }
 
-void PresetsPanel::launch (const juce::String& title, const juce::File& start, const juce::String& pattern, int flags,
+void PresetsPanel::launch (const juce::String& title, const juce::File& start, const juce::String& pattern, int chooserFlags,
                            std::function<void (const juce::FileChooser&)> done)
 {
     // One dialog at a time: a new one replaces the last.
     fileChooser = std::make_unique<juce::FileChooser> (title, start, pattern);
-    fileChooser->launchAsync (flags, std::move (done));
+    fileChooser->launchAsync (chooserFlags, std::move (done));
 }
 
 void PresetsPanel::rememberFolder (const juce::File& result)

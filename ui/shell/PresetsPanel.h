@@ -102,7 +102,7 @@ private:
     void removePreset (juce::String name);
     void slotChosen (Row&);
 
-    void launch (const juce::String& title, const juce::File& start, const juce::String& pattern, int flags, std::function<void (const juce::FileChooser&)>);
+    void launch (const juce::String& title, const juce::File& start, const juce::String& pattern, int chooserFlags, std::function<void (const juce::FileChooser&)>);
 
     /** The folder of a dialog's result; the documents folder after a cancelled one. */
     void rememberFolder (const juce::File& result);
