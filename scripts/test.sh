@@ -38,6 +38,7 @@ stage() {
     echo "== $1"
 }
 summary() {
+    local status=$? failed=$stage_name
     end_stage
     echo "== Stage times on $jobs cores (wall, CPU of all processes):"
     local i total_wall=0 total_cpu=0
@@ -47,6 +48,9 @@ summary() {
         total_cpu=$((total_cpu + stage_cpus[i]))
     done
     printf '   %-48s %5d s %6d s\n' "total" "$total_wall" "$total_cpu"
+    if [ "$status" -ne 0 ]; then
+        echo "== FAILED in stage \"${failed:-setup}\" (exit status $status); the stages after it did not run"
+    fi
 }
 trap summary EXIT
 

@@ -1,10 +1,15 @@
 #!/bin/sh
-# Runs a command with a display: the one already set, or a virtual X server of its own. Xvfb picks
-# a free display number itself (-displayfd), so many of these can start at once, as ctest -j does.
+# Runs a command on a virtual X server of its own (Xvfb), whatever DISPLAY says: cases run many at
+# once, and on a developer's desktop they would take each other's focus and open windows there.
+# ZARVEL_TEST_DISPLAY names a display to use instead (":0" to watch the windows; run one case at a
+# time then). Xvfb picks a free display number itself (-displayfd), so many of these can start at
+# once, as ctest -j does.
 # Usage: with_display.sh COMMAND [ARGS...]
 set -eu
 
-if [ -n "${DISPLAY:-}" ]; then
+if [ -n "${ZARVEL_TEST_DISPLAY:-}" ]; then
+    DISPLAY=$ZARVEL_TEST_DISPLAY
+    export DISPLAY
     exec "$@"
 fi
 
