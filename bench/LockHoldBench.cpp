@@ -174,7 +174,13 @@ long involuntarySwitches()
         scheduler taking the core away says nothing about the code, and a busy machine does that
         often: runs preempted while they ran are counted apart, and their holds are left out
         unless every run was preempted. The report gives the median, the 99th percentile and the
-        longest of the runs' holds, for each kind of lock the operation takes. */
+        longest of the runs' holds, for each kind of lock the operation takes.
+
+        The 99th percentile stands for the code's longest hold; the longest run, for the machine. An
+        interrupt or a hypervisor taking the virtual core is no involuntary switch of the thread
+        and stretches a hold of 10 us to 50 or 300 in a run or two of 300, at any run and in every
+        operation, so the longest moves by ten times between two runs of the same build while the
+        median and the 99th percentile stay. */
 struct Holds
 {
     std::array<std::vector<double>, numLockKinds> quiet, preempted;

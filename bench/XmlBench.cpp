@@ -8,6 +8,9 @@ using namespace zarvel;
 // a presets file written by the plug-in with names written wholly as references, plain text of
 // the same size, and documents made to cost the parser the most that the check lets through,
 // with the cost of the check alone on ones it refuses.
+//
+// The figures are CPU time (the "CPU" column): the work is this thread's alone, and its wall time
+// doubles whenever another program shares the core.
 namespace
 {
 constexpr int valueLimit = (int) Xml::maxValueCopyBytes;
@@ -86,7 +89,7 @@ void ParseDocument (benchmark::State& state)
 
     state.SetBytesProcessed (state.iterations() * (int64_t) text.getNumBytesAsUTF8());
 }
-BENCHMARK (ParseDocument)->ArgsProduct ({ { 0, 1, 2, 3 }, { 16, 64 } })->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (ParseDocument)->ArgsProduct ({ { 0, 1, 2, 3 }, { 16, 64 } })->Unit (benchmark::kMillisecond);
 
 /** One value at the most the check lets one value cost (its own limit and the document's sum
     beyond it): 10,367 "&amp;", or 64 references after 4 MiB of text plus a value taking the rest. */
@@ -107,7 +110,7 @@ void ParseOneValueAtTheLimit (benchmark::State& state)
         benchmark::DoNotOptimize (juce::parseXML (text));
     }
 }
-BENCHMARK (ParseOneValueAtTheLimit)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (ParseOneValueAtTheLimit)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 
 /** The check alone on what it refuses: a million "&amp;" in one value (9 s to parse), and a
     thousand after 5 MB of it. */
@@ -120,7 +123,7 @@ void CheckRefusesAValue (benchmark::State& state)
         if (Xml::isParseable (text))
             state.SkipWithError ("read");
 }
-BENCHMARK (CheckRefusesAValue)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK (CheckRefusesAValue)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

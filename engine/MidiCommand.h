@@ -3,6 +3,7 @@
 #include "Types.h"
 #include <array>
 #include <cstddef>
+#include <utility>
 
 namespace zarvel
 {
@@ -119,10 +120,25 @@ struct MidiCommand
 
 namespace Global
 {
-    constexpr int numMidiCommands = 76;
+    namespace detail
+    {
+        /** The rows below as a std::array of their own count. */
+        template <size_t count, size_t... i>
+        constexpr std::array<MidiCommand, count> rowsArray (const MidiCommand (&rows)[count], std::index_sequence<i...>) noexcept
+        {
+            return { { rows[i]... } };
+        }
 
-    /** Every command, in id order. What each one does is the dispatcher's table, row for row. */
-    inline constexpr std::array<MidiCommand, numMidiCommands> midiCommands { {
+        template <size_t count>
+        constexpr std::array<MidiCommand, count> rowsArray (const MidiCommand (&rows)[count]) noexcept
+        {
+            return rowsArray (rows, std::make_index_sequence<count>());
+        }
+    } // namespace detail
+
+    /** Every command, in id order. What each one does is the dispatcher's table, row for row. A new
+        row counts itself: numMidiCommands follows. */
+    inline constexpr auto midiCommands = detail::rowsArray ({
         { CommandId::globalDice, "Global Dice", CommandKind::trigger },
         { CommandId::selectRiff1, "Select Riff 1", CommandKind::trigger },
         { CommandId::selectRiff2, "Select Riff 2", CommandKind::trigger },
@@ -199,7 +215,9 @@ namespace Global
         { CommandId::fastPreset14, "Fast Preset 14", CommandKind::trigger },
         { CommandId::fastPreset15, "Fast Preset 15", CommandKind::trigger },
         { CommandId::fastPreset16, "Fast Preset 16", CommandKind::trigger },
-    } };
+    });
+
+    inline constexpr int numMidiCommands = (int) midiCommands.size();
 
     namespace detail
     {
