@@ -236,8 +236,8 @@ TEST_F (Page, ClickControlsEditThePagesRiffOrAllFour)
         EXPECT_EQ (undoStepsOf (*this, [&] { click (*p.keyButtons[(size_t) key]); }), 1);
         reached ([key] (Riff& r) { return keyOf (r) == key; });
 
-        // The key already set: an undo step that changes nothing.
-        EXPECT_EQ (undoStepsOf (*this, [&] { click (*p.keyButtons[(size_t) key]); }), 1);
+        // The key already set changes nothing: no undo step.
+        EXPECT_EQ (undoStepsOf (*this, [&] { click (*p.keyButtons[(size_t) key]); }), 0);
         EXPECT_TRUE (p.keyButtons[(size_t) key]->getToggleState());
 
         for (int r = 0; r < 4; ++r)
@@ -255,13 +255,9 @@ TEST_F (Page, ClickControlsEditThePagesRiffOrAllFour)
 
         // Undo the switches: the page follows the model back.
         EXPECT_TRUE (p.tieSwitch->getToggleState());
-        manager().undoManager.undo();
-        manager().undoManager.undo();
-        manager().undoManager.undo();
-        manager().undoManager.undo();
-        manager().undoManager.undo();
-        manager().undoManager.undo();
-        manager().undoManager.undo();
+        for (int i = 0; i < 6; ++i)
+            manager().undoManager.undo();
+
         drainMessages();
         EXPECT_FALSE (p.tieSwitch->getToggleState());
         EXPECT_FALSE (p.sustainSwitch->getToggleState());

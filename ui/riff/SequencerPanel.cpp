@@ -447,8 +447,7 @@ void SequencerPanel::keyClicked (int key)
     if (! keyButtons[(size_t) key]->getToggleState())
         return;
 
-    // Key and edit page go to the selected riff. A click on the key already set still makes an
-    // (empty) undo step.
+    // Key and edit page go to the selected riff.
     EditPath::applyInOneStep (manager, EditTargets::ofSelection (manager), [key] (Riff& r) { r.setKey ((u8) key); });
 }
 
