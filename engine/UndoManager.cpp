@@ -15,6 +15,7 @@ void UndoManager::startUndoableAction()
 
     actionStarted = true;
     auto& entry = history[currentIndex];
+    displaced = entry;
 
     for (size_t r = 0; r < sequencers.size(); ++r)
         if (sequencers[r] != nullptr)
@@ -30,7 +31,37 @@ void UndoManager::endUndoableAction()
         return;
 
     actionStarted = false;
+    auto& entry = history[currentIndex];
+
+    if (restoresNothing (entry))
+    {
+        entry = displaced;
+        return;
+    }
+
     currentIndex = (u8) ((currentIndex + 1) % historySize);
+}
+
+bool UndoManager::restoresNothing (const HistoryEntry& entry) const
+{
+    for (size_t r = 0; r < sequencers.size(); ++r)
+    {
+        if (sequencers[r] == nullptr)
+            continue;
+
+        // The edit page and the for-all values are not brought back (Riff::storeUndone).
+        const auto& kept = entry.riffs[r];
+        auto now = sequencers[r]->getSettings();
+        now.mode = kept.mode;
+        now.pitchForAllSteps = kept.pitchForAllSteps;
+        now.durationForAllSteps = kept.durationForAllSteps;
+        now.volumeForAllSteps = kept.volumeForAllSteps;
+
+        if (now != kept)
+            return false;
+    }
+
+    return extraState == nullptr || extraState->take() == entry.extra;
 }
 
 void UndoManager::undo()

@@ -9,7 +9,9 @@ namespace zarvel
     The undo history: a ring of 40 snapshots of all four riffs, no redo.
 
     Every editor change opens an action before it touches a riff (which snapshots the riffs once)
-    and ends it afterwards; a drag is one action from mouse-down to mouse-up. undo() writes the
+    and ends it afterwards; a drag is one action from mouse-down to mouse-up. An action after which
+    an undo would bring nothing back (a click on what is already set, a drag back to its start)
+    leaves no entry, so the next undo is the last edit that changed something. undo() writes the
     last snapshot back into all four riffs in one hold of the callback lock, as their setters
     would, and each riff posts its own notifications after. Message thread only; the ring is
     fixed, so nothing allocates.
@@ -53,7 +55,8 @@ public:
     /** Snapshots the riffs into the next entry, unless an action is already open. */
     void startUndoableAction();
 
-    /** Closes the open action, making its snapshot the one the next undo restores. */
+    /** Closes the open action, making its snapshot the one the next undo restores; an action that
+        changed nothing an undo brings back is dropped, and the history is as before it opened. */
     void endUndoableAction();
 
     /** Restores the last snapshot (ending an open action first); does nothing when none is left. */
@@ -68,8 +71,12 @@ public:
     bool actionStarted = false;
 
 private:
+    /** An undo of this entry would change nothing now. */
+    bool restoresNothing (const HistoryEntry& entry) const;
+
     const juce::CriticalSection& callbackLock;
     ExtraState* extraState = nullptr;
+    HistoryEntry displaced; // the oldest entry, which the open action overwrote: back if it is dropped
 
     JUCE_DECLARE_NON_COPYABLE (UndoManager)
 };

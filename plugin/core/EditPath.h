@@ -63,7 +63,7 @@ static_assert (std::atomic<bool>::is_always_lock_free && std::atomic<u8>::is_alw
 
     Opening again while open adds nothing (the history snapshots once per step); after an Undo
     ended the step mid-gesture it opens a new one. close() does nothing unless the gesture opened a
-    step. Message thread only.
+    step; a step that changed nothing an undo brings back is dropped then. Message thread only.
 */
 class UndoGesture
 {
@@ -100,8 +100,9 @@ private:
 */
 namespace EditPath
 {
-    /** change() in an undo step of its own (a click, a drop, a typed number): the step is made
-        also when nothing changes. */
+    /** change() in an undo step of its own (a click, a drop, a typed number). A change that
+        leaves the riffs as they were makes no step (UndoManager drops it): a click on what is
+        already set does not take the place of the last real edit. */
     template <typename Change>
     void inOneStep (Manager& m, Change&& change)
     {

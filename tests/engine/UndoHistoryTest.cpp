@@ -247,6 +247,65 @@ TEST_F (Undo, OpenActionIsOneStepAndEndedByUndo)
     EXPECT_EQ (all(), s0);
 }
 
+TEST_F (Undo, AnActionThatChangesNothingLeavesNoEntry)
+{
+    const auto s0 = all();
+    edit ([&] { r0.setTie (true); });
+
+    // Nothing, a change and its way back, and what an undo leaves alone (the edit page, the
+    // for-all values): no entry, so the next undo is the tie's.
+    edit ([] {});
+    edit ([&] { r1.setStepsCount (40); r1.setStepsCount (16); });
+    edit ([&] { r2.setMode (Mode::velocity); });
+    EXPECT_EQ (history.currentIndex, 1);
+    EXPECT_FALSE (history.actionStarted);
+
+    // An undo during an action that changed nothing yet is the previous edit's.
+    history.startUndoableAction();
+    history.undo();
+    EXPECT_EQ (all(), s0);
+    EXPECT_EQ (history.currentIndex, 0);
+
+    // The extra state counts as a change of its own.
+    struct Tempo : UndoManager::ExtraState
+    {
+        double bpm = 120.0;
+        double take() override { return bpm; }
+        void restore (double v) override { bpm = v; }
+        void restored() override {}
+    } tempo;
+
+    history.setExtraState (&tempo);
+    edit ([&] { tempo.bpm = 90.0; });
+    edit ([&] { tempo.bpm = 90.0; });
+    EXPECT_EQ (history.currentIndex, 1);
+    history.undo();
+    EXPECT_EQ (tempo.bpm, 120.0);
+    history.setExtraState (nullptr);
+    EXPECT_EQ (all(), s0);
+}
+
+TEST_F (Undo, AnActionThatChangesNothingKeepsAFullRingWhole)
+{
+    std::vector<std::string> states { all() };
+
+    for (int i = 0; i < UndoManager::historySize; ++i)
+    {
+        edit ([&] { r2.setStep (0, note (20 + i)); });
+        states.push_back (all());
+    }
+
+    // The ring is full: the empty action writes its snapshot over the oldest entry, and gives it
+    // back when dropped.
+    edit ([] {});
+
+    for (int i = UndoManager::historySize; i > 0; --i)
+    {
+        history.undo();
+        EXPECT_EQ (all(), states[(size_t) (i - 1)]) << "undo " << UndoManager::historySize - i + 1;
+    }
+}
+
 TEST_F (Undo, ClearEmptiesTheHistory)
 {
     edit ([&] { r0.setTie (true); });
@@ -295,9 +354,9 @@ TEST_F (Undo, SnapshotAndRestoreWaitForTheAudioThread)
     go = true;
     writer.join();
     editor.join();
+    r1.erase();
     history.endUndoableAction();
 
-    r1.erase();
     history.undo();
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ (r1.getStep (i).pitch, 100) << i;

@@ -362,3 +362,77 @@ TEST_F (EditsAndControllers, ReachTheSameRiffsWhereTheirRulesAgree)
         }
     }
 }
+
+TEST_F (EditsAndControllers, AClickThatChangesNothingLeavesTheHistoryAsItWas)
+{
+    using F = Fixture;
+    auto& r = riff (selected);
+
+    const struct
+    {
+        const char* name;
+        std::function<void (F&)> prepare; // by the setters, before the history starts
+        std::function<void (F&)> act;
+    } rows[] = {
+        { "the key already set", nullptr, [] (F& f) { f.click (*f.page().keyButtons[2]); } },
+        { "the motion already set", nullptr, [] (F& f) { f.click (*f.panel().motionButtons[0]); } },
+        { "the octave already set", nullptr, [] (F& f) { f.click (*f.bottom().octaveRadioButtons[2]); } },
+        { "root notes up at the active notes", [] (F& f) { f.riff (F::selected).getDice().setRootNotes (6); },
+          [] (F& f) { f.click (*f.page().rootNotesStepper->incButton); } },
+        { "root notes down at 0", [] (F& f) { f.riff (F::selected).getDice().setRootNotes (0); },
+          [] (F& f) { f.click (*f.page().rootNotesStepper->decButton); } },
+        { "infinity up at 32", [] (F& f) { f.riff (F::selected).setInfinityTimes (32); },
+          [] (F& f) { f.click (*f.panel().infinityStepper->incButton); } },
+        { "fit to scale on fitted notes", [] (F& f) { f.riff (F::selected).fitToScale(); }, [] (F& f) { f.click (*f.panel().fitToScaleButton); } },
+        { "reset locks without locks", [] (F& f) { f.riff (F::selected).resetLocks(); }, [] (F& f) { f.click (*f.panel().resetLocksButton); } },
+        { "erase an empty riff", [] (F& f) { f.riff (F::selected).erase(); }, [] (F& f) { f.click (*f.panel().eraseButton); } },
+        { "reverse an empty riff", [] (F& f) { f.riff (F::selected).erase(); }, [] (F& f) { f.click (*f.panel().reverseButton); } },
+        { "density reset at one note a step", [] (F& f) { f.riff (F::selected).resetAllDensitySteps(); },
+          [] (F& f) { f.click (*f.page().densityResetButton); } },
+        { "the steps typed as they are", nullptr, [] (F& f) { F::type (*f.page().stepsBox, 8); } },
+        { "Ctrl+click on an empty step", [] (F& f) { f.riff (F::selected).setMode (Mode::pitch); },
+          [] (F& f) {
+              auto& view = *f.page().sequencerView;
+              const auto& l = view.getLayout();
+              Mouse (view).click ({ (int) (l.keyWidth + 0.5f * l.stepWidth), view.getHeight() / 2 }, names::ctrl);
+          } },
+    };
+
+    const auto start = save();
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        restore (*start);
+
+        if (row.prepare != nullptr)
+            row.prepare (*this);
+
+        settle();
+        const auto before = take();
+
+        // A real edit first: the click must not take its place as the next Undo's.
+        click (*page().tieSwitch);
+        settle();
+        const auto edited = take();
+        ASSERT_EQ (undoSteps(), 1);
+
+        row.act (*this);
+        settle();
+        EXPECT_EQ (take(), edited) << "the row changes something";
+        EXPECT_EQ (undoSteps(), 1);
+        EXPECT_FALSE (manager().undoManager.actionStarted);
+
+        // A real change after it is a step of its own, and Undo takes the edits back in turn.
+        click (*page().sustainSwitch);
+        settle();
+        EXPECT_EQ (undoSteps(), 2);
+        EXPECT_TRUE (r.isSustainOn());
+        manager().undoManager.undo();
+        settle();
+        EXPECT_EQ (take(), edited);
+        manager().undoManager.undo();
+        settle();
+        EXPECT_EQ (take(), before);
+    }
+}

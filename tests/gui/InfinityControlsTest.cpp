@@ -20,7 +20,7 @@ struct Infinity : EditorFixture
 };
 } // namespace
 
-TEST_F (Infinity, ArrowsStopAtTheLimitsAndAPressIsOneEntryEvenWithoutChange)
+TEST_F (Infinity, ArrowsStopAtTheLimitsAndAPressIsOneEntryWhenItChangesTheCount)
 {
     open();
     int calls = 0;
@@ -44,7 +44,7 @@ TEST_F (Infinity, ArrowsStopAtTheLimitsAndAPressIsOneEntryEvenWithoutChange)
         EXPECT_EQ (riff (0).getInfinityTimes(), c.expected) << (int) c.start;
         EXPECT_EQ (stepper().value, c.expected);
         EXPECT_EQ (calls, c.calls);
-        EXPECT_EQ (undoSteps(), 1);
+        EXPECT_EQ (undoSteps(), c.calls);
         EXPECT_FALSE (manager().undoManager.actionStarted);
     }
 }

@@ -25,9 +25,24 @@ struct RangeBarFixture : EditorFixture, RangeBar::Listener
         bar.reset();
     }
 
-    void rangeMinAdjusted (u8 s) override { reports.push_back ("min " + juce::String (s)); }
-    void rangeMaxAdjusted (u8 e) override { reports.push_back ("max " + juce::String (e)); }
-    void rangeAdjusted (u8 s, u8 e) override { reports.push_back ("both " + juce::String (s) + " " + juce::String (e)); }
+    // Each report goes to the riff too, as on a page, so the history has a change to keep.
+    void rangeMinAdjusted (u8 s) override
+    {
+        reports.push_back ("min " + juce::String (s));
+        riff (0).setRangeStart (s);
+    }
+
+    void rangeMaxAdjusted (u8 e) override
+    {
+        reports.push_back ("max " + juce::String (e));
+        riff (0).setRangeEnd (e);
+    }
+
+    void rangeAdjusted (u8 s, u8 e) override
+    {
+        reports.push_back ("both " + juce::String (s) + " " + juce::String (e));
+        riff (0).setRange ({ s, e });
+    }
 
     /** A point in a cell, at a share of its width. */
     static juce::Point<int> in (int cell, float share = 0.5f) { return { (int) (20.0f * ((float) cell + share)), 10 }; }

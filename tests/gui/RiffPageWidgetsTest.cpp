@@ -147,15 +147,21 @@ TEST_F (EditorFixture, RootNotesStepperButtonsAndDrags)
 {
     zarvel::RootNotesStepper stepper (manager(), { 0, 4 });
     int calls = 0;
-    stepper.onChange = [&] (u8) { ++calls; };
+
+    // As on a page: each change goes to the riff (whose root notes are 4 too), and the history
+    // keeps the riffs.
+    stepper.onChange = [&] (u8 n) {
+        ++calls;
+        riff (0).getDice().setRootNotes (n);
+    };
     Window shown (stepper, { 40, 40, 120, 30 });
 
-    // At the maximum the increment does nothing, but the press is still an undo step.
+    // At the maximum the increment does nothing, and the press leaves no undo step.
     click (*stepper.incButton);
     drainMessages();
     EXPECT_EQ (calls, 0);
     EXPECT_EQ (stepper.value, 4);
-    EXPECT_EQ (undoSteps(), 1);
+    EXPECT_EQ (undoSteps(), 0);
 
     click (*stepper.decButton);
     drainMessages();
@@ -170,12 +176,12 @@ TEST_F (EditorFixture, RootNotesStepperButtonsAndDrags)
     m.release (centre + juce::Point<int> (-2, 0));
     drainMessages();
     EXPECT_EQ (stepper.value, 3);
-    EXPECT_EQ (undoSteps(), 2);
+    EXPECT_EQ (undoSteps(), 1);
 
     m.dragAndRelease (centre, centre + juce::Point<int> (30, 0));
     drainMessages();
     EXPECT_EQ (stepper.value, 4);
-    EXPECT_EQ (undoSteps(), 3);
+    EXPECT_EQ (undoSteps(), 2);
 }
 
 TEST (PageSwitches, DrawTheKnobAtTheActiveEnd)

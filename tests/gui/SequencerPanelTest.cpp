@@ -1,6 +1,9 @@
 // The riff pages in the editor's window: the piano roll, its controls and their edits.
+#include "BottomPanel.h"
+#include "ControlPanel.h"
 #include "MidiMappingPanel.h"
 #include "PianoRollFixture.h"
+#include <sstream>
 
 using namespace zt;
 
@@ -236,8 +239,8 @@ TEST_F (Page, ClickControlsEditThePagesRiffOrAllFour)
         EXPECT_EQ (undoStepsOf (*this, [&] { click (*p.keyButtons[(size_t) key]); }), 1);
         reached ([key] (Riff& r) { return keyOf (r) == key; });
 
-        // The key already set: an undo step that changes nothing.
-        EXPECT_EQ (undoStepsOf (*this, [&] { click (*p.keyButtons[(size_t) key]); }), 1);
+        // The key already set changes nothing: no undo step.
+        EXPECT_EQ (undoStepsOf (*this, [&] { click (*p.keyButtons[(size_t) key]); }), 0);
         EXPECT_TRUE (p.keyButtons[(size_t) key]->getToggleState());
 
         for (int r = 0; r < 4; ++r)
@@ -255,13 +258,9 @@ TEST_F (Page, ClickControlsEditThePagesRiffOrAllFour)
 
         // Undo the switches: the page follows the model back.
         EXPECT_TRUE (p.tieSwitch->getToggleState());
-        manager().undoManager.undo();
-        manager().undoManager.undo();
-        manager().undoManager.undo();
-        manager().undoManager.undo();
-        manager().undoManager.undo();
-        manager().undoManager.undo();
-        manager().undoManager.undo();
+        for (int i = 0; i < 6; ++i)
+            manager().undoManager.undo();
+
         drainMessages();
         EXPECT_FALSE (p.tieSwitch->getToggleState());
         EXPECT_FALSE (p.sustainSwitch->getToggleState());
@@ -422,6 +421,123 @@ TEST_F (Page, FollowsEveryModelChange)
     manager().loadStateFromXml (&state, false);
     drainMessages();
     EXPECT_TRUE (p.tieSwitch->getToggleState());
+}
+
+namespace
+{
+/** What a control of riff i's page, of the control panel or of the bottom bar (both on riff i,
+    the selected one) shows that the riff does not hold; empty when every control agrees. Density
+    steps show as far as the riff's steps go. */
+std::string mismatches (Page& f, int i)
+{
+    auto& p = f.page (i);
+    auto& c = *f.editor->controlPanel;
+    const auto& r = f.riff (i);
+    const auto& d = r.getDice();
+    const int steps = r.getStepsCount();
+    const auto range = r.getRange();
+    std::ostringstream o;
+
+    const auto check = [&o] (const char* what, auto shown, auto held) {
+        if (shown != held)
+            o << what << " shows " << shown << ", the riff holds " << held << "; ";
+    };
+
+    check ("steps", p.stepsBox->value, steps);
+    check ("loop", p.loopBox->value, range.end - range.start + 1);
+    check ("loop's end", p.loopBox->range.getEnd(), juce::jmax (1, steps - range.start));
+    check ("range bar start", p.rangeBar->getStart(), (int) range.start);
+    check ("range bar end", p.rangeBar->getEnd(), (int) range.end);
+    check ("density steps", p.densityStepsBox->value, juce::jmin ((int) d.getDensitySteps(), steps));
+    check ("pitch", p.pitchBox->value, (int) r.getPitchForAllSteps());
+    check ("root notes", (int) p.rootNotesStepper->value, (int) d.getRootNotes());
+    check ("root notes' maximum", (int) p.rootNotesStepper->maximum, (int) d.getActiveNotes());
+    check ("root notes switch", p.rootNotesSwitch->getToggleState(), d.isRootNotesOn());
+    check ("tie", p.tieSwitch->getToggleState(), r.isTieOn());
+    check ("sustain", p.sustainSwitch->getToggleState(), r.isSustainOn());
+    check ("note length", p.quantizeCombo->getSelectedId() - 1, (int) r.getQuantization());
+    check ("shuffle", p.shuffleSlider->getValue(), r.getShuffle());
+    check ("duration", (int) p.durationSlider->getValue(), (int) r.getDurationForAllSteps());
+    check ("velocity", (int) p.velocitySlider->getValue(), (int) r.getVolumeForAllSteps());
+    check ("key", p.keyButtons[(size_t) r.getScale().getKey()]->getToggleState(), true);
+    check ("edit page", p.modeButtons[(size_t) r.getMode()]->getToggleState(), true);
+    const auto window = zarvel::SequencerPanel::windowFromScroll (p.pitchScrollBar->getCurrentRange());
+    check ("pitch window's start", window.getStart(), d.getPitch().getStart());
+    check ("pitch window's end", window.getEnd(), d.getPitch().getEnd());
+    check ("active notes", c.activeNotesBox->value, (int) d.getActiveNotes());
+    check ("active notes' end", c.activeNotesBox->range.getEnd(), juce::jmax (1, steps));
+    check ("infinity", c.infinityButton->getToggleState(), r.isInfinityOn());
+    check ("infinity loops", (int) c.infinityStepper->value, (int) r.getInfinityTimes());
+    check ("motion", c.motionButtons[(size_t) r.getMotion()]->getToggleState(), true);
+    check ("scale", c.scaleCombo->getSelectedId(), (int) r.getScale().getTypeId());
+    check ("octave", f.editor->bottomPanel->octaveRadioButtons[r.getOctaveState()]->getToggleState(), true);
+    return o.str();
+}
+} // namespace
+
+TEST_F (Page, EveryControlShowsItsRiffAfterAnUndoAPresetLoadOrAStateLoad)
+{
+    // Counts that other values limit: density steps, loop, active notes (by the steps) and root
+    // notes (by the active notes).
+    auto& r = riff (0);
+    r.getDice().setActiveNotes (12);
+    r.getDice().setRootNotes (10);
+    r.getDice().setDensitySteps (5);
+    drainMessages();
+    ASSERT_EQ (mismatches (*this, 0), "");
+
+    juce::XmlElement initial ("S");
+    manager().saveStateToXml (&initial, false);
+
+    const struct
+    {
+        const char* name;
+        std::function<void (Riff&)> edit; // one undo step, as a control makes it
+    } limits[] = {
+        { "steps 1", [] (Riff& x) { x.setStepsCount (1); } },
+        { "steps 3 from loop start 2", [] (Riff& x) { x.setRange ({ 2, 15 }); x.setStepsCount (3); } },
+        { "active notes 2", [] (Riff& x) { x.getDice().setActiveNotes (2); } },
+    };
+
+    enum class Route
+    {
+        undo,
+        preset,
+        state
+    };
+
+    for (const auto& limit : limits)
+    {
+        for (auto route : { Route::undo, Route::preset, Route::state })
+        {
+            SCOPED_TRACE (::testing::Message() << limit.name << ", back by " << (route == Route::undo ? "Undo" : route == Route::preset ? "a preset load"
+                                                                                                                                        : "a state load"));
+            manager().loadStateFromXml (&initial, false);
+            drainMessages();
+            const auto before = r.getSettings();
+
+            juce::XmlElement state ("S");
+            manager().saveStateToXml (&state, false);
+            manager().savePreset ("Before");
+            drainMessages();
+
+            EditPath::applyInOneStep (manager(), EditTargets::ofRiff (manager(), 0), limit.edit);
+            drainMessages();
+            ASSERT_NE (r.getSettings(), before);
+            EXPECT_EQ (mismatches (*this, 0), "") << "after the edit";
+
+            switch (route)
+            {
+                case Route::undo: manager().undoManager.undo(); break;
+                case Route::preset: manager().loadPreset ("Before"); break;
+                case Route::state: manager().loadStateFromXml (&state, false); break;
+            }
+
+            drainMessages();
+            ASSERT_TRUE (r.getSettings() == before);
+            EXPECT_EQ (mismatches (*this, 0), "");
+        }
+    }
 }
 
 TEST_F (Page, PitchScrollBarMovesTheWindowWithoutUndo)

@@ -30,7 +30,12 @@ struct SliderBoxFixture : EditorFixture, SliderBox::Listener
         box.reset();
     }
 
-    void sliderBoxChanged (SliderBox* b) override { reported.push_back (b->value); }
+    /** As the pitch box on a page: the value goes to a riff, whose change the history keeps. */
+    void sliderBoxChanged (SliderBox* b) override
+    {
+        reported.push_back (b->value);
+        riff (0).setPitchForAllSteps ((u8) b->value, false);
+    }
 
     Mouse mouse() { return Mouse (*box); }
     juce::Point<int> centre() const { return { 40, 15 }; }

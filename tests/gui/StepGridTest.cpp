@@ -188,7 +188,7 @@ TEST_F (StepGrid, LockPressesAndDrags)
     note (6, 66);
 
     // Lock notes: a press toggles the pitch lock of a note; on an empty step it changes nothing
-    // but still makes an undo step.
+    // and makes no undo step.
     setLockMode (LockMode::lockNotes);
     clickCell (2, 70);
     EXPECT_EQ (step (2).lockPitch, 1);
@@ -196,7 +196,7 @@ TEST_F (StepGrid, LockPressesAndDrags)
     EXPECT_EQ (step (2).lockDuration, 0);
     clickCell (3, 64);
     EXPECT_EQ (step (3), Step());
-    EXPECT_EQ (undoSteps(), 2);
+    EXPECT_EQ (undoSteps(), 1);
 
     // A drag from the locked note locks the notes it passes; one begun on an empty step clears.
     press (2, 64);
@@ -212,7 +212,7 @@ TEST_F (StepGrid, LockPressesAndDrags)
     EXPECT_EQ (step (4).lockPitch, 0);
     EXPECT_EQ (step (6).lockPitch, 0);
     EXPECT_EQ (step (5), Step()); // no note: left alone
-    EXPECT_EQ (undoSteps(), 4);
+    EXPECT_EQ (undoSteps(), 3);
 
     // Lock steps: all four locks, at the press and for each note dragged over.
     setLockMode (LockMode::lockSteps);
@@ -232,7 +232,7 @@ TEST_F (StepGrid, LockPressesAndDrags)
     clickCell (6, 66, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
     EXPECT_EQ (step (6).lockPitch, 1);
     EXPECT_EQ (step (6).initialized, 1);
-    EXPECT_EQ (undoSteps(), 6);
+    EXPECT_EQ (undoSteps(), 5);
 }
 
 TEST_F (StepGrid, AllModeLockPressReachesEveryRiffButEditsDoNot)

@@ -73,9 +73,11 @@ TEST_F (ValueBars, PressSetsTheValueUnderThePointer)
     for (auto& c : cases)
     {
         setMode (c.page);
+        const bool changes = field (3) != c.value; // a press that changes nothing is no undo step
         clickAt (at (3, c.share));
         EXPECT_EQ (field (3), c.value) << "page " << (int) c.page << " share " << c.share;
-        EXPECT_EQ (undoSteps(), juce::jmin (++steps, UndoManager::historySize));
+        steps += changes ? 1 : 0;
+        EXPECT_EQ (undoSteps(), juce::jmin (steps, UndoManager::historySize));
     }
 
     // Duration 0 is reachable; the bar's note flag is not touched.
@@ -212,7 +214,7 @@ TEST_F (ValueBars, LockPressesToggleThePagesLockOfNotes)
     EXPECT_EQ (step (4).lockVolume, 1);
     EXPECT_EQ (step (3).lockVolume, 0); // no note
 
-    // On an empty step: nothing, but an undo step; a drag from there clears.
+    // On an empty step: nothing, and no undo step; a drag from there clears.
     clickAt (at (3, 0.2f));
     EXPECT_EQ (step (3), Step());
     m.move (at (3, 0.5f));
@@ -220,7 +222,7 @@ TEST_F (ValueBars, LockPressesToggleThePagesLockOfNotes)
     m.drag (at (4, 0.5f));
     m.release (at (4, 0.5f));
     EXPECT_EQ (step (4).lockVolume, 0);
-    EXPECT_EQ (undoSteps(), 5);
+    EXPECT_EQ (undoSteps(), 4);
 
     // Lock steps: all four locks.
     setLockMode (LockMode::lockSteps);
@@ -245,7 +247,7 @@ TEST_F (ValueBars, TypedEntryAfterADoubleClick)
         dx += 12;
     };
 
-    openBox(); // each click sets the density under the pointer: 4
+    openBox(); // each click sets the density under the pointer: 4 (an undo step when it changes)
     ASSERT_TRUE (b.isVisible());
     ASSERT_TRUE (b.textEditor->hasKeyboardFocus (false));
     EXPECT_EQ (b.textEditor->getText(), "4");
@@ -272,7 +274,7 @@ TEST_F (ValueBars, TypedEntryAfterADoubleClick)
     EXPECT_FALSE (b.isVisible());
     EXPECT_EQ (step (4).density, 4);
     const int afterEscape = undoSteps();
-    EXPECT_EQ (afterEscape, clicks + 3);
+    EXPECT_EQ (afterEscape, clicks + 2);
 
     // A press elsewhere moves the focus first: the typed number is committed, not lost.
     openBox();
@@ -282,7 +284,7 @@ TEST_F (ValueBars, TypedEntryAfterADoubleClick)
     EXPECT_EQ (step (4).density, 6);
     EXPECT_FALSE (b.isVisible());
     EXPECT_EQ (step (10).density, 8);
-    EXPECT_EQ (undoSteps(), afterEscape + 2 + 1 + 1);
+    EXPECT_EQ (undoSteps(), afterEscape + 1 + 1); // the double-click's 4 was there already
 
     // Another page: the range follows, the box's value does not.
     setMode (Mode::duration);

@@ -103,7 +103,7 @@ TEST_F (EditPaths, AGestureIsOneStepClosedAtItsEndOrWhenDestroyed)
     EXPECT_FALSE (riff (0).isTieOn() || riff (0).isSustainOn());
 }
 
-TEST_F (EditPaths, OneShotEditsMakeOneStepEvenWithoutChangeAndApplyMakesNone)
+TEST_F (EditPaths, OneShotEditsMakeOneStepWhenTheyChangeSomethingAndApplyMakesNone)
 {
     manager.setAllMode (true);
     EditPath::applyInOneStep (manager, EditTargets::ofSelection (manager), [] (Riff& r) { r.setTie (true); });
@@ -114,10 +114,12 @@ TEST_F (EditPaths, OneShotEditsMakeOneStepEvenWithoutChangeAndApplyMakesNone)
         EXPECT_TRUE (riff (i).isTieOn()) << i;
 
     EditPath::inOneStep (manager, [] {});
-    EXPECT_EQ (undo().currentIndex, 2) << "a step also when nothing changes";
+    EditPath::applyInOneStep (manager, EditTargets::ofSelection (manager), [] (Riff& r) { r.setTie (true); });
+    EXPECT_EQ (undo().currentIndex, 1) << "no step when nothing changes";
+    EXPECT_FALSE (undo().actionStarted);
 
     EditPath::apply (manager, EditTargets::ofRiff (manager, 1), [] (Riff& r) { r.setSustain (true); });
-    EXPECT_EQ (undo().currentIndex, 2);
+    EXPECT_EQ (undo().currentIndex, 1);
     EXPECT_FALSE (undo().actionStarted);
 
     undo().undo();

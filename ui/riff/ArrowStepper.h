@@ -12,8 +12,9 @@ namespace zarvel
     which applies it to the model; the owner writes value back from the model's notification.
 
     One gesture is one undo step. A press on an arrow opens it at once, so a held arrow's repeats
-    land in it, even at a limit; a press elsewhere starts a drag, whose first change opens it. The
-    release closes it, and so does the stepper's end. A change outside a press (an arrow clicked by
+    land in it (at a limit nothing changes, and the history drops the step); a press elsewhere
+    starts a drag, whose first change opens it. The release closes it, and so does the stepper's
+    end. A change outside a press (an arrow clicked by
     other means) is a step of its own. Message thread only.
 */
 class ArrowStepper : public juce::Component

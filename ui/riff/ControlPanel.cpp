@@ -127,7 +127,7 @@ ControlPanel::ControlPanel (Manager& m)
     learnable (CommandId::eraseRiff, eraseButton);
 
     activeNotesBox = std::make_shared<SliderBox> (manager, juce::Range<int> (1, juce::jmax (1, (int) selected.getStepsCount())), false, true, true, false, false);
-    activeNotesBox->value = selected.getDice().getActiveNotes();
+    activeNotesBox->show (selected.getDice().getActiveNotes());
     activeNotesBox->addListener (this);
     addAndMakeVisible (*activeNotesBox);
     learnable (CommandId::diceActiveNotes, activeNotesBox);
@@ -486,8 +486,7 @@ void ControlPanel::selectedRiffChanged (u8 riffIndex)
 
     auto& riff = manager.selected();
     showActiveNotesRange();
-    activeNotesBox->value = riff.getDice().getActiveNotes();
-    activeNotesBox->repaint();
+    activeNotesBox->show (riff.getDice().getActiveNotes());
     infinityButton->setToggleState (riff.isInfinityOn(), juce::dontSendNotification);
     infinityStepper->value = riff.getInfinityTimes();
     infinityStepper->repaint();
@@ -577,8 +576,7 @@ void ControlPanel::lockDensityChanged (bool) { showLockDice(); }
 
 void ControlPanel::activeNotesChanged (u8)
 {
-    activeNotesBox->value = manager.selected().getDice().getActiveNotes();
-    activeNotesBox->repaint();
+    activeNotesBox->show (manager.selected().getDice().getActiveNotes());
 }
 
 void ControlPanel::scaleTypeChanged (u8) { showScale(); }

@@ -131,8 +131,15 @@ void RangeSlider::mouseDown (const juce::MouseEvent&)
     gesture.open (manager.undoManager);
 }
 
-void RangeSlider::mouseUp (const juce::MouseEvent&)
+void RangeSlider::mouseUp (const juce::MouseEvent& e)
 {
+    // A two-value lane tells of its last move by a message after the release: its values go to
+    // the riff here, inside the step, which would otherwise close on no change and be dropped.
+    const auto lane = sequencer->getMode();
+
+    if (gesture.isOpen() && lane != Mode::pitch && e.eventComponent == sliders[(size_t) lane].get())
+        laneChanged (lane);
+
     gesture.close();
 }
 

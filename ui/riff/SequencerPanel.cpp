@@ -122,20 +122,21 @@ SequencerPanel::SequencerPanel (Manager& m, u8 index)
 
     stepsBox = std::make_shared<SliderBox> (manager, juce::Range<int> (1, 64), false, true, false, false, false);
     stepsBox->setComponentID ("Steps");
-    stepsBox->value = steps;
+    stepsBox->show (steps);
     stepsBox->addListener (this);
     addAndMakeVisible (*stepsBox);
     learnable (CommandId::steps, stepsBox);
 
     loopBox = std::make_shared<SliderBox> (manager, juce::Range<int> (1, juce::jmax (1, steps - range.start)), false, true, false, false, false);
     loopBox->setComponentID ("Loop");
-    loopBox->value = (u8) (range.end - range.start + 1);
+    loopBox->show (range.end - range.start + 1);
     loopBox->addListener (this);
     addAndMakeVisible (*loopBox);
     learnable (CommandId::loop, loopBox);
 
     densityStepsBox = std::make_shared<SliderBox> (manager, juce::Range<int> (0, steps), false, true, false, true, false);
-    densityStepsBox->value = dice.getDensitySteps();
+    densityStepsBox->limitShown (steps);
+    densityStepsBox->show (dice.getDensitySteps());
     densityStepsBox->addListener (this);
     addAndMakeVisible (*densityStepsBox);
     learnable (CommandId::densitySteps, densityStepsBox);
@@ -179,7 +180,7 @@ SequencerPanel::SequencerPanel (Manager& m, u8 index)
     }
 
     pitchBox = std::make_shared<SliderBox> (manager, juce::Range<int> (0, 127), true, false, false, false, false);
-    pitchBox->value = sequencer->getPitchForAllSteps();
+    pitchBox->show (sequencer->getPitchForAllSteps());
     pitchBox->addListener (this);
     addAndMakeVisible (*pitchBox);
     learnable (CommandId::pitch, pitchBox);
@@ -447,8 +448,7 @@ void SequencerPanel::keyClicked (int key)
     if (! keyButtons[(size_t) key]->getToggleState())
         return;
 
-    // Key and edit page go to the selected riff. A click on the key already set still makes an
-    // (empty) undo step.
+    // Key and edit page go to the selected riff.
     EditPath::applyInOneStep (manager, EditTargets::ofSelection (manager), [key] (Riff& r) { r.setKey ((u8) key); });
 }
 
@@ -608,9 +608,8 @@ void SequencerPanel::modeChanged (u8 riff, Mode mode)
 void SequencerPanel::showLoop()
 {
     const auto range = sequencer->getRange();
-    loopBox->value = (u8) (range.end - range.start + 1);
     loopBox->range = { 1, juce::jmax (1, (int) sequencer->getStepsCount() - range.start) };
-    loopBox->repaint();
+    loopBox->show (range.end - range.start + 1);
 }
 
 void SequencerPanel::rangeChanged (const SequencerRange& range)
@@ -621,18 +620,12 @@ void SequencerPanel::rangeChanged (const SequencerRange& range)
 
 void SequencerPanel::stepsCountChanged (u8 count)
 {
-    stepsBox->value = count;
-    stepsBox->repaint();
+    stepsBox->show (count);
     showLoop();
 
+    // Shown as far as the steps go; the riff keeps its own count, shown whole once they grow back.
     const int start = sequencer->getRange().start;
-
-    if (densityStepsBox->value > count)
-    {
-        densityStepsBox->value = count;
-        densityStepsBox->repaint();
-    }
-
+    densityStepsBox->limitShown (count);
     densityStepsBox->range = { 0, juce::jmax (0, (int) count - start) };
 }
 
@@ -659,8 +652,7 @@ void SequencerPanel::sustainChanged (bool on)
 
 void SequencerPanel::pitchChanged (u8 pitch)
 {
-    pitchBox->value = pitch;
-    pitchBox->repaint();
+    pitchBox->show (pitch);
 }
 
 void SequencerPanel::durationChanged (u8 d)
@@ -705,8 +697,7 @@ void SequencerPanel::rootNotesOnChanged (bool on)
 
 void SequencerPanel::densityStepsChanged (u8 n)
 {
-    densityStepsBox->value = n;
-    densityStepsBox->repaint();
+    densityStepsBox->show (n);
 }
 
 } // namespace zarvel

@@ -253,7 +253,7 @@ void SequencerSlider::mouseDoubleClick (const juce::MouseEvent&)
     box->setVisible (true);
     auto& editor = box->entry();
     editor.setVisible (true);
-    box->value = fieldOf (sequencer->getStep (column), page);
+    box->show (fieldOf (sequencer->getStep (column), page));
     editor.setText (juce::String (box->value), juce::dontSendNotification);
     editor.selectAll();
 

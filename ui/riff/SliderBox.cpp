@@ -115,9 +115,27 @@ void SliderBox::PressWatcher::mouseDown (const juce::MouseEvent& e)
 }
 
 //==============================================================================
+void SliderBox::show (int heldValue)
+{
+    held = heldValue;
+    const int shown = juce::jmin (held, shownLimit);
+
+    if (shown != value)
+    {
+        value = shown;
+        repaint();
+    }
+}
+
+void SliderBox::limitShown (int maximum)
+{
+    shownLimit = maximum;
+    show (held);
+}
+
 void SliderBox::change (int newValue)
 {
-    value = newValue;
+    value = held = newValue;
     listeners.call ([this] (Listener& l) { l.sliderBoxChanged (this); });
 }
 

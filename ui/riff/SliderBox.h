@@ -2,6 +2,7 @@
 
 #include "EditPath.h"
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <limits>
 
 namespace zarvel
 {
@@ -23,7 +24,8 @@ public:
 
     A typed number commits on Return, on a press anywhere else and when the field loses the keyboard
     focus (which JUCE moves before the press that would commit it); Escape discards it. The owner
-    writes value and range itself when the model changes, without a report. Message thread only.
+    shows the model's value with show() and writes range itself when the model changes, without a
+    report. Message thread only.
 */
 class SliderBox : public juce::Component
 {
@@ -47,6 +49,16 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void visibilityChanged() override;
+
+    /** Shows what the model holds, without a report: value becomes held, lowered to the shown
+        limit when above it. */
+    void show (int held);
+
+    /** The most the box shows of what the model holds, for a value limited by another (density
+        steps by the riff's steps). The held value is shown again within each new limit, so a limit
+        that grows back (an Undo, a load) shows the model's value again, though the model told of
+        no change. No limit until the owner sets one. */
+    void limitShown (int maximum);
 
     /** The arrows: one up or down within 0 to 127, whatever the range; one undo step each. */
     void step (int delta);
@@ -78,7 +90,7 @@ public:
     Manager& manager;
     juce::Range<int> range; // start and end both inclusive
     const bool noteNameDisplay, typedEntry, controlFill, iconShown, popupEntry;
-    int value = 0;
+    int value = 0; // what the box shows: set through show()
     float dragPixelsPerRange = 100.0f;
 
     std::unique_ptr<juce::TextEditor> textEditor; // made by entry()
@@ -90,6 +102,8 @@ private:
     void layOutEntry();
     juce::Rectangle<float> textArea() const;
 
+    int held = 0; // the model's value as last shown or changed here
+    int shownLimit = std::numeric_limits<int>::max();
     bool dragging = false;
     bool draggedChange = false;
     int dragStartValue = 0;
