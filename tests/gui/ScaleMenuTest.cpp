@@ -122,6 +122,34 @@ TEST_F (ScaleMenu, ItemsWithAndWithoutUserScales)
     EXPECT_EQ (rows, 3);
 }
 
+// A user row draws, left of its trash button, as the scale look draws a row: it takes the look
+// from the menu's window.
+TEST_F (ScaleMenu, AUserRowDrawsWithTheScaleLook)
+{
+    addUserScales();
+    open();
+    combo().showPopup();
+    ASSERT_TRUE (pumpUntil ([&] { return shownRow (58) != nullptr; }));
+
+    auto& row = *shownRow (58);
+    const int w = row.getWidth(), h = row.getHeight();
+    auto& look = editor->controlPanel->scaleComboLAF;
+    const auto drawn = snapshot (row);
+    const auto expected = render (w, h, [&] (juce::Graphics& g) {
+        look.drawPopupMenuBackground (g, w, h);
+        look.drawPopupMenuItem (g, { 0, 0, w - h, h }, false, true, row.isItemHighlighted(), false, false, "Odd", {}, nullptr, nullptr);
+    });
+
+    int differing = 0;
+
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w - h; ++x)
+            differing += sameColour (drawn.getPixelAt (x, y), expected.getPixelAt (x, y)) ? 0 : 1;
+
+    EXPECT_EQ (differing, 0);
+    combo().hidePopup();
+}
+
 // Scales another program saved or deleted show as the list opens: the scales file is read again
 // when it changed.
 TEST_F (ScaleMenu, OpeningTakesInScalesSavedElsewhere)

@@ -206,6 +206,7 @@ ControlPanel::~ControlPanel()
     reverseButton->setLookAndFeel (nullptr);
     infinityStepper->onChange = nullptr;
     scaleCombo->removeListener (this);
+    static_cast<ScaleMenu&> (*scaleCombo).opening = nullptr;
     scaleCombo->hidePopup();
     scaleCombo->clear (juce::dontSendNotification);
     scaleCombo->setLookAndFeel (nullptr);
@@ -521,10 +522,11 @@ void ControlPanel::userScalesUpdated()
     {
         juce::PopupMenu::Item item (scale.name);
         item.itemID = (int) scale.id;
-        auto* row = new ScalePopupItem (manager, &combo, &scaleComboLAF);
-        row->reportFailure = [this] (const juce::String& title, const juce::String& message) {
-            if (reportFailure != nullptr)
-                reportFailure (title, message);
+        auto* row = new ScalePopupItem (manager, combo);
+        row->reportFailure = [panel = juce::Component::SafePointer<ControlPanel> (this)] (const juce::String& title,
+                                                                                          const juce::String& message) {
+            if (panel != nullptr && panel->reportFailure != nullptr)
+                panel->reportFailure (title, message);
         };
         item.customComponent = row;
         combo.getRootMenu()->addItem (std::move (item));

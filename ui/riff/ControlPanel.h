@@ -57,7 +57,9 @@ public:
 
         void showPopup() override
         {
-            opening();
+            if (opening != nullptr)
+                opening();
+
             juce::ComboBox::showPopup();
         }
 

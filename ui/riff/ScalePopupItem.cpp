@@ -4,11 +4,10 @@
 namespace zarvel
 {
 
-ScalePopupItem::ScalePopupItem (Manager& m, juce::ComboBox* combo, ScaleComboLAF* l)
+ScalePopupItem::ScalePopupItem (Manager& m, juce::ComboBox& combo)
     : juce::PopupMenu::CustomComponent (false),
       manager (m),
-      comboBox (combo),
-      look (l)
+      comboBox (&combo)
 {
     const auto& images = Images::images();
     removeButton = std::make_unique<juce::DrawableButton> ("remove", juce::DrawableButton::ImageFitted);
@@ -17,9 +16,12 @@ ScalePopupItem::ScalePopupItem (Manager& m, juce::ComboBox* combo, ScaleComboLAF
 
     // After the click: the deletion rebuilds the menu that holds this row.
     removeButton->onClick = [this] {
+        if (comboBox == nullptr)
+            return;
+
         const auto id = getScaleId();
         const auto name = getItem() != nullptr ? getItem()->text : juce::String();
-        juce::Component::SafePointer<juce::ComboBox> safeCombo { comboBox };
+        auto safeCombo = comboBox;
         auto* model = &manager;
 
         juce::MessageManager::callAsync ([safeCombo, model, id, name, report = reportFailure] {
@@ -44,6 +46,9 @@ int ScalePopupItem::getScaleId() const
 
 void ScalePopupItem::mouseDown (const juce::MouseEvent&)
 {
+    if (comboBox == nullptr)
+        return;
+
     juce::WeakReference<ScalePopupItem> self { this };
     triggerMenuItem();
 
@@ -56,8 +61,12 @@ void ScalePopupItem::mouseDown (const juce::MouseEvent&)
 
 void ScalePopupItem::paint (juce::Graphics& g)
 {
+    if (comboBox == nullptr)
+        return;
+
     const int w = getWidth(), h = getHeight();
-    look->drawPopupMenuBackground (g, w, h);
+    auto& look = getLookAndFeel();
+    look.drawPopupMenuBackground (g, w, h);
 
     auto* shown = getItem();
 
@@ -65,8 +74,8 @@ void ScalePopupItem::paint (juce::Graphics& g)
         return;
 
     const bool hasColour = shown->colour.getAlpha() != 0;
-    look->drawPopupMenuItem (g, { 0, 0, juce::jmax (0, w - h), h }, shown->isSeparator, shown->isEnabled, isItemHighlighted(),
-                             shown->isTicked, false, shown->text, {}, nullptr, hasColour ? &shown->colour : nullptr);
+    look.drawPopupMenuItem (g, { 0, 0, juce::jmax (0, w - h), h }, shown->isSeparator, shown->isEnabled, isItemHighlighted(),
+                            shown->isTicked, false, shown->text, {}, nullptr, hasColour ? &shown->colour : nullptr);
 }
 
 void ScalePopupItem::resized()
@@ -80,8 +89,8 @@ void ScalePopupItem::getIdealSize (int& idealWidth, int& idealHeight)
 {
     auto* shown = getItem();
     const auto text = shown != nullptr ? shown->text : juce::String();
-    look->getIdealPopupMenuItemSize (text, shown != nullptr && shown->isSeparator, comboBox != nullptr ? comboBox->getHeight() : 0,
-                                     idealWidth, idealHeight);
+    getLookAndFeel().getIdealPopupMenuItemSize (text, shown != nullptr && shown->isSeparator, comboBox != nullptr ? comboBox->getHeight() : 0,
+                                                idealWidth, idealHeight);
     idealWidth += idealHeight;
 }
 
