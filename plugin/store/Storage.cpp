@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -496,6 +497,33 @@ Storage::ReadError Storage::readBytes (const juce::File& file, juce::MemoryBlock
     return readRegularFile (file, maxBytes, data);
 }
 
+namespace
+{
+    std::mutex keptAsideMutex;
+    std::vector<Storage::KeptAside> keptAside;
+} // namespace
+
+std::vector<Storage::KeptAside> Storage::takeKeptAside (const juce::Array<juce::File>& files)
+{
+    const std::lock_guard<std::mutex> l (keptAsideMutex);
+    std::vector<KeptAside> taken;
+
+    for (auto k = keptAside.begin(); k != keptAside.end();)
+    {
+        if (files.contains (k->file))
+        {
+            taken.push_back (*k);
+            k = keptAside.erase (k);
+        }
+        else
+        {
+            ++k;
+        }
+    }
+
+    return taken;
+}
+
 bool Storage::moveAside (const juce::File& file)
 {
     // lstat: a dangling link of that name is taken too.
@@ -512,6 +540,11 @@ bool Storage::moveAside (const juce::File& file)
 
     // rename moves a link or a FIFO itself. (File::moveFileTo copies where renaming fails, which
     // opens the file: a FIFO would hold it.)
-    return std::rename (file.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+    if (std::rename (file.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+        return false;
+
+    const std::lock_guard<std::mutex> l (keptAsideMutex);
+    keptAside.push_back ({ file, target });
+    return true;
 }
 } // namespace zarvel

@@ -96,5 +96,14 @@ public:
         A link or a FIFO is moved itself: nothing is opened or followed. */
     static bool moveAside (const juce::File& file);
 
+    /** A file moveAside moved, and where it is kept. */
+    struct KeptAside
+    {
+        juce::File file, copy;
+    };
+
+    /** The moves of these files since the process started that no call took yet: each is taken
+        once in the process, so the window tells it once. Any thread. */
+    static std::vector<KeptAside> takeKeptAside (const juce::Array<juce::File>& files);
 };
 } // namespace zarvel
