@@ -1,4 +1,5 @@
 #include "PresetsDocument.h"
+#include "Storage.h"
 #include "Xml.h"
 #include <benchmark/benchmark.h>
 
@@ -17,9 +18,9 @@ constexpr int valueLimit = (int) Xml::maxValueCopyBytes;
 
 juce::String times (const juce::String& text, int count) { return juce::String::repeatedString (text, count); }
 
-/** A presets file of about this many bytes: presets with a riff's worth of attributes each, named
-    in Cyrillic, Greek and Hiragana (24 to 40 letters), as the presets writer writes it. */
-juce::String presetsLibrary (size_t bytes)
+/** A presets document of about this many bytes as JUCE's writer writes it: presets with a riff's
+    worth of attributes each, named in Cyrillic, Greek and Hiragana (24 to 40 letters). */
+PresetsDocument presetsDocument (size_t bytes)
 {
     PresetsDocument library;
     const juce::juce_wchar alphabets[] = { 0x410, 0x3b1, 0x3042 };
@@ -44,8 +45,14 @@ juce::String presetsLibrary (size_t bytes)
         library.apply (PresetsDocument::Operation::add (presetName, std::move (preset)));
     }
 
+    return library;
+}
+
+/** That document's text with every name written as references, as earlier versions wrote it. */
+juce::String presetsLibrary (size_t bytes)
+{
     juce::MemoryOutputStream out;
-    library.writeTo (out);
+    presetsDocument (bytes).writeTo (out);
     return out.toString();
 }
 
@@ -124,6 +131,28 @@ void CheckRefusesAValue (benchmark::State& state)
             state.SkipWithError ("read");
 }
 BENCHMARK (CheckRefusesAValue)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+
+/** Writing a presets file of 64 MiB (as JUCE's writer writes it) to disk: those bytes as they are
+    (0), and through Storage::writeXml, which writes each name's characters beyond ASCII as UTF-8
+    (1). */
+void WritePresetsFile (benchmark::State& state)
+{
+    const auto library = presetsDocument (64 << 20);
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zarvel-bench", ".xml");
+    const auto write = [&library] (juce::OutputStream& out) {
+        library.writeTo (out);
+        return true;
+    };
+    state.SetLabel (state.range (0) == 0 ? "references" : "UTF-8");
+
+    for (auto _ : state)
+        if (! (state.range (0) == 0 ? Storage::replaceWhole (file, write) : Storage::writeXml (file, write)))
+            state.SkipWithError ("not written");
+
+    state.counters["MB written"] = (double) file.getSize() / 1.0e6;
+    file.deleteFile();
+}
+BENCHMARK (WritePresetsFile)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Types.h"
+#include "Xml.h"
 #include <juce_core/juce_core.h>
 #include <set>
 
@@ -9,8 +10,9 @@ namespace zarvel
 /** A named set of pitch classes above the key. Factory scales have ids 1 to 57, user scales 58 and up. */
 struct ScaleType
 {
+    /** The name is kept as a name read from a file is (Xml::readName; a typed one is cut before). */
     ScaleType (const juce::String& nameIn, const std::set<u8>& notesIn, u16 idIn)
-        : name (nameIn),
+        : name (Xml::readName (nameIn)),
           notes (notesIn),
           id (idIn)
     {}

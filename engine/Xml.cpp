@@ -257,6 +257,43 @@ namespace
     };
 } // namespace
 
+juce::int64 Xml::referenceCost (const juce::String& value)
+{
+    // The characters JUCE's writer writes as they are (juce_XmlElement.cpp's LegalCharLookupTable).
+    const auto asItIs = [] (juce::uint32 c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || (c != 0 && std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", (int) c) != nullptr);
+    };
+
+    juce::int64 written = 0, cost = 0;
+
+    for (auto p = value.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = (juce::uint32) p.getAndAdvance();
+
+        if (c >= 0x80)
+        {
+            written += (juce::int64) juce::CharPointer_UTF8::getBytesRequiredFor ((juce::juce_wchar) c);
+            continue;
+        }
+
+        if (asItIs (c))
+        {
+            ++written;
+            continue;
+        }
+
+        cost += written;
+        written += c == '&' ? 5 : c == '"' ? 6
+            : c == '<' || c == '>'         ? 4
+            : c < 10                       ? 4
+            : c < 100                      ? 5
+                                           : 6; // "&#9;" to "&#127;"
+    }
+
+    return cost;
+}
+
 int Xml::nestingDepth (const char* utf8, const Limits& limits)
 {
     return utf8 != nullptr ? Scan (utf8, limits).run() : 0;

@@ -40,6 +40,42 @@ namespace Xml
         file is checked whole, then parsed a run of presets at a time). */
     inline constexpr juce::int64 maxExtraCopyBytes = 256 * 1024 * 1024;
 
+    /** The longest new name (a preset's, a scale's) the plug-in takes, in characters: a longer one
+        is cut where it comes in (typed, pasted, imported; for names read, see readName).
+        Storage::writeXml writes every character beyond ASCII as it is, and each other one in at
+        most 6 bytes ("&quot;"), so such a name never counts more than its value's allowance,
+        however many a document holds. */
+    inline constexpr int maxNameLength = 256;
+    static_assert (6 * (juce::int64) maxNameLength * (maxNameLength - 1) / 2 <= maxValueCopyBytes);
+
+    /** A new name (typed, pasted, imported) as the plug-in keeps it: its first maxNameLength
+        characters. */
+    inline juce::String fittedName (const juce::String& name)
+    {
+        return name.length() <= maxNameLength ? name : name.substring (0, maxNameLength);
+    }
+
+    /** The longest name read from a file (the presets or scales file, a project) that is kept
+        whole. Earlier versions took names of any length, and their files are read as they are;
+        written all as references of up to 10 bytes (the plug-in state), such a name still fits in
+        maxExtraCopyBytes. */
+    inline constexpr int maxReadNameLength = 4096;
+    static_assert (10 * (juce::int64) maxReadNameLength * (maxReadNameLength - 1) / 2 <= maxExtraCopyBytes / 2);
+
+    /** What a value costs the check as Storage::writeXml writes it: for each character it writes
+        as a reference (& < > " and ASCII characters JUCE's writer escapes), the bytes of the value
+        before it. */
+    juce::int64 referenceCost (const juce::String& value);
+
+    /** A name read from a file as the plug-in keeps it: whole when it has at most
+        maxReadNameLength characters and written again costs at most maxValueCopyBytes (a name in
+        any script does, only markup and control characters count), else cut as fittedName cuts
+        it. The same name always comes out the same, in a preset, a slot or a project. */
+    inline juce::String readName (const juce::String& name)
+    {
+        return name.length() <= maxReadNameLength && referenceCost (name) <= maxValueCopyBytes ? name : fittedName (name);
+    }
+
     /** What a document we read may hold; tests lower them. */
     struct Limits
     {

@@ -228,7 +228,8 @@ void Manager::loadStateFromXml (juce::XmlElement* element, bool presetOnly)
 
     {
         const juce::ScopedLock sl (presets->lock);
-        setLoadedPreset (element->getStringAttribute ("loaded-preset"));
+        // Kept as the preset's name was when the presets were read.
+        setLoadedPreset (Xml::readName (element->getStringAttribute ("loaded-preset")));
         checkLoadedPreset();
     }
 
@@ -264,6 +265,14 @@ bool Manager::savePresetsToStorage()
 
 void Manager::savePreset (juce::String name)
 {
+    {
+        // A name the library has stays: one read from a file may be longer than a new one can be.
+        const juce::ScopedLock sl (presets->lock);
+
+        if (presets->indexOfPreset (name) < 0)
+            name = Xml::fittedName (name);
+    }
+
     savePresetAs (name, { PresetChange::Kind::save, name });
 }
 
@@ -557,7 +566,7 @@ juce::StringArray Manager::addPresets (std::vector<std::unique_ptr<juce::XmlElem
 
     for (size_t i = 0; i < added.size(); ++i)
     {
-        const auto name = presets->document.freeName (added[i]->getStringAttribute ("name"));
+        const auto name = presets->document.freeName (Xml::fittedName (added[i]->getStringAttribute ("name")));
         added[i]->setAttribute ("name", name);
         names.add (name);
 
@@ -585,6 +594,8 @@ bool Manager::saveUserScale (juce::String name)
 {
     if (name.isEmpty())
         return true;
+
+    name = Xml::fittedName (name);
 
     Riff* riff = nullptr;
     u16 classes = 1; // class 0 (the key) is always in

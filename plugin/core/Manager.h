@@ -83,7 +83,8 @@ public:
     /** Writes the presets file now with every change it does not hold yet, and waits for it: false
         when it could not be written. */
     bool savePresetsToStorage();
-    /** Stores the current state as the preset name and makes it the loaded one. */
+    /** Stores the current state as the preset name and makes it the loaded one. A name no preset
+        has keeps its first Xml::maxNameLength characters. */
     void savePreset (juce::String name);
     void loadPreset (juce::String name);
     void removePreset (juce::String name);
@@ -99,8 +100,9 @@ public:
         preset is kept either way, in no slot when the slot was taken. */
     void saveFastPreset (u8 slot);
 
-    /** Adds presets (read from preset files) under names no preset has: their own, or one counted
-        on from it ("Bass_2", "Lead 10"). Returns the names given. */
+    /** Adds presets (read from preset files) under names no preset has: their own (cut as
+        savePreset cuts it), or one counted on from it ("Bass_2", "Lead 10"). Returns the names
+        given. */
     juce::StringArray addPresets (std::vector<std::unique_ptr<juce::XmlElement>> presets);
 
     /** Has the presets file read again when another program changed it (a cheap look at it);

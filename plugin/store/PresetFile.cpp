@@ -79,8 +79,13 @@ bool PresetFile::isReadableVersion (const juce::String& version)
 
 juce::String PresetFile::nextName (const juce::String& name)
 {
+    // The count stays whole; a name at the longest gives up characters before it.
+    const auto join = [] (const juce::String& base, const juce::String& count) {
+        return base.substring (0, juce::jmax (0, Xml::maxNameLength - count.length())) + count;
+    };
+
     if (name.isEmpty() || ! isDigit (name.getLastCharacter()))
-        return name + "_2";
+        return join (name, "_2");
 
     int start = name.length();
     while (start > 0 && isDigit (name[start - 1]))
@@ -95,11 +100,11 @@ juce::String PresetFile::nextName (const juce::String& name)
     const bool negative = start > 0 && name[start - 1] == '-' && digits != "0";
 
     if (! negative)
-        return name.substring (0, first) + increment (digits);
+        return join (name.substring (0, first), increment (digits));
 
     // "Mix-2" counts up to "Mix-1", then "Mix0".
     const auto up = decrement (digits);
-    return name.substring (0, start - 1) + (up == "0" ? juce::String ("0") : "-" + up);
+    return join (name.substring (0, start - 1), up == "0" ? juce::String ("0") : "-" + up);
 }
 
 juce::String PresetFile::fileNameFor (const juce::String& presetName)

@@ -48,7 +48,9 @@ namespace PresetFile
     juce::StringArray importFiles (Manager&, const juce::Array<juce::File>& files, juce::Array<juce::File>* refused = nullptr);
 
     /** The name one step on: the trailing number plus one, or "_2" appended (so "Lead 9" becomes
-        "Lead 10"). Works on the digits as text, so no number is too long. */
+        "Lead 10"). Works on the digits as text, so no number is too long. Never longer than
+        Xml::maxNameLength: the count takes the place of the characters before it that would not
+        fit. */
     juce::String nextName (const juce::String& name);
 
     /** Whether a file of this version is read: dot-separated decimal numbers, compared number by

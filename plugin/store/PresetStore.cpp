@@ -466,7 +466,7 @@ void PresetStore::writeChanges()
                 unreadableFileInPlace = ! mayWrite;
             }
 
-            written = mayWrite && Storage::replaceWhole (file, [&next] (juce::OutputStream& out) {
+            written = mayWrite && Storage::writeXml (file, [&next] (juce::OutputStream& out) {
                           next.writeTo (out);
                           return true;
                       });

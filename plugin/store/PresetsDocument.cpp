@@ -230,6 +230,16 @@ namespace
         return copy;
     }
 
+    /** A preset read from a file, its name kept as names read are (Xml::readName). */
+    juce::XmlElement* fitted (juce::XmlElement* preset)
+    {
+        if (preset->hasAttribute ("name"))
+            if (const auto name = preset->getStringAttribute ("name"), kept = Xml::readName (name); kept != name)
+                preset->setAttribute ("name", kept);
+
+        return preset;
+    }
+
     bool haveSameShape (const juce::XmlElement& a, const juce::XmlElement& b)
     {
         if (a.getTagName() != b.getTagName() || a.getNumAttributes() != b.getNumAttributes())
@@ -253,14 +263,19 @@ PresetsDocument::PresetsDocument()
 PresetsDocument::PresetsDocument (std::unique_ptr<juce::XmlElement> parsed)
     : root (parsed->getTagName())
 {
+    // A name too long to keep whole is cut alike in its slot and in its preset.
     for (int i = 0; i < parsed->getNumAttributes(); ++i)
-        root.setAttribute (parsed->getAttributeName (i), parsed->getAttributeValue (i));
+    {
+        const auto& attribute = parsed->getAttributeName (i);
+        const auto& value = parsed->getAttributeValue (i);
+        root.setAttribute (attribute, attribute.startsWith ("f-") ? Xml::readName (value) : value);
+    }
 
     // Taken from the front one at a time: each step is constant, however many presets there are.
     while (auto* child = parsed->getFirstChildElement())
     {
         parsed->removeChildElement (child, false);
-        children.emplace_back (child);
+        children.emplace_back (fitted (child));
     }
 
     checkSorted();
@@ -554,7 +569,7 @@ std::unique_ptr<PresetsDocument> PresetsDocument::parse (juce::MemoryBlock& byte
         while (auto* child = parsed->getFirstChildElement())
         {
             parsed->removeChildElement (child, false);
-            document->children.emplace_back (child);
+            document->children.emplace_back (fitted (child));
         }
 
         if (askStop())

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -133,11 +135,146 @@ juce::File Storage::storage()
 #endif
 }
 
+namespace
+{
+    /** Passes on what JUCE's XML writer writes, with each numeric reference to a character beyond
+        ASCII ("&#1041;") written as the character's UTF-8 bytes. The writer writes '&' only to
+        start a reference, so any "&#digits;" is one; a reference to an ASCII control character,
+        or to no character at all (a surrogate), stays as it is. Its position counts the bytes it
+        was given, so the writer wraps its lines as it would without it. */
+    class RawCharacters : public juce::OutputStream
+    {
+    public:
+        explicit RawCharacters (juce::OutputStream& outIn)
+            : out (outIn)
+        {}
+
+        bool write (const void* data, size_t size) override
+        {
+            given += (juce::int64) size;
+            const auto* p = static_cast<const char*> (data);
+            const auto* end = p + size;
+
+            while (p < end)
+            {
+                if (held == 0)
+                {
+                    // Up to the next '&' in one write.
+                    const auto* amp = static_cast<const char*> (std::memchr (p, '&', (size_t) (end - p)));
+                    const auto* runEnd = amp != nullptr ? amp : end;
+
+                    if (runEnd != p)
+                        pass (p, (size_t) (runEnd - p));
+
+                    p = runEnd;
+
+                    if (p < end)
+                        hold (*p++);
+
+                    continue;
+                }
+
+                hold (*p++);
+            }
+
+            return ok;
+        }
+
+        /** Passes on what is held at the end. */
+        bool finish()
+        {
+            release();
+            return ok;
+        }
+
+        void flush() override
+        {
+            finish();
+            out.flush();
+        }
+
+        juce::int64 getPosition() override { return given; }
+        bool setPosition (juce::int64) override { return false; }
+
+    private:
+        juce::OutputStream& out;
+        juce::int64 given = 0;
+        bool ok = true;
+
+        // A reference begun: "&", "&#" and its digits (at most seven: U+10FFFF).
+        char heldBytes[10] {};
+        size_t held = 0;
+
+        void pass (const char* data, size_t size) { ok = out.write (data, size) && ok; }
+
+        void release()
+        {
+            if (held > 0)
+                pass (heldBytes, held);
+
+            held = 0;
+        }
+
+        void hold (char c)
+        {
+            const bool fits = held == 0 ? c == '&'
+                : held == 1             ? c == '#'
+                                        : (c >= '0' && c <= '9' && held < 9) || (c == ';' && held > 2);
+
+            if (! fits)
+            {
+                release();
+
+                if (c == '&')
+                    hold (c);
+                else
+                    pass (&c, 1);
+
+                return;
+            }
+
+            if (c != ';')
+            {
+                heldBytes[held++] = c;
+                return;
+            }
+
+            juce::uint32 code = 0;
+
+            for (size_t i = 2; i < held; ++i)
+                code = code * 10 + (juce::uint32) (heldBytes[i] - '0');
+
+            const bool character = code >= 0x80 && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff);
+
+            if (! character)
+            {
+                heldBytes[held++] = c;
+                release();
+                return;
+            }
+
+            char utf8[4];
+            const auto bytes = juce::CharPointer_UTF8 (utf8).getBytesRequiredFor ((juce::juce_wchar) code);
+            juce::CharPointer_UTF8 (utf8).write ((juce::juce_wchar) code);
+            held = 0;
+            pass (utf8, bytes);
+        }
+    };
+} // namespace
+
 bool Storage::writeXml (const juce::XmlElement& xml, const juce::File& file)
 {
-    return replaceWhole (file, [&xml] (juce::OutputStream& out) {
+    return writeXml (file, [&xml] (juce::OutputStream& out) {
         xml.writeTo (out); // default format: UTF-8 declaration, wrap at 60, CR LF
         return true;
+    });
+}
+
+bool Storage::writeXml (const juce::File& file, const std::function<bool (juce::OutputStream&)>& write)
+{
+    return replaceWhole (file, [&write] (juce::OutputStream& out) {
+        RawCharacters raw (out);
+        return write (raw) && raw.finish();
     });
 }
 
@@ -360,6 +497,33 @@ Storage::ReadError Storage::readBytes (const juce::File& file, juce::MemoryBlock
     return readRegularFile (file, maxBytes, data);
 }
 
+namespace
+{
+    std::mutex keptAsideMutex;
+    std::vector<Storage::KeptAside> keptAside;
+} // namespace
+
+std::vector<Storage::KeptAside> Storage::takeKeptAside (const juce::Array<juce::File>& files)
+{
+    const std::lock_guard<std::mutex> l (keptAsideMutex);
+    std::vector<KeptAside> taken;
+
+    for (auto k = keptAside.begin(); k != keptAside.end();)
+    {
+        if (files.contains (k->file))
+        {
+            taken.push_back (*k);
+            k = keptAside.erase (k);
+        }
+        else
+        {
+            ++k;
+        }
+    }
+
+    return taken;
+}
+
 bool Storage::moveAside (const juce::File& file)
 {
     // lstat: a dangling link of that name is taken too.
@@ -376,6 +540,11 @@ bool Storage::moveAside (const juce::File& file)
 
     // rename moves a link or a FIFO itself. (File::moveFileTo copies where renaming fails, which
     // opens the file: a FIFO would hold it.)
-    return std::rename (file.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+    if (std::rename (file.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+        return false;
+
+    const std::lock_guard<std::mutex> l (keptAsideMutex);
+    keptAside.push_back ({ file, target });
+    return true;
 }
 } // namespace zarvel

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <functional>
+#include <vector>
 
 namespace zarvel
 {
@@ -13,8 +15,15 @@ public:
     static juce::File storage();
 
     /** Writes a document whole: a temporary file beside the target, renamed over it only when every
-        write succeeded, so a failed write leaves the old file as it was. */
+        write succeeded, so a failed write leaves the old file as it was. As JUCE's writer writes it
+        (declaration, wrap at 60, CR LF), but each character beyond ASCII as its UTF-8 bytes, not as
+        a numeric reference: the parser copies an attribute value at each reference, and names in
+        any script would cost the check as if every character were markup. */
     static bool writeXml (const juce::XmlElement& xml, const juce::File& file);
+
+    /** writeXml for a document that write gives as JUCE's writer writes it (false when write
+        returns false). */
+    static bool writeXml (const juce::File& file, const std::function<bool (juce::OutputStream&)>& write);
 
     /** Replaces a file with these bytes the same way: true only when all of them reached the disk.
         A link stays a link: what it leads to is replaced. */
@@ -86,5 +95,15 @@ public:
     /** Moves an unreadable file aside under a name that keeps older copies ("name.bad", "name.bad2", ...).
         A link or a FIFO is moved itself: nothing is opened or followed. */
     static bool moveAside (const juce::File& file);
+
+    /** A file moveAside moved, and where it is kept. */
+    struct KeptAside
+    {
+        juce::File file, copy;
+    };
+
+    /** The moves of these files since the process started that no call took yet: each is taken
+        once in the process, so the window tells it once. Any thread. */
+    static std::vector<KeptAside> takeKeptAside (const juce::Array<juce::File>& files);
 };
 } // namespace zarvel

@@ -6,6 +6,7 @@
 #include "FileWriteFaults.h"
 #include "PresetFile.h"
 #include "Storage.h"
+#include "Xml.h"
 
 using namespace zt;
 
@@ -84,6 +85,34 @@ TEST_F (PresetsFlow, TypeANameAndReturnSavesAndCloses)
     settle();
     EXPECT_EQ (manager().getNumPresets(), 1);
     EXPECT_EQ (editor->getCurrentExtraPanel(), Editor::presets);
+}
+
+// 11,200 characters of Russian on the clipboard, Ctrl+V in the field, Return, a restart: the
+// preset is there, under the name the field took.
+TEST_F (PresetsFlow, APastedNameOfAnyLengthIsThereAtTheNextStart)
+{
+    open();
+    openPanel();
+
+    const auto russian = juce::String::repeatedString (juce::CharPointer_UTF8 ("\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 "), 1600);
+    juce::SystemClipboard::copyTextToClipboard (russian);
+    ASSERT_TRUE (key (panel().nameEditor, juce::KeyPress ('v', juce::ModifierKeys::commandModifier, 0)));
+    const auto name = panel().nameEditor.getText();
+    ASSERT_TRUE (name.isNotEmpty() && russian.startsWith (name));
+
+    key (panel().nameEditor, juce::KeyPress (juce::KeyPress::returnKey));
+    settle();
+    ASSERT_EQ (manager().getNumPresets(), 1);
+
+    close();
+    processor.reset();
+    processor = std::make_unique<Processor>();
+    manager().presets->waitUntilLoaded();
+
+    ASSERT_EQ (manager().getNumPresets(), 1);
+    EXPECT_EQ (manager().getPresetName (0), name);
+    EXPECT_FALSE (user.folder().getChildFile ("presets.xml.bad").exists());
+    EXPECT_EQ (name.length(), Xml::maxNameLength) << "pasting stops at the longest name";
 }
 
 TEST_F (PresetsFlow, RowsLoadDeleteAndHoldSlotsInNameOrder)

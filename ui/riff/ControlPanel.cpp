@@ -158,6 +158,9 @@ ControlPanel::ControlPanel (Manager& m)
         // Scales another program or instance saved or deleted show as the menu opens.
         manager.checkScalesFile();
         userScalesUpdated();
+
+        if (onScaleMenuOpening)
+            onScaleMenuOpening();
     });
     scaleCombo->setWantsKeyboardFocus (false);
     userScalesUpdated();

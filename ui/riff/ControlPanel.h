@@ -82,6 +82,9 @@ public:
     /** Called when "Save new scale.." is chosen; the editor sets it. */
     std::function<void()> onSaveNewScale;
 
+    /** Called as the scale menu opens, once the scales file was looked at; the editor sets it. */
+    std::function<void()> onScaleMenuOpening;
+
     /** Tells the user the scales file could not be written; the editor sets it. */
     std::function<void (const juce::String& title, const juce::String& message)> reportFailure;
 

@@ -3,6 +3,7 @@
 #include "EditPath.h"
 #include "Percent.h"
 #include "Processor.h"
+#include "Storage.h"
 
 namespace zarvel
 {
@@ -79,6 +80,7 @@ Editor::Editor (Processor& p)
     userScalePanel->onScaleSave = [this] (juce::String name) { saveScaleFromPanel (name); };
     controlPanel->onSaveNewScale = [this] { openUserScalePanel(); };
     controlPanel->reportFailure = [this] (const juce::String& title, const juce::String& message) { reportFailure (title, message); };
+    controlPanel->onScaleMenuOpening = [this] { tellKeptAside(); };
 
     presetsPanel = std::make_unique<PresetsPanel> (manager);
     presetsPanel->closeButton.addListener (this);
@@ -103,6 +105,12 @@ Editor::Editor (Processor& p)
     manager.addListener (this);
     animator.addChangeListener (this);
     manager.checkPresetsFile();
+
+    // Once the window is up (and whoever made it has set reportFailure).
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<Editor> (this)] {
+        if (safe != nullptr)
+            safe->tellKeptAside();
+    });
 }
 
 Editor::~Editor()
@@ -285,6 +293,7 @@ void Editor::buttonClicked (juce::Button* b)
         slide (*presetsPanel, layout.sidePanel, false);
         presetsPanel->nameEditor.grabKeyboardFocus();
         currentExtraPanel = presets;
+        tellKeptAside();
     }
     else if (b == header.tempoLabel.get() && currentExtraPanel != tempo)
     {
@@ -391,6 +400,28 @@ void Editor::saveScaleFromPanel (juce::String name)
 {
     if (name.isNotEmpty() && ! manager.saveUserScale (name))
         reportFailure ("Scale not saved", "\"" + name + "\" could not be written to " + manager.scalesFile.getFullPathName() + ".");
+}
+
+void Editor::tellKeptAside()
+{
+    const auto kept = Storage::takeKeptAside ({ manager.presetsFile, manager.scalesFile });
+
+    if (kept.empty())
+        return;
+
+    juce::StringArray lines;
+
+    for (auto& k : kept)
+    {
+        const auto presets = k.file == manager.presetsFile;
+        lines.add (juce::String ("The ") + (presets ? "presets" : "scales") + " file could not be read, so its " + (presets ? "presets" : "user scales")
+                   + " are not shown:\n" + k.file.getFullPathName() + "\nIt is kept unchanged as:\n" + k.copy.getFullPathName());
+    }
+
+    const auto title = kept.size() > 1             ? "Files kept aside"
+        : kept.front().file == manager.presetsFile ? "Presets file kept aside"
+                                                   : "Scales file kept aside";
+    reportFailure (title, lines.joinIntoString ("\n\n"));
 }
 
 void Editor::openUserScalePanel()

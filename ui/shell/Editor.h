@@ -78,6 +78,11 @@ public:
     /** Tells the user a scale could not be stored; an alert window unless replaced. */
     std::function<void (const juce::String& title, const juce::String& message)> reportFailure;
 
+    /** Tells, through reportFailure, of the presets and scales files that were found unreadable
+        and moved aside since it was last told in this process, with where each is kept. Asked as
+        the editor, the presets panel and the scale menu open. */
+    void tellKeptAside();
+
     /** The scale menu's "Save new scale..": opens the user-scale panel. */
     void openUserScalePanel();
 

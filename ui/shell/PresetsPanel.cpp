@@ -4,6 +4,7 @@
 #include "Images.h"
 #include "Percent.h"
 #include "PresetFile.h"
+#include "Xml.h"
 
 namespace zarvel
 {
@@ -58,6 +59,7 @@ PresetsPanel::PresetsPanel (Manager& m)
     nameEditor.setColour (juce::TextEditor::textColourId, Colours::whiteText);
     nameEditor.setColour (juce::CaretComponent::caretColourId, Colours::whiteText);
     nameEditor.onReturnKey = [this] { saveButton.triggerClick(); };
+    nameEditor.setInputRestrictions (Xml::maxNameLength); // typing or pasting stops at the longest name
     addAndMakeVisible (nameEditor);
 
     importButton.onClick = [this] { importPresets(); };
