@@ -285,7 +285,9 @@ TEST (XmlFiles, AValuesCostIsWhatTheCheckCountsOfItAsWritten)
         EXPECT_GE (Xml::nestingDepth (text.toRawUTF8(), { Xml::maxDepth, cost, 0 }), 0) << value;
 
         if (cost > 0)
+        {
             EXPECT_LT (Xml::nestingDepth (text.toRawUTF8(), { Xml::maxDepth, cost - 1, 0 }), 0) << value;
+        }
     }
 
     file.deleteFile();

@@ -413,8 +413,8 @@ void Editor::tellKeptAside()
 
     for (auto& k : kept)
     {
-        const auto presets = k.file == manager.presetsFile;
-        lines.add (juce::String ("The ") + (presets ? "presets" : "scales") + " file could not be read, so its " + (presets ? "presets" : "user scales")
+        const auto isPresets = k.file == manager.presetsFile;
+        lines.add (juce::String ("The ") + (isPresets ? "presets" : "scales") + " file could not be read, so its " + (isPresets ? "presets" : "user scales")
                    + " are not shown:\n" + k.file.getFullPathName() + "\nIt is kept unchanged as:\n" + k.copy.getFullPathName());
     }
 
