@@ -341,7 +341,9 @@ void Editor::buttonClicked (juce::Button* b)
     else if (b == header.tempoLabel.get() && currentExtraPanel != tempo)
     {
         hideCurrentExtraPanel();
-        tempoPanel->tempoEditor.setText (juce::String (processor.playhead.bpm.load (std::memory_order_relaxed), 2), juce::sendNotification);
+        // Without a notification: JUCE's posted one would set the field back to this text, over
+        // keys typed before it arrives.
+        tempoPanel->tempoEditor.setText (juce::String (processor.playhead.bpm.load (std::memory_order_relaxed), 2), juce::dontSendNotification);
         tempoPanel->tempoEditor.toFront (false);
         tempoPanel->tempoEditor.selectAll();
         slide (*tempoPanel, layout.smallPanel, false);
@@ -447,7 +449,7 @@ void Editor::saveScaleFromPanel (juce::String name)
 void Editor::openUserScalePanel()
 {
     hideCurrentExtraPanel();
-    userScalePanel->nameEditor.setText ({}, juce::sendNotification);
+    userScalePanel->nameEditor.setText ({}, juce::dontSendNotification); // as the tempo's
     userScalePanel->nameEditor.toFront (false);
     slide (*userScalePanel, layout.smallPanel, false);
     currentExtraPanel = userScale;
