@@ -91,10 +91,11 @@ TEST_F (EntryPanels, UserScaleSavesTheSelectedRiffsNotesUnderTheTypedName)
 }
 
 // "Save new scale.." chosen in the real menu with real keys: the closing menu takes the keyboard
-// focus back, yet once the panel is in its field has it, so the name typed next is the scale's.
+// focus back, and the window its X focus a moment later, yet the name typed next is the scale's,
+// whether typed once the panel is in, while it slides in, or at once (the keys wait on the X
+// connection with the click, before the menu's own messages).
 TEST_F (EntryPanels, SaveNewScaleFromTheMenuTakesTheNameTypedNext)
 {
-    UserScales::getInstance().setScales ({});
     riff (0).setStep (0, note (60));
     riff (0).setStep (1, note (63));
     open();
@@ -118,28 +119,67 @@ TEST_F (EntryPanels, SaveNewScaleFromTheMenuTakesTheNameTypedNext)
         ASSERT_TRUE (x11::clickHere());
     };
 
-    clickAt (combo.getScreenBounds().getCentre());
-    ASSERT_TRUE (pumpUntil ([&] { return popup() != nullptr; }));
+    enum Typed
+    {
+        onceIn,
+        whileSliding,
+        withTheClick
+    };
 
-    // "Save new scale..", the menu's last item.
-    auto* last = popup()->getChildren().getLast();
-    ASSERT_NE (last, nullptr);
-    clickAt (last->getScreenBounds().getCentre());
-    ASSERT_TRUE (pumpUntil ([&] { return popup() == nullptr && editor->getCurrentExtraPanel() == Editor::userScale; }));
-    settle();
-    EXPECT_TRUE (editor->userScalePanel->nameEditor.hasKeyboardFocus (false));
+    const struct
+    {
+        const char* name;
+        Typed typed;
+    } cases[] = { { "Zed", onceIn }, { "Ash", whileSliding }, { "Yo", withTheClick } };
 
-    for (auto k : { juce::KeyPress ('z', names::shift, 'Z'), juce::KeyPress ('e'), juce::KeyPress ('d'), juce::KeyPress (juce::KeyPress::returnKey) })
-        ASSERT_TRUE (pressRealKey (*editor, k));
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        UserScales::getInstance().setScales ({});
+        manager().scalesFile.deleteFile();
 
-    ASSERT_TRUE (pumpUntil ([&] { return editor->getCurrentExtraPanel() == Editor::none; }));
-    settle();
+        clickAt (combo.getScreenBounds().getCentre());
+        ASSERT_TRUE (pumpUntil ([&] { return popup() != nullptr; }));
 
-    const auto file = juce::parseXML (manager().scalesFile);
-    ASSERT_NE (file, nullptr);
-    ASSERT_EQ (file->getNumChildElements(), 1);
-    EXPECT_EQ (file->getChildElement (0)->getStringAttribute ("name"), "Zed");
-    EXPECT_EQ (UserScales::getInstance().getScales().back().notes, (std::set<u8> { 0, 3 }));
+        // "Save new scale..", the menu's last item.
+        auto* last = popup()->getChildren().getLast();
+        ASSERT_NE (last, nullptr);
+        clickAt (last->getScreenBounds().getCentre());
+
+        if (c.typed != withTheClick)
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return popup() == nullptr && editor->getCurrentExtraPanel() == Editor::userScale; }));
+        }
+
+        if (c.typed == onceIn)
+        {
+            settle();
+            EXPECT_TRUE (editor->userScalePanel->nameEditor.hasKeyboardFocus (false));
+        }
+
+        const juce::String name (c.name);
+        std::vector<juce::KeyPress> keys { juce::KeyPress (name[0], names::shift, name[0]) };
+
+        for (int i = 1; i < name.length(); ++i)
+            keys.push_back (juce::KeyPress (name[i]));
+
+        keys.push_back (juce::KeyPress (juce::KeyPress::returnKey));
+
+        for (auto& k : keys)
+            ASSERT_TRUE (c.typed == onceIn ? pressRealKey (*editor, k) : sendRealKey (*editor, k));
+
+        ASSERT_TRUE (pumpUntil ([&] { return manager().scalesFile.existsAsFile(); }));
+        settle();
+        EXPECT_EQ (editor->getCurrentExtraPanel(), Editor::none);
+        EXPECT_EQ (popup(), nullptr);
+
+        const auto file = juce::parseXML (manager().scalesFile);
+        ASSERT_NE (file, nullptr);
+        ASSERT_EQ (file->getNumChildElements(), 1);
+        EXPECT_EQ (file->getChildElement (0)->getStringAttribute ("name"), c.name);
+        EXPECT_EQ (UserScales::getInstance().getScales().back().notes, (std::set<u8> { 0, 3 }));
+        EXPECT_EQ (combo.getSelectedId(), riff (0).getScale().getTypeId());
+    }
 }
 
 // The scales file cannot be written (a full disk): the save says so, the scale stays for this
@@ -219,6 +259,14 @@ TEST_F (StandaloneEntryPanels, TempoLabelOpensTheTempoPanelAndSetAppliesTheTyped
         tempoReachesTheRecord();
         EXPECT_FALSE (field.hasKeyboardFocus (false));
     }
+
+    // Typed at once after the click, before its messages are delivered: the field keeps the keys.
+    click (*editor->headerPanel->tempoLabel);
+    type (field, "88");
+    pressReturn (field);
+    settle();
+    EXPECT_EQ (transportTempo(), 88.0);
+    tempoReachesTheRecord();
 
     // The tempo the transport already has makes no undo step.
     const int steps = undoSteps();

@@ -28,7 +28,7 @@ namespace
     }
 } // namespace
 
-bool pressRealKey (juce::Component& c, const juce::KeyPress& k)
+bool sendRealKey (juce::Component& c, const juce::KeyPress& k)
 {
     auto* peer = c.getPeer();
 
@@ -47,7 +47,12 @@ bool pressRealKey (juce::Component& c, const juce::KeyPress& k)
 
     auto name = keysymName (k);
 
-    if (name.empty() || ! x11::fakeKey ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle(), name, modifiers))
+    return ! name.empty() && x11::fakeKey ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle(), name, modifiers);
+}
+
+bool pressRealKey (juce::Component& c, const juce::KeyPress& k)
+{
+    if (! sendRealKey (c, k))
         return false;
 
     // The server has sent the focus and key events; let the loop read and deliver them.

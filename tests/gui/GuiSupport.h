@@ -378,4 +378,8 @@ inline bool key (juce::Component& c, const juce::KeyPress& k)
         state the window system keeps). keyCode is a juce::KeyPress key code.
     */
 bool pressRealKey (juce::Component& c, const juce::KeyPress& k);
+
+/** As pressRealKey, without running the loop: the events wait on the connection, as keys typed
+        while the program is busy do. */
+bool sendRealKey (juce::Component& c, const juce::KeyPress& k);
 } // namespace zt

@@ -535,7 +535,30 @@ void ControlPanel::userScalesUpdated()
         combo.getRootMenu()->addItem (std::move (item));
     }
 
-    combo.addItem ("Save new scale..", saveNewScaleId);
+    // Acts as it is chosen, not on the menu's result a message later: keys typed right after the
+    // click, read with it, reach the panel it opens. The menu then returns no choice, so the
+    // combo stays on the riff's scale.
+    struct ChosenAtOnce : juce::PopupMenu::CustomCallback
+    {
+        explicit ChosenAtOnce (juce::Component::SafePointer<ControlPanel> p)
+            : panel (p)
+        {}
+
+        bool menuItemTriggered() override
+        {
+            if (panel != nullptr && panel->onSaveNewScale != nullptr)
+                panel->onSaveNewScale();
+
+            return false;
+        }
+
+        juce::Component::SafePointer<ControlPanel> panel;
+    };
+
+    juce::PopupMenu::Item saveNew ("Save new scale..");
+    saveNew.itemID = saveNewScaleId;
+    saveNew.customCallback = new ChosenAtOnce (this);
+    combo.getRootMenu()->addItem (std::move (saveNew));
     showScale();
 
     // An open list shows the old rows: closed now, and opened again with the new ones once the

@@ -8,6 +8,53 @@
 namespace zarvel
 {
 
+/** The editor's focus order. Tab walks the controls of the open panels only. A control that takes
+    no keys, clicked or left without its focused child, hands the focus up to the editor (JUCE would
+    hand it to the first field or list near it); the editor, which wants the focus only while no
+    control of it holds it, then takes it. */
+class Editor::FocusTraverser : public juce::KeyboardFocusTraverser
+{
+public:
+    explicit FocusTraverser (Editor& e)
+        : editor (e)
+    {}
+
+    juce::Component* getDefaultComponent (juce::Component* parent) override
+    {
+        if (parent != &editor)
+            return nullptr;
+
+        // Reached when the focused control is going away (hidden or removed).
+        editor.setWantsKeyboardFocus (true);
+        return &editor;
+    }
+
+    juce::Component* getNextComponent (juce::Component* current) override { return step (current, 1); }
+    juce::Component* getPreviousComponent (juce::Component* current) override { return step (current, -1); }
+
+    std::vector<juce::Component*> getAllComponents (juce::Component* parent) override
+    {
+        auto all = juce::KeyboardFocusTraverser::getAllComponents (parent);
+        all.erase (std::remove_if (all.begin(), all.end(), [this] (auto* c) { return editor.isOnClosedPanel (*c); }), all.end());
+        return all;
+    }
+
+private:
+    juce::Component* step (juce::Component* current, int direction)
+    {
+        const auto all = getAllComponents (&editor);
+        const auto at = std::find (all.begin(), all.end(), current);
+
+        if (at == all.end())
+            return nullptr;
+
+        const auto next = (at - all.begin()) + direction;
+        return next >= 0 && next < (std::ptrdiff_t) all.size() ? all[(size_t) next] : nullptr;
+    }
+
+    Editor& editor;
+};
+
 Editor::Editor (Processor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
@@ -15,6 +62,10 @@ Editor::Editor (Processor& p)
 {
     // Before any panel: every control without a look of its own draws with it.
     defaultLAF.install();
+
+    // Tab stays in the editor, and a window holding it finds the editor as its focus.
+    setWantsKeyboardFocus (true);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
 
     // Built first, so the learnable controls of every later panel find it.
     midiMappingPanel = std::make_unique<MidiMappingPanel> (manager.midiManager.mapping);
@@ -103,7 +154,7 @@ Editor::Editor (Processor& p)
     getConstrainer()->setFixedAspectRatio (4.0 / 3.0);
 
     manager.addListener (this);
-    animator.addChangeListener (this);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
     manager.checkPresetsFile();
 
     // Once the window is up (and whoever made it has set reportFailure).
@@ -115,8 +166,9 @@ Editor::Editor (Processor& p)
 
 Editor::~Editor()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+
     // Proxies of running slides are children of this window: they go first.
-    animator.removeChangeListener (this);
     animator.cancelAllAnimations (false);
 
     // Its boxes share the controls of every panel: it goes before them.
@@ -291,15 +343,17 @@ void Editor::buttonClicked (juce::Button* b)
         presetsPanel->presetsList.deselectAllRows();
         presetsPanel->nameEditor.setText (manager.loadedPreset, juce::dontSendNotification); // written on this thread only
         slide (*presetsPanel, layout.sidePanel, false);
-        presetsPanel->nameEditor.grabKeyboardFocus();
         currentExtraPanel = presets;
+        presetsPanel->nameEditor.grabKeyboardFocus();
         tellKeptAside();
     }
     else if (b == header.tempoLabel.get() && currentExtraPanel != tempo)
     {
         hideCurrentExtraPanel();
-        tempoPanel->tempoEditor.setText (juce::String (processor.playhead.bpm.load (std::memory_order_relaxed), 2), juce::sendNotification);
-        tempoPanel->tempoEditor.toFront (true);
+        // Without a notification: JUCE's posted one would set the field back to this text, over
+        // keys typed before it arrives.
+        tempoPanel->tempoEditor.setText (juce::String (processor.playhead.bpm.load (std::memory_order_relaxed), 2), juce::dontSendNotification);
+        tempoPanel->tempoEditor.toFront (false);
         tempoPanel->tempoEditor.selectAll();
         slide (*tempoPanel, layout.smallPanel, false);
         currentExtraPanel = tempo;
@@ -328,17 +382,13 @@ void Editor::buttonClicked (juce::Button* b)
         // The learn overlay shows without the mask.
         maskButton->setVisible (currentExtraPanel != none && currentExtraPanel != midiLearn);
     }
+
+    placeFocus();
 }
 
 void Editor::hideCurrentExtraPanel()
 {
-    focusWhenIn = nullptr;
-
-    // A field of a closed panel keeps no focus: a stray Return later must not confirm it.
-    for (auto* field : { &presetsPanel->nameEditor, &tempoPanel->tempoEditor, &userScalePanel->nameEditor })
-        field->giveAwayKeyboardFocus();
-
-    switch (currentExtraPanel)
+    switch (std::exchange (currentExtraPanel, (int) none))
     {
         case settings: slide (*settingsPanel, layout.sidePanelHidden(), true); break;
         case presets: slide (*presetsPanel, layout.sidePanelHidden(), true); break;
@@ -354,6 +404,9 @@ void Editor::hideCurrentExtraPanel()
 
         default: break;
     }
+
+    // A control of the closed panel keeps no focus: a stray Return later must not confirm it.
+    placeFocus();
 }
 
 void Editor::toggleFastPresetsBar()
@@ -427,21 +480,106 @@ void Editor::tellKeptAside()
 void Editor::openUserScalePanel()
 {
     hideCurrentExtraPanel();
-    userScalePanel->nameEditor.setText ({}, juce::sendNotification);
-    userScalePanel->nameEditor.toFront (true);
+    userScalePanel->nameEditor.setText ({}, juce::dontSendNotification); // as the tempo's
+    userScalePanel->nameEditor.toFront (false);
     slide (*userScalePanel, layout.smallPanel, false);
     currentExtraPanel = userScale;
     maskButton->setVisible (true);
-    focusWhenIn = &userScalePanel->nameEditor;
+
+    // At once, not when the slide ends: the name may be typed while the panel moves.
+    placeFocus();
 }
 
-void Editor::changeListenerCallback (juce::ChangeBroadcaster*)
+//==============================================================================
+bool Editor::isOnClosedPanel (const juce::Component& c) const
 {
-    if (focusWhenIn == nullptr || animator.isAnimating (focusWhenIn->getParentComponent()))
+    const std::pair<const juce::Component*, int> panels[] = { { settingsPanel.get(), settings },
+                                                              { presetsPanel.get(), presets },
+                                                              { tempoPanel.get(), tempo },
+                                                              { userScalePanel.get(), userScale },
+                                                              { infoPanel.get(), information } };
+
+    for (auto& [panel, id] : panels)
+        if (panel != nullptr && id != currentExtraPanel && (panel == &c || panel->isParentOf (&c)))
+            return true;
+
+    return false;
+}
+
+juce::TextEditor* Editor::openEntryField() const
+{
+    switch (currentExtraPanel)
+    {
+        case userScale: return &userScalePanel->nameEditor;
+        case tempo: return &tempoPanel->tempoEditor;
+        default: return nullptr;
+    }
+}
+
+void Editor::placeFocus()
+{
+    if (auto* field = openEntryField())
+    {
+        field->grabKeyboardFocus();
+        return;
+    }
+
+    // Only a focus this window has: taking it would take the window's focus from another one.
+    if (auto* focused = getCurrentlyFocusedComponent(); focused != nullptr && isParentOf (focused) && isOnClosedPanel (*focused))
+        takeFocus();
+}
+
+void Editor::takeFocus()
+{
+    setWantsKeyboardFocus (true);
+    grabKeyboardFocus();
+}
+
+std::unique_ptr<juce::ComponentTraverser> Editor::createKeyboardFocusTraverser()
+{
+    return std::make_unique<FocusTraverser> (*this);
+}
+
+void Editor::focusGained (FocusChangeType)
+{
+    focusHeld = true;
+}
+
+void Editor::focusLost (FocusChangeType)
+{
+    // To a control of its own: the editor wants the focus no more while that control holds it, so
+    // that the window getting its focus back a moment later (X sends it after the control took it)
+    // leaves it there instead of handing it to the editor again.
+    if (isParentOf (getCurrentlyFocusedComponent()))
+        setWantsKeyboardFocus (false);
+}
+
+void Editor::focusOfChildComponentChanged (FocusChangeType)
+{
+    auto* focused = getCurrentlyFocusedComponent();
+    const bool byControl = isParentOf (focused);
+    setWantsKeyboardFocus (! byControl);
+
+    if (! byControl)
         return;
 
-    focusWhenIn->grabKeyboardFocus();
-    focusWhenIn = nullptr;
+    focusHeld = true;
+
+    // The window's focus coming back returns to the control that last had it, even in a panel
+    // that has closed since.
+    if (isOnClosedPanel (*focused))
+        takeFocus();
+}
+
+void Editor::globalFocusChanged (juce::Component* focused)
+{
+    if (focusHeld || focused == nullptr || ! isShowing())
+        return;
+
+    if (focused == this || isParentOf (focused))
+        focusHeld = true;
+    else if (focused->getTopLevelComponent() == getTopLevelComponent())
+        takeFocus();
 }
 
 //==============================================================================

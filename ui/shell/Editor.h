@@ -33,12 +33,18 @@ class Processor;
     open at a time. It also slides the fast-preset bar, shows only the selected riff's page, keeps
     its size in the manager and scrolls the selected page's pitch window with the mouse wheel.
 
+    It holds the keyboard focus itself whenever no field, list or menu box has it, so Return and
+    Space reach no button: it takes the focus when the window gets it, when a focused control goes
+    away and when a click lands on a control that takes no keys (a focused field keeps it then, as
+    JUCE does). The open user-scale or tempo panel's field holds the focus while that panel is
+    open, and no control of a closed panel takes it.
+
     Message thread only; it takes no lock.
 */
 class Editor : public juce::AudioProcessorEditor,
                public juce::Button::Listener,
                private Manager::Listener,
-               private juce::ChangeListener
+               private juce::FocusChangeListener
 {
 public:
     explicit Editor (Processor&);
@@ -63,7 +69,7 @@ public:
 
     int getCurrentExtraPanel() const noexcept { return currentExtraPanel; }
 
-    /** Slides the open extra panel back to its hidden place; the state and the mask stay. */
+    /** Slides the open extra panel back to its hidden place; none is open then, the mask stays. */
     void hideCurrentExtraPanel();
 
     /** The "Presets" toggle: slides the fast-preset bar in or out and ends learning. */
@@ -83,7 +89,8 @@ public:
         the editor, the presets panel and the scale menu open. */
     void tellKeptAside();
 
-    /** The scale menu's "Save new scale..": opens the user-scale panel. */
+    /** The scale menu's "Save new scale..": opens the user-scale panel, whose field takes the
+        keys typed from now on. */
     void openUserScalePanel();
 
     /** This editor's slides; no other editor's cancel reaches them. */
@@ -98,12 +105,35 @@ public:
     /** The time every slide takes. */
     static constexpr int slideMs = 150;
 
+    /** Tab, and where the focus falls when its control goes away: FocusTraverser. */
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+
 private:
+    class FocusTraverser;
+
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
+    void focusOfChildComponentChanged (FocusChangeType) override;
+
+    /** Whether c lies in an extra panel that is not open (sliding out or hidden). */
+    bool isOnClosedPanel (const juce::Component& c) const;
+
     void editorSizeChanged (int width, int height) override;
     void selectedRiffChanged (u8 riff) override;
 
-    /** The animator's: a slide ended. */
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    /** Takes the focus the first time the window gets it, should it have put it on a control
+        outside the editor (the Standalone's options button). */
+    void globalFocusChanged (juce::Component* focused) override;
+
+    /** The field of the open user-scale or tempo panel, or null. */
+    juce::TextEditor* openEntryField() const;
+
+    /** After the open panel changed: the open entry panel's field gets the focus, and the editor
+        takes it from a control of a panel that closed. */
+    void placeFocus();
+
+    /** The editor takes the focus itself. */
+    void takeFocus();
 
     void slide (juce::Component& panel, juce::Rectangle<int> to, bool useProxy);
 
@@ -147,9 +177,8 @@ private:
     int currentExtraPanel = none;
     EditorLayout layout;
 
-    /** The field of the panel sliding in, given the keyboard once the panel is in: a popup menu
-        that has just closed gives the focus back to where it was, after the field took it. */
-    juce::Component::SafePointer<juce::Component> focusWhenIn;
+    /** Whether the editor or a control of it has held the focus since it opened. */
+    bool focusHeld = false;
 
     /** The size the manager's notification is giving the editor, while it does. */
     juce::Point<int> sizeFromManager { -1, -1 };

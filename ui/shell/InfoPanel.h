@@ -21,12 +21,15 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** Covers the whole panel and draws nothing. */
+    /** Covers the whole panel and draws nothing; takes no keys, so Return and Space never click
+        it unseen. */
     struct TransparentButton : juce::Button
     {
         TransparentButton()
             : juce::Button ({})
-        {}
+        {
+            setWantsKeyboardFocus (false);
+        }
         void paintButton (juce::Graphics&, bool, bool) override {}
     };
 
