@@ -162,6 +162,9 @@ bool ScalesStore::writeLocked()
     if (unreadableFileInPlace)
         return false;
 
+    // Under the lock: what a writer killed mid-write left goes with this write.
+    Storage::removeLeftTemporaries (file);
+
     if (! Storage::writeXml (*tableXml(), file))
         return false;
 

@@ -4,7 +4,10 @@
 #include "Storage.h"
 #include "UserScales.h"
 #include <gtest/gtest.h>
+#include <csignal>
 #include <map>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
 
 using namespace zarvel;
@@ -533,4 +536,150 @@ TEST_F (SharedFiles, AScaleNotWrittenStaysWhileAnotherInstanceOpens)
     EXPECT_EQ (riff (1).getScale().getTypeId(), 59);
     second.reset();
     zt::drainMessages();
+}
+
+// Writers killed mid-write leave temporary files beside the presets and scales files (beside what
+// a link leads to); the next write of that file removes them, and nothing else of the folder.
+TEST_F (SharedFiles, TemporaryFilesOfKilledWritersGoWithTheNextWrite)
+{
+    const auto folder = user.folder(), synced = user.root.getChildFile ("synced");
+    ASSERT_TRUE (folder.createDirectory().wasOk() && synced.createDirectory().wasOk());
+    ASSERT_TRUE (synced.getChildFile ("scales.xml").replaceWithText (R"(<KestravaZarvel_Scales><Scale id="58" name="Old"/></KestravaZarvel_Scales>)"));
+    ASSERT_TRUE (synced.getChildFile ("scales.xml").createSymbolicLink (folder.getChildFile ("scales.xml"), false));
+
+    const auto leave = [] (const juce::File& f) { ASSERT_TRUE (f.replaceWithText ("<KestravaZarvel_Presets><Preset name=\"Cut")); };
+
+    // As writers leave them: a process id and a count in hex, with what a name already taken adds.
+    for (auto* name : { "presets_temp1f4a_3.xml", "presets_temp2b_1c2.xml", "presets_temp2b_9_2.xml" })
+        leave (folder.getChildFile (name));
+
+    leave (synced.getChildFile ("scales_temp1f4a_5.xml"));
+
+    // Not theirs: other names, another file's, a folder and a link.
+    const juce::StringArray others { "presets_temp.xml", "presets_tempo.xml", "presets_temp1f4a.xml", "presets_temp1f4a_3.kzp", "presets.xml_temp1f4a_3.bad" };
+
+    for (auto& name : others)
+        leave (folder.getChildFile (name));
+
+    ASSERT_TRUE (folder.getChildFile ("presets_temp1f4a_4.xml").createDirectory().wasOk());
+    const auto linked = user.root.getChildFile ("linked.xml");
+    leave (linked);
+    ASSERT_TRUE (linked.createSymbolicLink (folder.getChildFile ("presets_temp1f4a_6.xml"), false));
+
+    build();
+    manager().savePreset ("New");
+    ASSERT_TRUE (manager().presets->flush());
+
+    auto kept = others;
+    kept.addArray ({ "presets.xml", "presets_temp1f4a_4.xml", "presets_temp1f4a_6.xml", "scales.xml" });
+    kept.sort (false);
+    EXPECT_EQ (zt::fileNamesIn (folder).joinIntoString (" "), kept.joinIntoString (" "));
+    EXPECT_EQ (zt::fileNamesIn (synced), juce::StringArray ({ "scales.xml", "scales_temp1f4a_5.xml" }));
+    EXPECT_TRUE (linked.existsAsFile());
+
+    EXPECT_TRUE (manager().saveUserScale ("Mine"));
+    EXPECT_EQ (zt::fileNamesIn (synced), juce::StringArray ({ "scales.xml" }));
+    EXPECT_EQ (scaleIdsIn (synced.getChildFile ("scales.xml")), "58:Old 59:Mine");
+}
+
+namespace
+{
+/** The helper program started by this process, which alone can wait for it to stop: killed when
+    it goes. */
+struct Helper
+{
+    explicit Helper (const char* mode)
+    {
+        char* args[] = { const_cast<char*> (ZARVEL_SHARED_FILES_HELPER), const_cast<char*> (mode), nullptr };
+        started = ::posix_spawn (&pid, args[0], nullptr, nullptr, args, environ) == 0;
+    }
+
+    ~Helper() { kill(); }
+
+    /** kill -9, and waits for the end. */
+    void kill()
+    {
+        if (std::exchange (started, false))
+        {
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, nullptr, 0);
+        }
+    }
+
+    /** Stops it while it writes file: a temporary file of its own stands beside it then, and stays.
+        Returns that file; none when it wrote nothing for a minute. */
+    juce::File stopMidWrite (const juce::File& file)
+    {
+        const auto prefix = file.getFileNameWithoutExtension() + "_temp" + juce::String::toHexString ((juce::int64) pid) + "_";
+        const auto temporary = [&] {
+            const auto found = file.getParentDirectory().findChildFiles (juce::File::findFiles, false, prefix + "*");
+            return found.isEmpty() ? juce::File() : found.getFirst();
+        };
+
+        const auto end = juce::Time::getMillisecondCounter() + 60000;
+
+        while (started && juce::Time::getMillisecondCounter() < end)
+        {
+            // Stopped as soon as it writes, and for certain once waitpid says so: nothing of it
+            // runs on. A write it ended meanwhile leaves nothing, and the next one is waited for.
+            if (temporary() == juce::File())
+            {
+                juce::Thread::sleep (1);
+                continue;
+            }
+
+            int status = 0;
+            ::kill (pid, SIGSTOP);
+
+            if (::waitpid (pid, &status, WUNTRACED) != pid || ! WIFSTOPPED (status))
+                break;
+
+            if (const auto f = temporary(); f != juce::File())
+                return f;
+
+            ::kill (pid, SIGCONT);
+        }
+
+        return {};
+    }
+
+    pid_t pid = 0;
+    bool started = false;
+};
+} // namespace
+
+// Another program is stopped while it writes a large library: it holds the lock, so a save here
+// waits and its temporary file stays. Killed (kill -9), it leaves that file; the save, written
+// now, removes it, and the library is whole.
+TEST_F (SharedFiles, AKilledProgramsTemporaryFileGoesWithTheNextWriteButNotBefore)
+{
+    juce::MemoryOutputStream library;
+    library << "<KestravaZarvel_Presets>";
+
+    for (int p = 0; p < 1000; ++p)
+        library << "<Preset name=\"Old " << p << "\"><Sequencer0><Steps>" << juce::String::repeatedString ("<Step pitch=\"60\"/>", 64)
+                << "</Steps></Sequencer0></Preset>";
+
+    library << "</KestravaZarvel_Presets>";
+    writeFile (library.toString());
+    build();
+
+    Helper other ("churn");
+    ASSERT_TRUE (other.started);
+    const auto temp = other.stopMidWrite (file());
+    ASSERT_NE (temp, juce::File()) << "the other program was never caught writing";
+
+    manager().savePreset ("Mine");
+    juce::Thread::sleep (300);
+    EXPECT_TRUE (temp.existsAsFile());
+
+    other.kill();
+    EXPECT_TRUE (temp.existsAsFile());
+
+    ASSERT_TRUE (manager().presets->flush());
+    EXPECT_EQ (zt::fileNamesIn (user.folder()), juce::StringArray ({ "presets.xml" }));
+
+    const auto names = presetNamesIn (file());
+    EXPECT_EQ (std::count_if (names.begin(), names.end(), [] (auto& n) { return n.startsWith ("Old "); }), 1000);
+    EXPECT_EQ (std::count (names.begin(), names.end(), "Mine"), 1);
 }
