@@ -2,6 +2,7 @@
 
 #include "Riff.h"
 #include <array>
+#include <mutex>
 
 namespace zarvel
 {
@@ -11,8 +12,8 @@ namespace zarvel
     Every editor change opens an action before it touches a riff (which snapshots the riffs once)
     and ends it afterwards; a drag is one action from mouse-down to mouse-up. undo() writes the
     last snapshot back into all four riffs in one hold of the callback lock, as their setters
-    would, and each riff posts its own notifications after. Message thread only; the ring is
-    fixed, so nothing allocates.
+    would, and each riff posts its own notifications after. Message thread only, but for
+    renumberScales; the ring is fixed, so nothing allocates.
 */
 class UndoManager
 {
@@ -62,6 +63,11 @@ public:
     /** Forgets every snapshot and any open action (a full state load). */
     void clear();
 
+    /** User scales took other ids: the riffs and every snapshot follow them, in one hold against
+        snapshots and undos, so no snapshot keeps an old id. Any thread but the audio thread (the
+        one that writes the scales file). */
+    void renumberScales (const UserScales::Renumbering& renumbering);
+
     std::array<Riff*, numRiffs> sequencers;
     std::array<HistoryEntry, historySize> history;
     u8 currentIndex = 0;
@@ -70,6 +76,12 @@ public:
 private:
     const juce::CriticalSection& callbackLock;
     ExtraState* extraState = nullptr;
+
+    // Held by every call: only renumberScales comes from another thread.
+    std::mutex historyMutex;
+
+    /** endUndoableAction under historyMutex. */
+    void closeAction();
 
     JUCE_DECLARE_NON_COPYABLE (UndoManager)
 };

@@ -1,7 +1,9 @@
 #include "FileWriteFaults.h"
 #include "PluginFixture.h"
+#include "ScalesStore.h"
 #include "SharedFile.h"
 #include "Storage.h"
+#include "TestPlayHead.h"
 #include "UserScales.h"
 #include <gtest/gtest.h>
 #include <csignal>
@@ -536,6 +538,167 @@ TEST_F (SharedFiles, AScaleNotWrittenStaysWhileAnotherInstanceOpens)
     EXPECT_EQ (riff (1).getScale().getTypeId(), 59);
     second.reset();
     zt::drainMessages();
+}
+
+namespace
+{
+/** What another program's scale write leaves: scale 58 of its own. */
+constexpr const char* theirScale58 = R"(<KestravaZarvel_Scales><Scale id="58" name="Theirs"><I>5</I></Scale></KestravaZarvel_Scales>)";
+} // namespace
+
+// Scales this program could not write took ids 58 and 59 here (the file's lock held elsewhere, then
+// a full disk), and another program's scale took 58 in the file. The next write gives them 59 and
+// 60; every riff of the process on them, and every undo snapshot, follows its scale at once (all
+// moves together: "Mine" takes the old id of "Next"). The riffs play the notes they played, a
+// project saved then names their scale, and the other program's scale keeps 58.
+TEST_F (SharedFiles, RiffsFollowTheirScaleToTheIdTheFileGivesIt)
+{
+    const auto scalesFile = file ("scales.xml");
+    build();
+    auto second = std::make_unique<Processor>();
+    riff (0).setStep (0, zt::note (63));
+    riff (0).setStep (1, zt::note (66));
+    riff (1).setStep (0, zt::note (61));
+
+    {
+        const FileLock elsewhere (scalesFile, 1000);
+        ASSERT_TRUE (elsewhere.isLocked());
+        EXPECT_FALSE (manager().saveUserScale ("Mine"));
+    }
+
+    manager().setSelectedRiff (1);
+
+    {
+        zt::ScopedFileSizeLimit full (10);
+        EXPECT_FALSE (manager().saveUserScale ("Next"));
+    }
+
+    ASSERT_EQ (riff (0).getScale().getTypeId(), 58);
+    ASSERT_EQ (riff (1).getScale().getTypeId(), 59);
+    auto& secondRiff = *second->manager.sequencers[2];
+    ASSERT_TRUE (secondRiff.getScale().setType (58));
+
+    // A snapshot with both ids; riff 1 then leaves "Next", whose id no riff plays any more.
+    manager().undoManager.startUndoableAction();
+    ASSERT_TRUE (riff (1).getScale().setType (4));
+    manager().undoManager.endUndoableAction();
+
+    auto expected = riff (0).getSettings();
+    expected.scaleTypeId = 59;
+    writeFile (theirScale58, "scales.xml");
+
+    EXPECT_TRUE (manager().saveUserScalesToStorage());
+    EXPECT_EQ (scaleIdsIn (scalesFile), "58:Theirs 59:Mine 60:Next");
+    EXPECT_EQ (userScaleTable(), "58:Theirs 59:Mine 60:Next");
+    EXPECT_TRUE (riff (0).getSettings() == expected);
+    EXPECT_EQ (riff (0).getScale().getNotes(), (std::set<u8> { 0, 3, 6 }));
+    EXPECT_EQ (secondRiff.getScale().getTypeId(), 59);
+    EXPECT_EQ (secondRiff.getScale().getNotes(), (std::set<u8> { 0, 3, 6 }));
+    EXPECT_EQ (riff (1).getScale().getTypeId(), 4);
+
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    auto reloaded = std::make_unique<Processor>();
+    reloaded->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (reloaded->manager.sequencers[0]->getScale().getTypeId(), 59);
+    EXPECT_EQ (reloaded->manager.sequencers[0]->getScale().getNotes(), (std::set<u8> { 0, 3, 6 }));
+
+    manager().undoManager.undo();
+    EXPECT_EQ (riff (0).getScale().getTypeId(), 59);
+    EXPECT_EQ (riff (1).getScale().getTypeId(), 60);
+    EXPECT_EQ (riff (1).getScale().getNotes(), (std::set<u8> { 0, 1 }));
+
+    reloaded.reset();
+    second.reset();
+    zt::drainMessages();
+}
+
+// The same renumbering on the thread that writes the scales while the audio thread plays the riff
+// and the message thread takes and undoes snapshots of it: whatever the order, the riff and every
+// snapshot end on the new id.
+TEST_F (SharedFiles, RiffsFollowTheirScaleWhileTheAudioThreadPlaysAndTheHistoryChanges)
+{
+    build();
+    zt::TestPlayHead host;
+    processor->setPlayHead (&host);
+    processor->prepareToPlay (48000.0, 256);
+    riff (0).setStep (0, zt::note (63));
+
+    {
+        zt::ScopedFileSizeLimit full (10);
+        EXPECT_FALSE (manager().saveUserScale ("Mine"));
+    }
+
+    ASSERT_EQ (riff (0).getScale().getTypeId(), 58);
+    writeFile (theirScale58, "scales.xml");
+
+    std::atomic<bool> stop { false }, written { false }, done { false };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer events;
+
+        while (! stop.load())
+        {
+            events.clear();
+            processor->processBlock (buffer, events);
+            host.time += 256;
+        }
+    });
+
+    std::thread writer ([&] {
+        juce::Thread::sleep (5);
+        written = ScalesStore::forFile (manager().scalesFile).write();
+        done = true;
+    });
+
+    auto& undo = manager().undoManager;
+
+    for (int i = 0; i < 400 || ! done.load(); ++i)
+    {
+        undo.startUndoableAction();
+        riff (0).setStepsCount ((u8) (8 + i % 8));
+        undo.endUndoableAction();
+
+        if (i % 3 == 2)
+            undo.undo();
+    }
+
+    writer.join();
+    stop = true;
+    audio.join();
+    processor->releaseResources();
+
+    EXPECT_TRUE (written.load());
+    EXPECT_EQ (userScaleTable(), "58:Theirs 59:Mine");
+    EXPECT_EQ (riff (0).getScale().getTypeId(), 59);
+    EXPECT_EQ (riff (0).getScale().getNotes(), (std::set<u8> { 0, 3 }));
+
+    for (auto& entry : undo.history)
+        if (entry.used)
+            EXPECT_EQ (entry.riffs[0].scaleTypeId, 59);
+
+    processor->setPlayHead (nullptr);
+}
+
+// A scale this program could not write, then removed before the file took either change, while
+// another program's scale took its id in the file: the removal takes this program's scale, not
+// the other program's.
+TEST_F (SharedFiles, ARemovalTheFileDidNotTakeRemovesOnlyItsOwnScale)
+{
+    const auto scalesFile = file ("scales.xml");
+    build();
+
+    {
+        zt::ScopedFileSizeLimit full (10);
+        EXPECT_FALSE (manager().saveUserScale ("Mine"));
+        ASSERT_EQ (riff (0).getScale().getTypeId(), 58);
+        EXPECT_FALSE (manager().removeUserScale (58));
+    }
+
+    writeFile (theirScale58, "scales.xml");
+    EXPECT_TRUE (manager().saveUserScalesToStorage());
+    EXPECT_EQ (scaleIdsIn (scalesFile), "58:Theirs");
+    EXPECT_EQ (userScaleTable(), "58:Theirs");
 }
 
 // Writers killed mid-write leave temporary files beside the presets and scales files (beside what
