@@ -559,6 +559,16 @@ void Riff::setOctaveState (u8 state, bool transposeNotes)
     edit ([&] (auto& p) { storeOctaveState (state, transposeNotes, p); });
 }
 
+void Riff::renumberScale (const UserScales::Renumbering& renumbering)
+{
+    const auto id = scale.getTypeId();
+    const auto to = renumbering.apply (id);
+
+    // The store moves it only when it is still on that id under the lock.
+    if (to != id)
+        edit ([&] (auto& p) { scale.storeRenumbered (id, to, p); });
+}
+
 // These two post nothing: what reads them reads them when it needs them.
 void Riff::setEditTarget (bool on)
 {

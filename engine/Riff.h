@@ -4,6 +4,7 @@
 #include "RiffRandomiser.h"
 #include "RiffClock.h"
 #include "RiffElement.h"
+#include "UserScales.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 
 namespace zarvel
@@ -138,6 +139,10 @@ public:
     void setActive (bool active);
     void setEditTarget (bool on);
     void setSamplesPerBlock (int samples);
+
+    /** The riff's user scale took another id (UserScales::Renumbering): the riff moves with it,
+        and plays the same classes; nothing else changes. Any thread but the audio thread. */
+    void renumberScale (const UserScales::Renumbering& renumbering);
 
     //==============================================================================
     // Whole-riff edits: each stores a settings value in the order of the edits it stands for

@@ -96,6 +96,28 @@ bool Scale::storeKey (u8 key, PendingPosts& posts)
     return true;
 }
 
+bool Scale::storeRenumbered (u16 from, u16 to, PendingPosts& posts)
+{
+    u16 mask = 0;
+
+    if (from == to || ! findMask (to, mask))
+        return false;
+
+    // The classes of the scale under its new id: those the riff played, unless something set
+    // the old id meanwhile (an undo, a controller) and took the classes that id has now.
+    auto old = state.load();
+
+    do
+    {
+        if (unpackType (old) != from)
+            return false;
+    } while (! state.compare_exchange_weak (old, pack (unpackKey (old), to, mask)));
+
+    UserScales::getInstance().noteUse (from, to);
+    posts.add (*this, typeNote);
+    return true;
+}
+
 bool Scale::setType (u16 id)
 {
     if (! exchangeType (id))

@@ -52,6 +52,11 @@ public:
     bool storeType (u16 id, PendingPosts& posts);
     bool storeKey (u8 key, PendingPosts& posts);
 
+    /** The user scale of id from took id to: a scale still on from moves to to, with the pitch
+        classes of to (those of the scale it played), and posts. False (changing nothing) when it
+        is on another type by now or no scale has id to. */
+    bool storeRenumbered (u16 from, u16 to, PendingPosts& posts);
+
     /** The nearest pitch within low..high whose class is in the scale, searching from pitch,
         alternately up and down (up first when upFirst). When no pitch in the bounds qualifies the
         start pitch clamped into the bounds is returned. */

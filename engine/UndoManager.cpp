@@ -10,6 +10,8 @@ UndoManager::UndoManager (const juce::CriticalSection& callbackLockIn, const std
 
 void UndoManager::startUndoableAction()
 {
+    const std::lock_guard<std::mutex> held (historyMutex);
+
     if (actionStarted)
         return;
 
@@ -26,6 +28,12 @@ void UndoManager::startUndoableAction()
 }
 
 void UndoManager::endUndoableAction()
+{
+    const std::lock_guard<std::mutex> held (historyMutex);
+    closeAction();
+}
+
+void UndoManager::closeAction()
 {
     if (! actionStarted)
         return;
@@ -66,7 +74,8 @@ bool UndoManager::restoresNothing (const HistoryEntry& entry) const
 
 void UndoManager::undo()
 {
-    endUndoableAction();
+    const std::lock_guard<std::mutex> held (historyMutex);
+    closeAction();
 
     const auto p = (u8) ((currentIndex + historySize - 1) % historySize);
     auto& entry = history[p];
@@ -106,10 +115,26 @@ void UndoManager::undo()
 
 void UndoManager::clear()
 {
+    const std::lock_guard<std::mutex> held (historyMutex);
+
     for (auto& entry : history)
         entry.used = false;
 
     currentIndex = 0;
     actionStarted = false;
+}
+
+void UndoManager::renumberScales (const UserScales::Renumbering& renumbering)
+{
+    const std::lock_guard<std::mutex> held (historyMutex);
+
+    for (auto& entry : history)
+        if (entry.used)
+            for (auto& riff : entry.riffs)
+                riff.scaleTypeId = renumbering.apply (riff.scaleTypeId);
+
+    for (auto* riff : sequencers)
+        if (riff != nullptr)
+            riff->renumberScale (renumbering);
 }
 } // namespace zarvel

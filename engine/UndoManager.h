@@ -2,6 +2,7 @@
 
 #include "Riff.h"
 #include <array>
+#include <mutex>
 
 namespace zarvel
 {
@@ -13,8 +14,8 @@ namespace zarvel
     an undo would bring nothing back (a click on what is already set, a drag back to its start)
     leaves no entry, so the next undo is the last edit that changed something. undo() writes the
     last snapshot back into all four riffs in one hold of the callback lock, as their setters
-    would, and each riff posts its own notifications after. Message thread only; the ring is
-    fixed, so nothing allocates.
+    would, and each riff posts its own notifications after. Message thread only, but for
+    renumberScales; the ring is fixed, so nothing allocates.
 */
 class UndoManager
 {
@@ -65,6 +66,11 @@ public:
     /** Forgets every snapshot and any open action (a full state load). */
     void clear();
 
+    /** User scales took other ids: the riffs and every snapshot follow them, in one hold against
+        snapshots and undos, so no snapshot keeps an old id. Any thread but the audio thread (the
+        one that writes the scales file). */
+    void renumberScales (const UserScales::Renumbering& renumbering);
+
     std::array<Riff*, numRiffs> sequencers;
     std::array<HistoryEntry, historySize> history;
     u8 currentIndex = 0;
@@ -77,6 +83,12 @@ private:
     const juce::CriticalSection& callbackLock;
     ExtraState* extraState = nullptr;
     HistoryEntry displaced; // the oldest entry, which the open action overwrote: back if it is dropped
+
+    // Held by every call: only renumberScales comes from another thread.
+    std::mutex historyMutex;
+
+    /** endUndoableAction under historyMutex. */
+    void closeAction();
 
     JUCE_DECLARE_NON_COPYABLE (UndoManager)
 };

@@ -22,6 +22,23 @@ class UserScales
 public:
     static UserScales& getInstance();
 
+    /** New ids that scales of the process took at once (the scales file had given theirs to
+        other scales): each scale's old id and its new one. An id appears at most once as old. */
+    struct Renumbering
+    {
+        std::vector<std::pair<u16, u16>> moves;
+
+        /** The new id of the scale that had id; id itself when that one did not move. */
+        u16 apply (u16 id) const noexcept
+        {
+            for (auto& [from, to] : moves)
+                if (from == id)
+                    return to;
+
+            return id;
+        }
+    };
+
     /** Appends a scale and returns its id. Id 0 takes the last entry's id + 1 (58 for an empty list).
         Ids stay unique and at least 58: an id below that, or one already taken, gets a fresh id
         (the last entry's id + 1 when free, else the largest + 1, else the lowest free one; ids never

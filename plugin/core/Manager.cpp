@@ -34,6 +34,9 @@ Manager::Manager (juce::AudioProcessor& processorIn, Playhead& playheadIn, std::
 {
     updateEditTargets();
 
+    // Its riffs follow user scales that take other ids when any instance reads the file.
+    ScalesStore::addFollower (this);
+
     // Read again only when it changed: scales this process could not write yet stay.
     scales.refresh();
     presets->addClient (this);
@@ -41,6 +44,8 @@ Manager::Manager (juce::AudioProcessor& processorIn, Playhead& playheadIn, std::
 
 Manager::~Manager()
 {
+    ScalesStore::removeFollower (this);
+
     // What this instance changed reaches the file before it goes (a host that quits, the
     // Standalone's quit).
     presets->flushBeforeClosing();
@@ -630,6 +635,14 @@ bool Manager::saveUserScale (juce::String name)
     riff->getScale().setType (id);
     post ([] (Listener& l) { l.userScalesUpdated(); });
     return written;
+}
+
+void Manager::userScalesRenumbered (const UserScales::Renumbering& renumbering)
+{
+    // The riffs move with their scales, and the history too: an undo brings back the scale a
+    // riff played, not what took its old id.
+    undoManager.renumberScales (renumbering);
+    post ([] (Listener& l) { l.userScalesUpdated(); });
 }
 
 bool Manager::removeUserScale (u16 id)

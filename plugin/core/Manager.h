@@ -49,7 +49,8 @@ public:
     manager, presets and user scales, and the plug-in state.
 */
 class Manager : public Notifier<ManagerListener>,
-                private PresetStore::Client
+                private PresetStore::Client,
+                private ScalesStore::Follower
 {
 public:
     using Listener = ManagerListener;
@@ -181,6 +182,7 @@ private:
 
     void presetsRead (const std::vector<PresetStore::Rename>& renamed) override;
     void changesStored (const std::vector<PresetChange>&, bool written) override;
+    void userScalesRenumbered (const UserScales::Renumbering&) override;
     /** The current preset part of the state, as a preset of that name. */
     PresetsDocument::Element presetOfState (const juce::String& name);
     void savePresetAs (const juce::String& name, const PresetChange&);

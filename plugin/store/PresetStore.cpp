@@ -466,6 +466,10 @@ void PresetStore::writeChanges()
                 unreadableFileInPlace = ! mayWrite;
             }
 
+            // Under the lock: what a writer killed mid-write left goes with this write.
+            if (mayWrite)
+                Storage::removeLeftTemporaries (file);
+
             written = mayWrite && Storage::writeXml (file, [&next] (juce::OutputStream& out) {
                           next.writeTo (out);
                           return true;

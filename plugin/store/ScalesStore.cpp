@@ -1,6 +1,7 @@
 #include "ScalesStore.h"
 #include "Storage.h"
 #include "UserScales.h"
+#include <algorithm>
 #include <map>
 
 namespace zarvel
@@ -51,6 +52,31 @@ namespace
         return xml;
     }
 } // namespace
+
+std::mutex& ScalesStore::followersMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<ScalesStore::Follower*>& ScalesStore::followers()
+{
+    static std::vector<Follower*> list;
+    return list;
+}
+
+void ScalesStore::addFollower (Follower* follower)
+{
+    const std::lock_guard<std::mutex> l (followersMutex());
+    followers().push_back (follower);
+}
+
+void ScalesStore::removeFollower (Follower* follower)
+{
+    const std::lock_guard<std::mutex> l (followersMutex());
+    auto& list = followers();
+    list.erase (std::remove (list.begin(), list.end(), follower), list.end());
+}
 
 ScalesStore& ScalesStore::forFile (const juce::File& scalesFile)
 {
@@ -123,10 +149,22 @@ ScalesStore::Look ScalesStore::look()
     table.setStoredScales (scalesOf (*xml));
 
     // What this process could not write yet stays, on top of what another program wrote.
+    UserScales::Renumbering renumbering;
+    auto& moves = renumbering.moves;
+
     for (auto& change : unwritten)
     {
         if (! change.added)
         {
+            // A scale removed after it took another id: that one goes, not what now has its old id.
+            const auto move = std::find_if (moves.begin(), moves.end(), [&change] (auto& m) { return m.first == change.id; });
+
+            if (move != moves.end())
+            {
+                change.id = move->second;
+                moves.erase (move);
+            }
+
             table.removeScale (change.id);
             continue;
         }
@@ -139,7 +177,21 @@ ScalesStore::Look ScalesStore::look()
         if (same != scales.end() && same->name == change.name && same->notes == change.notes)
             continue;
 
-        change.id = UserScales::addUserScale (change.name, change.notes, change.id);
+        const auto id = UserScales::addUserScale (change.name, change.notes, change.id);
+
+        if (id != change.id && id != 0)
+            moves.emplace_back (change.id, id);
+
+        change.id = id;
+    }
+
+    // All moves at once: a scale may take the old id of another that moved too.
+    if (! moves.empty())
+    {
+        const std::lock_guard<std::mutex> l (followersMutex());
+
+        for (auto* follower : followers())
+            follower->userScalesRenumbered (renumbering);
     }
 
     return Look::read;
@@ -161,6 +213,9 @@ bool ScalesStore::writeLocked()
 
     if (unreadableFileInPlace)
         return false;
+
+    // Under the lock: what a writer killed mid-write left goes with this write.
+    Storage::removeLeftTemporaries (file);
 
     if (! Storage::writeXml (*tableXml(), file))
         return false;

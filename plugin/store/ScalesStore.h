@@ -2,6 +2,7 @@
 
 #include "SharedFile.h"
 #include "Types.h"
+#include "UserScales.h"
 #include <juce_core/juce_core.h>
 #include <mutex>
 #include <set>
@@ -20,6 +21,10 @@ namespace zarvel
     id is ever given twice. A change that could not be written stays in the table, and again on
     top of the file whenever it is read, until a write takes it.
 
+    A scale this process could not write may find its id given to another program's scale when
+    the file is read again: it takes a fresh one, and the followers (every instance's riffs and
+    history) move to it with it, so a riff keeps playing, and a project keeps naming, its scale.
+
     One per file for the life of the process, so a scale kept after a failed write outlives the
     instances that come and go. The file is small: this runs on the caller's thread (the message
     thread, or the thread that builds an instance).
@@ -28,6 +33,21 @@ class ScalesStore
 {
 public:
     static ScalesStore& forFile (const juce::File& scalesFile);
+
+    /** What holds user-scale ids (an instance's riffs and undo history): told when scales of the
+        process took other ids, on the thread that read the file, while the store's mutex is held
+        (so it must not call the store). */
+    class Follower
+    {
+    public:
+        virtual ~Follower() = default;
+        virtual void userScalesRenumbered (const UserScales::Renumbering&) = 0;
+    };
+
+    /** Followers of every store of the process: the table of user scales is the process's. A
+        follower removed is told nothing more once this returns. */
+    static void addFollower (Follower*);
+    static void removeFollower (Follower*);
 
     /** Takes the file into the table when it changed since this process last read or wrote it
         (or was never read): a cheap look at its size and times first. A missing or unreadable
@@ -75,6 +95,9 @@ private:
     /** Moves an unreadable file aside. Under the file's lock. */
     void keepUnreadableAside();
     bool writeLocked();
+
+    static std::mutex& followersMutex();
+    static std::vector<Follower*>& followers();
 
     std::mutex mutex;
     FileStamp stamp;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -330,6 +331,8 @@ namespace
         juce::int64 written = 0;
     };
 
+    juce::String temporaryPrefix (const juce::File& file) { return file.getFileNameWithoutExtension() + "_temp"; }
+
     /** A new temporary file beside file, named as JUCE names its own but from this process's id
         and a count: JUCE draws the name from its shared random generator, which the presets
         thread and the message thread must not use at once. */
@@ -337,7 +340,23 @@ namespace
     {
         static std::atomic<juce::uint32> count { 0 };
         const auto unique = juce::String::toHexString ((juce::int64)::getpid()) + "_" + juce::String::toHexString ((int) ++count);
-        return file.getSiblingFile (file.getFileNameWithoutExtension() + "_temp" + unique + file.getFileExtension()).getNonexistentSibling (false);
+        return file.getSiblingFile (temporaryPrefix (file) + unique + file.getFileExtension()).getNonexistentSibling (false);
+    }
+
+    /** Whether temporaryBeside can give this name for file: the prefix, the process id and the
+        count in hex, what getNonexistentSibling adds (digits, after a '_' when the count ends in
+        one), the extension. */
+    bool isTemporaryName (const juce::String& name, const juce::File& file)
+    {
+        const auto prefix = temporaryPrefix (file), extension = file.getFileExtension();
+
+        if (name.length() <= prefix.length() + extension.length() || ! name.startsWith (prefix) || ! name.endsWith (extension))
+            return false;
+
+        const auto unique = name.substring (prefix.length(), name.length() - extension.length());
+        const auto process = unique.upToFirstOccurrenceOf ("_", false, false);
+        const auto count = unique.fromFirstOccurrenceOf ("_", false, false);
+        return process.isNotEmpty() && count.isNotEmpty() && process.containsOnly ("0123456789abcdef") && count.containsOnly ("0123456789abcdef_");
     }
 } // namespace
 
@@ -375,6 +394,37 @@ bool Storage::replaceWhole (const juce::File& path, const std::function<bool (ju
         return false;
 
     return temp.overwriteTargetFileWithTemporary();
+}
+
+int Storage::removeLeftTemporaries (const juce::File& path)
+{
+    const auto file = linkTarget (path);
+    const auto folder = file.getParentDirectory();
+    auto* dir = ::opendir (folder.getFullPathName().toRawUTF8());
+
+    if (dir == nullptr)
+        return 0;
+
+    juce::StringArray left;
+
+    while (const auto* entry = ::readdir (dir))
+        if (const auto name = juce::String::fromUTF8 (entry->d_name); isTemporaryName (name, file))
+            left.add (name);
+
+    ::closedir (dir);
+    int removed = 0;
+
+    for (const auto& name : left)
+    {
+        // lstat: a link or a folder of that name is none of ours, and is left alone.
+        const auto temp = folder.getChildFile (name).getFullPathName();
+        struct stat info;
+
+        if (::lstat (temp.toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode) && ::unlink (temp.toRawUTF8()) == 0)
+            ++removed;
+    }
+
+    return removed;
 }
 
 bool Storage::makeFolder (const juce::File& folder)

@@ -32,6 +32,14 @@ public:
     /** Replaces a file the same way with what write puts into the stream (false when write does). */
     static bool replaceWhole (const juce::File& file, const std::function<bool (juce::OutputStream&)>& write);
 
+    /** Removes the temporary files that replaceWhole made for file (beside what a link leads to)
+        and that writers killed mid-write left there: only regular files named as replaceWhole names
+        those of this file, nothing else in the folder. For a writer that holds file's lock
+        (FileLock) and is about to write it: every writer of the presets and scales files holds
+        it while its temporary file exists, so none found then is still being written. Returns
+        how many it removed. */
+    static int removeLeftTemporaries (const juce::File& file);
+
     /** Makes a folder with its missing parents; true when it is there (also when another thread or
         program made it at the same moment, which JUCE reports as a failure). */
     static bool makeFolder (const juce::File& folder);

@@ -258,3 +258,26 @@ TEST_F (ScaleMenu, AFailedDeletionSaysSo)
     ASSERT_NE (file, nullptr);
     EXPECT_EQ (file->getNumChildElements(), 1);
 }
+
+// A scale this instance could not write took id 58, which another program's scale then took in
+// the file. After the next write the menu lists both, and shows the riff's scale under the id the
+// file gave it.
+TEST_F (ScaleMenu, ShowsTheRiffsScaleUnderTheIdTheFileGaveIt)
+{
+    open();
+
+    {
+        ScopedFileSizeLimit full (10);
+        EXPECT_FALSE (manager().saveUserScale ("Mine"));
+    }
+
+    drainMessages();
+    ASSERT_EQ (combo().getSelectedId(), 58);
+
+    ASSERT_TRUE (manager().scalesFile.replaceWithText (R"(<KestravaZarvel_Scales><Scale id="58" name="Theirs"><I>5</I></Scale></KestravaZarvel_Scales>)"));
+    EXPECT_TRUE (manager().saveUserScalesToStorage());
+    drainMessages();
+    EXPECT_EQ (menuIds(), expectedIds ({ 58, 59 }));
+    EXPECT_EQ (combo().getSelectedId(), 59);
+    EXPECT_EQ (combo().getText(), "Mine");
+}

@@ -11,6 +11,9 @@
 // waits (up to a minute) for the go file and then saves into the free fast-preset slot from the
 // document it read then. It prints "loaded <name> <slot>" (its loaded preset and slot once the
 // file took the save) and "written 1" as above.
+//
+// "SharedFilesHelper churn" saves presets ("churn-0" to "churn-49" over and over) until it is
+// killed, or for a minute: the presets thread rewrites the file all along.
 #include "Processor.h"
 #include <cstdio>
 
@@ -58,10 +61,30 @@ int fastSave (int slot, const juce::File& ready, const juce::File& go)
     std::printf ("written %d\n", written ? 1 : 0);
     return 0;
 }
+
+int churn()
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    Processor processor;
+    auto& manager = processor.manager;
+    manager.presets->waitUntilLoaded();
+    const auto end = juce::Time::getMillisecondCounter() + 60000;
+
+    for (int i = 0; juce::Time::getMillisecondCounter() < end; ++i)
+    {
+        manager.savePreset ("churn-" + juce::String (i % 50));
+        runDispatchLoopUntil (2);
+    }
+
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
+    if (argc == 2 && juce::String (argv[1]) == "churn")
+        return churn();
+
     if (argc == 5 && juce::String (argv[1]) == "fast")
         return fastSave (juce::String (argv[2]).getIntValue(), juce::File (argv[3]), juce::File (argv[4]));
 

@@ -1,10 +1,15 @@
 #include "FileWriteFaults.h"
 #include "PluginFixture.h"
+#include "ScalesStore.h"
 #include "SharedFile.h"
 #include "Storage.h"
+#include "TestPlayHead.h"
 #include "UserScales.h"
 #include <gtest/gtest.h>
+#include <csignal>
 #include <map>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
 
 using namespace zarvel;
@@ -533,4 +538,311 @@ TEST_F (SharedFiles, AScaleNotWrittenStaysWhileAnotherInstanceOpens)
     EXPECT_EQ (riff (1).getScale().getTypeId(), 59);
     second.reset();
     zt::drainMessages();
+}
+
+namespace
+{
+/** What another program's scale write leaves: scale 58 of its own. */
+constexpr const char* theirScale58 = R"(<KestravaZarvel_Scales><Scale id="58" name="Theirs"><I>5</I></Scale></KestravaZarvel_Scales>)";
+} // namespace
+
+// Scales this program could not write took ids 58 and 59 here (the file's lock held elsewhere, then
+// a full disk), and another program's scale took 58 in the file. The next write gives them 59 and
+// 60; every riff of the process on them, and every undo snapshot, follows its scale at once (all
+// moves together: "Mine" takes the old id of "Next"). The riffs play the notes they played, a
+// project saved then names their scale, and the other program's scale keeps 58.
+TEST_F (SharedFiles, RiffsFollowTheirScaleToTheIdTheFileGivesIt)
+{
+    const auto scalesFile = file ("scales.xml");
+    build();
+    auto second = std::make_unique<Processor>();
+    riff (0).setStep (0, zt::note (63));
+    riff (0).setStep (1, zt::note (66));
+    riff (1).setStep (0, zt::note (61));
+
+    {
+        const FileLock elsewhere (scalesFile, 1000);
+        ASSERT_TRUE (elsewhere.isLocked());
+        EXPECT_FALSE (manager().saveUserScale ("Mine"));
+    }
+
+    manager().setSelectedRiff (1);
+
+    {
+        zt::ScopedFileSizeLimit full (10);
+        EXPECT_FALSE (manager().saveUserScale ("Next"));
+    }
+
+    ASSERT_EQ (riff (0).getScale().getTypeId(), 58);
+    ASSERT_EQ (riff (1).getScale().getTypeId(), 59);
+    auto& secondRiff = *second->manager.sequencers[2];
+    ASSERT_TRUE (secondRiff.getScale().setType (58));
+
+    // A snapshot with both ids; riff 1 then leaves "Next", whose id no riff plays any more.
+    manager().undoManager.startUndoableAction();
+    ASSERT_TRUE (riff (1).getScale().setType (4));
+    manager().undoManager.endUndoableAction();
+
+    auto expected = riff (0).getSettings();
+    expected.scaleTypeId = 59;
+    writeFile (theirScale58, "scales.xml");
+
+    EXPECT_TRUE (manager().saveUserScalesToStorage());
+    EXPECT_EQ (scaleIdsIn (scalesFile), "58:Theirs 59:Mine 60:Next");
+    EXPECT_EQ (userScaleTable(), "58:Theirs 59:Mine 60:Next");
+    EXPECT_TRUE (riff (0).getSettings() == expected);
+    EXPECT_EQ (riff (0).getScale().getNotes(), (std::set<u8> { 0, 3, 6 }));
+    EXPECT_EQ (secondRiff.getScale().getTypeId(), 59);
+    EXPECT_EQ (secondRiff.getScale().getNotes(), (std::set<u8> { 0, 3, 6 }));
+    EXPECT_EQ (riff (1).getScale().getTypeId(), 4);
+
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    auto reloaded = std::make_unique<Processor>();
+    reloaded->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (reloaded->manager.sequencers[0]->getScale().getTypeId(), 59);
+    EXPECT_EQ (reloaded->manager.sequencers[0]->getScale().getNotes(), (std::set<u8> { 0, 3, 6 }));
+
+    manager().undoManager.undo();
+    EXPECT_EQ (riff (0).getScale().getTypeId(), 59);
+    EXPECT_EQ (riff (1).getScale().getTypeId(), 60);
+    EXPECT_EQ (riff (1).getScale().getNotes(), (std::set<u8> { 0, 1 }));
+
+    reloaded.reset();
+    second.reset();
+    zt::drainMessages();
+}
+
+// The same renumbering on the thread that writes the scales while the audio thread plays the riff
+// and the message thread takes and undoes snapshots of it: whatever the order, the riff and every
+// snapshot end on the new id.
+TEST_F (SharedFiles, RiffsFollowTheirScaleWhileTheAudioThreadPlaysAndTheHistoryChanges)
+{
+    build();
+    zt::TestPlayHead host;
+    processor->setPlayHead (&host);
+    processor->prepareToPlay (48000.0, 256);
+    riff (0).setStep (0, zt::note (63));
+
+    {
+        zt::ScopedFileSizeLimit full (10);
+        EXPECT_FALSE (manager().saveUserScale ("Mine"));
+    }
+
+    ASSERT_EQ (riff (0).getScale().getTypeId(), 58);
+    writeFile (theirScale58, "scales.xml");
+
+    std::atomic<bool> stop { false }, written { false }, done { false };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer events;
+
+        while (! stop.load())
+        {
+            events.clear();
+            processor->processBlock (buffer, events);
+            host.time += 256;
+        }
+    });
+
+    std::thread writer ([&] {
+        juce::Thread::sleep (5);
+        written = ScalesStore::forFile (manager().scalesFile).write();
+        done = true;
+    });
+
+    auto& undo = manager().undoManager;
+
+    for (int i = 0; i < 400 || ! done.load(); ++i)
+    {
+        undo.startUndoableAction();
+        riff (0).setStepsCount ((u8) (8 + i % 8));
+        undo.endUndoableAction();
+
+        if (i % 3 == 2)
+            undo.undo();
+    }
+
+    writer.join();
+    stop = true;
+    audio.join();
+    processor->releaseResources();
+
+    EXPECT_TRUE (written.load());
+    EXPECT_EQ (userScaleTable(), "58:Theirs 59:Mine");
+    EXPECT_EQ (riff (0).getScale().getTypeId(), 59);
+    EXPECT_EQ (riff (0).getScale().getNotes(), (std::set<u8> { 0, 3 }));
+
+    for (auto& entry : undo.history)
+        if (entry.used)
+            EXPECT_EQ (entry.riffs[0].scaleTypeId, 59);
+
+    processor->setPlayHead (nullptr);
+}
+
+// A scale this program could not write, then removed before the file took either change, while
+// another program's scale took its id in the file: the removal takes this program's scale, not
+// the other program's.
+TEST_F (SharedFiles, ARemovalTheFileDidNotTakeRemovesOnlyItsOwnScale)
+{
+    const auto scalesFile = file ("scales.xml");
+    build();
+
+    {
+        zt::ScopedFileSizeLimit full (10);
+        EXPECT_FALSE (manager().saveUserScale ("Mine"));
+        ASSERT_EQ (riff (0).getScale().getTypeId(), 58);
+        EXPECT_FALSE (manager().removeUserScale (58));
+    }
+
+    writeFile (theirScale58, "scales.xml");
+    EXPECT_TRUE (manager().saveUserScalesToStorage());
+    EXPECT_EQ (scaleIdsIn (scalesFile), "58:Theirs");
+    EXPECT_EQ (userScaleTable(), "58:Theirs");
+}
+
+// Writers killed mid-write leave temporary files beside the presets and scales files (beside what
+// a link leads to); the next write of that file removes them, and nothing else of the folder.
+TEST_F (SharedFiles, TemporaryFilesOfKilledWritersGoWithTheNextWrite)
+{
+    const auto folder = user.folder(), synced = user.root.getChildFile ("synced");
+    ASSERT_TRUE (folder.createDirectory().wasOk() && synced.createDirectory().wasOk());
+    ASSERT_TRUE (synced.getChildFile ("scales.xml").replaceWithText (R"(<KestravaZarvel_Scales><Scale id="58" name="Old"/></KestravaZarvel_Scales>)"));
+    ASSERT_TRUE (synced.getChildFile ("scales.xml").createSymbolicLink (folder.getChildFile ("scales.xml"), false));
+
+    const auto leave = [] (const juce::File& f) { ASSERT_TRUE (f.replaceWithText ("<KestravaZarvel_Presets><Preset name=\"Cut")); };
+
+    // As writers leave them: a process id and a count in hex, with what a name already taken adds.
+    for (auto* name : { "presets_temp1f4a_3.xml", "presets_temp2b_1c2.xml", "presets_temp2b_9_2.xml" })
+        leave (folder.getChildFile (name));
+
+    leave (synced.getChildFile ("scales_temp1f4a_5.xml"));
+
+    // Not theirs: other names, another file's, a folder and a link.
+    const juce::StringArray others { "presets_temp.xml", "presets_tempo.xml", "presets_temp1f4a.xml", "presets_temp1f4a_3.kzp", "presets.xml_temp1f4a_3.bad" };
+
+    for (auto& name : others)
+        leave (folder.getChildFile (name));
+
+    ASSERT_TRUE (folder.getChildFile ("presets_temp1f4a_4.xml").createDirectory().wasOk());
+    const auto linked = user.root.getChildFile ("linked.xml");
+    leave (linked);
+    ASSERT_TRUE (linked.createSymbolicLink (folder.getChildFile ("presets_temp1f4a_6.xml"), false));
+
+    build();
+    manager().savePreset ("New");
+    ASSERT_TRUE (manager().presets->flush());
+
+    auto kept = others;
+    kept.addArray ({ "presets.xml", "presets_temp1f4a_4.xml", "presets_temp1f4a_6.xml", "scales.xml" });
+    kept.sort (false);
+    EXPECT_EQ (zt::fileNamesIn (folder).joinIntoString (" "), kept.joinIntoString (" "));
+    EXPECT_EQ (zt::fileNamesIn (synced), juce::StringArray ({ "scales.xml", "scales_temp1f4a_5.xml" }));
+    EXPECT_TRUE (linked.existsAsFile());
+
+    EXPECT_TRUE (manager().saveUserScale ("Mine"));
+    EXPECT_EQ (zt::fileNamesIn (synced), juce::StringArray ({ "scales.xml" }));
+    EXPECT_EQ (scaleIdsIn (synced.getChildFile ("scales.xml")), "58:Old 59:Mine");
+}
+
+namespace
+{
+/** The helper program started by this process, which alone can wait for it to stop: killed when
+    it goes. */
+struct Helper
+{
+    explicit Helper (const char* mode)
+    {
+        char* args[] = { const_cast<char*> (ZARVEL_SHARED_FILES_HELPER), const_cast<char*> (mode), nullptr };
+        started = ::posix_spawn (&pid, args[0], nullptr, nullptr, args, environ) == 0;
+    }
+
+    ~Helper() { kill(); }
+
+    /** kill -9, and waits for the end. */
+    void kill()
+    {
+        if (std::exchange (started, false))
+        {
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, nullptr, 0);
+        }
+    }
+
+    /** Stops it while it writes file: a temporary file of its own stands beside it then, and stays.
+        Returns that file; none when it wrote nothing for a minute. */
+    juce::File stopMidWrite (const juce::File& file)
+    {
+        const auto prefix = file.getFileNameWithoutExtension() + "_temp" + juce::String::toHexString ((juce::int64) pid) + "_";
+        const auto temporary = [&] {
+            const auto found = file.getParentDirectory().findChildFiles (juce::File::findFiles, false, prefix + "*");
+            return found.isEmpty() ? juce::File() : found.getFirst();
+        };
+
+        const auto end = juce::Time::getMillisecondCounter() + 60000;
+
+        while (started && juce::Time::getMillisecondCounter() < end)
+        {
+            // Stopped as soon as it writes, and for certain once waitpid says so: nothing of it
+            // runs on. A write it ended meanwhile leaves nothing, and the next one is waited for.
+            if (temporary() == juce::File())
+            {
+                juce::Thread::sleep (1);
+                continue;
+            }
+
+            int status = 0;
+            ::kill (pid, SIGSTOP);
+
+            if (::waitpid (pid, &status, WUNTRACED) != pid || ! WIFSTOPPED (status))
+                break;
+
+            if (const auto f = temporary(); f != juce::File())
+                return f;
+
+            ::kill (pid, SIGCONT);
+        }
+
+        return {};
+    }
+
+    pid_t pid = 0;
+    bool started = false;
+};
+} // namespace
+
+// Another program is stopped while it writes a large library: it holds the lock, so a save here
+// waits and its temporary file stays. Killed (kill -9), it leaves that file; the save, written
+// now, removes it, and the library is whole.
+TEST_F (SharedFiles, AKilledProgramsTemporaryFileGoesWithTheNextWriteButNotBefore)
+{
+    juce::MemoryOutputStream library;
+    library << "<KestravaZarvel_Presets>";
+
+    for (int p = 0; p < 1000; ++p)
+        library << "<Preset name=\"Old " << p << "\"><Sequencer0><Steps>" << juce::String::repeatedString ("<Step pitch=\"60\"/>", 64)
+                << "</Steps></Sequencer0></Preset>";
+
+    library << "</KestravaZarvel_Presets>";
+    writeFile (library.toString());
+    build();
+
+    Helper other ("churn");
+    ASSERT_TRUE (other.started);
+    const auto temp = other.stopMidWrite (file());
+    ASSERT_NE (temp, juce::File()) << "the other program was never caught writing";
+
+    manager().savePreset ("Mine");
+    juce::Thread::sleep (300);
+    EXPECT_TRUE (temp.existsAsFile());
+
+    other.kill();
+    EXPECT_TRUE (temp.existsAsFile());
+
+    ASSERT_TRUE (manager().presets->flush());
+    EXPECT_EQ (zt::fileNamesIn (user.folder()), juce::StringArray ({ "presets.xml" }));
+
+    const auto names = presetNamesIn (file());
+    EXPECT_EQ (std::count_if (names.begin(), names.end(), [] (auto& n) { return n.startsWith ("Old "); }), 1000);
+    EXPECT_EQ (std::count (names.begin(), names.end(), "Mine"), 1);
 }
