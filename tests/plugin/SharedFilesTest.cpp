@@ -674,8 +674,12 @@ TEST_F (SharedFiles, RiffsFollowTheirScaleWhileTheAudioThreadPlaysAndTheHistoryC
     EXPECT_EQ (riff (0).getScale().getNotes(), (std::set<u8> { 0, 3 }));
 
     for (auto& entry : undo.history)
+    {
         if (entry.used)
+        {
             EXPECT_EQ (entry.riffs[0].scaleTypeId, 59);
+        }
+    }
 
     processor->setPlayHead (nullptr);
 }
