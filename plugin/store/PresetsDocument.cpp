@@ -467,7 +467,7 @@ juce::String PresetsDocument::apply (const Operation& op, const Shown& shown)
     return {};
 }
 
-void PresetsDocument::writeTo (juce::OutputStream& out) const
+void PresetsDocument::writeTo (juce::OutputStream& out, const PresetTexts* known, PresetTexts* texts) const
 {
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" << newLine << newLine;
 
@@ -477,18 +477,43 @@ void PresetsDocument::writeTo (juce::OutputStream& out) const
         [this, &next]() -> const juce::XmlElement* {
             return next < children.size() ? children[next++].get() : nullptr;
         },
-        [] (juce::OutputStream& o, const juce::XmlElement& c, int indent) {
-            if (indent == 2)
-                writeChildOfRoot (o, c);
-            else
+        [this, &next, known, texts] (juce::OutputStream& o, const juce::XmlElement& c, int indent) {
+            if (indent != 2)
+            {
                 writeElement (o, c, indent);
+                return;
+            }
+
+            if (known == nullptr && texts == nullptr)
+            {
+                writeChildOfRoot (o, c);
+                return;
+            }
+
+            // A child of the root on a line of its own: two spaces, then its text.
+            const auto& element = children[next - 1];
+            auto text = known != nullptr ? known->find (c) : nullptr;
+
+            if (text == nullptr)
+            {
+                juce::MemoryOutputStream piece;
+                writeChildOfRoot (piece, c);
+                const auto* bytes = static_cast<const char*> (piece.getData());
+                text = std::make_shared<const std::string> (bytes + 2, piece.getDataSize() - 2);
+            }
+
+            o.write ("  ", 2);
+            o.write (text->data(), text->size());
+
+            if (texts != nullptr)
+                texts->add (element, std::move (text));
         });
 
     out << newLine;
 }
 
 std::unique_ptr<PresetsDocument> PresetsDocument::parse (juce::MemoryBlock& bytes, const std::function<bool()>& stopped,
-                                                         bool* stoppedEarly, size_t runBytes)
+                                                         bool* stoppedEarly, size_t runBytes, const PresetTexts* known, PresetTexts* texts)
 {
     bool stop = false;
 
@@ -548,23 +573,20 @@ std::unique_ptr<PresetsDocument> PresetsDocument::parse (juce::MemoryBlock& byte
     // meets them in the whole document: between two children of the root.
     auto ends = std::move (outline.childEnds);
     ends.push_back (outline.contentEnd);
-    size_t from = outline.contentStart;
+    size_t from = outline.contentStart, sinceAsked = 0;
 
-    for (size_t i = 0; i < ends.size(); ++i)
-    {
-        if (ends[i] - from < runBytes && i + 1 < ends.size())
-            continue;
-
-        juce::MemoryOutputStream run (ends[i] - from + 16);
+    const auto parseRun = [&] (size_t to) {
+        juce::MemoryOutputStream run (to - from + 16);
         run.write ("<R>", 3);
-        run.write (text + from, ends[i] - from);
+        run.write (text + from, to - from);
         run.write ("</R>", 4);
-        from = ends[i];
+        sinceAsked += to - from;
+        from = to;
 
         auto parsed = Storage::parseXml (run.getData(), run.getDataSize());
 
         if (parsed == nullptr)
-            return {};
+            return false;
 
         while (auto* child = parsed->getFirstChildElement())
         {
@@ -572,8 +594,53 @@ std::unique_ptr<PresetsDocument> PresetsDocument::parse (juce::MemoryBlock& byte
             document->children.emplace_back (fitted (child));
         }
 
-        if (askStop())
-            return {};
+        return true;
+    };
+
+    for (size_t i = 0, pieceStart = from; i < ends.size(); pieceStart = ends[i++])
+    {
+        // With texts, each preset alone: one whose text is known is taken as it is.
+        const auto* element = texts != nullptr && i + 1 < ends.size() ? PresetTexts::elementIn (text + pieceStart, ends[i] - pieceStart) : nullptr;
+
+        if (element != nullptr)
+        {
+            if (from < pieceStart && ! parseRun (pieceStart))
+                return {};
+
+            const auto length = (size_t) (text + ends[i] - element);
+            auto found = known != nullptr ? known->find (element, length) : nullptr;
+
+            if (found != nullptr)
+            {
+                document->children.push_back (found);
+                texts->add (found, known->find (*found));
+                sinceAsked += ends[i] - from;
+                from = ends[i];
+            }
+            else
+            {
+                const auto first = document->children.size();
+
+                if (! parseRun (ends[i]))
+                    return {};
+
+                if (document->children.size() == first + 1)
+                    texts->add (document->children.back(), std::make_shared<const std::string> (element, length));
+            }
+        }
+        else if (ends[i] - from >= runBytes || i + 1 == ends.size())
+        {
+            if (! parseRun (ends[i]))
+                return {};
+        }
+
+        if (sinceAsked >= runBytes || i + 1 == ends.size())
+        {
+            sinceAsked = 0;
+
+            if (askStop())
+                return {};
+        }
     }
 
     document->checkSorted();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PresetTexts.h"
 #include "Storage.h"
 #include <juce_core/juce_core.h>
 #include <functional>
@@ -108,8 +109,9 @@ public:
     juce::String apply (const Operation&, const Shown& shown = {});
 
     /** Writes the document exactly as juce::XmlElement::writeTo with its default format writes
-        it (declaration, wrap at 60, CR LF). */
-    void writeTo (juce::OutputStream&) const;
+        it (declaration, wrap at 60, CR LF). A preset that known has a text of is written as that
+        text; texts, when given, gets the text each preset was written as. */
+    void writeTo (juce::OutputStream&, const PresetTexts* known = nullptr, PresetTexts* texts = nullptr) const;
 
     /** A name no preset has (nor one shown passes over): name itself, or the next one counted on
         from it. */
@@ -118,9 +120,12 @@ public:
     /** Reads a file's bytes as Storage::parseDocument does, a run of presets (of about runBytes)
         at a time, asking stopped() between runs and as the check walks the text: a large library
         stops being read soon after it says so. Null when the bytes hold no document or stopped()
-        said so (then stoppedEarly is set). A zero byte is put after the bytes. */
+        said so (then stoppedEarly is set). A zero byte is put after the bytes. With texts, each
+        preset is parsed alone and texts gets its text; a preset whose text known holds is taken
+        from there unparsed. */
     static std::unique_ptr<PresetsDocument> parse (juce::MemoryBlock& bytes, const std::function<bool()>& stopped,
-                                                   bool* stoppedEarly = nullptr, size_t runBytes = 256 * 1024);
+                                                   bool* stoppedEarly = nullptr, size_t runBytes = 256 * 1024,
+                                                   const PresetTexts* known = nullptr, PresetTexts* texts = nullptr);
 
     juce::XmlElement root { Storage::presetsRoot };
 

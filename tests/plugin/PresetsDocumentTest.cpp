@@ -56,7 +56,10 @@ line two<X/></Inner></Preset>
     }
 }
 
-TEST (PresetsDocument, ReadsARunOfPresetsAtATimeAsTheParserReadsTheWholeDocument)
+namespace
+{
+/** Documents of every odd shape the reader meets. */
+std::vector<juce::MemoryBlock> oddDocuments()
 {
     const juce::String presets = "<Preset name=\"A\"><Sequencer0 a=\"1\"/></Preset>\r\n  <!-- between -->\r\n  <Preset name=\"B\"/>"
                                  "text &amp; more<![CDATA[<x>]]>\r\n  <Preset name=\"C\">t<Y/>u</Preset><Preset name=\"a>b\"/>"
@@ -95,7 +98,13 @@ TEST (PresetsDocument, ReadsARunOfPresetsAtATimeAsTheParserReadsTheWholeDocument
     for (auto c : plain)
         wide.writeShort ((short) c);
     cases.push_back (wide.getMemoryBlock());
+    return cases;
+}
+} // namespace
 
+TEST (PresetsDocument, ReadsARunOfPresetsAtATimeAsTheParserReadsTheWholeDocument)
+{
+    const auto cases = oddDocuments();
     const std::function<bool()> never = [] { return false; }, always = [] { return true; };
 
     for (auto& bytes : cases)
@@ -123,4 +132,60 @@ TEST (PresetsDocument, ReadsARunOfPresetsAtATimeAsTheParserReadsTheWholeDocument
     bool stopped = false;
     EXPECT_EQ (PresetsDocument::parse (bytes, always, &stopped, 1), nullptr);
     EXPECT_TRUE (stopped);
+}
+
+// With the presets' texts, a preset whose text is the one it was read from or written as is taken
+// as it is, unparsed; the rest is parsed; the document is the same, and so is what is written.
+TEST (PresetsDocument, APresetOfAKnownTextIsTakenAsItIsAndTheRestIsParsed)
+{
+    const std::function<bool()> never = [] { return false; };
+
+    for (auto& bytes : oddDocuments())
+    {
+        const auto description = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), juce::jmin (80, (int) bytes.getSize()));
+        const auto whole = Storage::parseDocument (bytes.getData(), bytes.getSize());
+        PresetTexts first, second;
+        auto copy = bytes;
+        const auto read = PresetsDocument::parse (copy, never, nullptr, 60, nullptr, &first);
+        copy = bytes;
+        const auto again = PresetsDocument::parse (copy, never, nullptr, 60, &first, &second);
+        ASSERT_EQ (read != nullptr, whole != nullptr) << description;
+        ASSERT_EQ (again != nullptr, whole != nullptr) << description;
+
+        if (whole == nullptr)
+            continue;
+
+        const auto expected = written (PresetsDocument (std::make_unique<juce::XmlElement> (*whole)));
+        EXPECT_EQ (written (*read), expected) << description;
+        EXPECT_EQ (written (*again), expected) << description;
+        EXPECT_EQ (second.size(), first.size()) << description;
+
+        for (size_t i = 0; i < read->presets().size(); ++i)
+            EXPECT_EQ (read->presets()[i] == again->presets()[i], first.find (*read->presets()[i]) != nullptr) << description << " " << i;
+    }
+
+    // A library as the store writes it: the same bytes with its texts as without, then another
+    // program changes one preset; read again, only that one is new.
+    const juce::String library = R"(<KestravaZarvel_Presets f-0="B"><Preset name="A"><Steps a="1"/></Preset><Preset name="B" x="&amp;"/><Preset name="C">t</Preset></KestravaZarvel_Presets>)";
+    juce::MemoryBlock bytes (library.toRawUTF8(), library.getNumBytesAsUTF8());
+    const auto document = PresetsDocument::parse (bytes, never);
+    ASSERT_NE (document, nullptr);
+    PresetTexts texts, rewritten;
+    juce::MemoryOutputStream first, second;
+    document->writeTo (first, nullptr, &texts);
+    document->writeTo (second, &texts, &rewritten);
+    EXPECT_EQ (first.toString(), written (*document));
+    EXPECT_EQ (second.toString(), first.toString());
+    EXPECT_EQ (rewritten.size(), 3);
+
+    const auto changed = first.toString().replace ("x=\"&amp;\"", "x=\"&lt;\"");
+    juce::MemoryBlock changedBytes (changed.toRawUTF8(), changed.getNumBytesAsUTF8());
+    PresetTexts after;
+    const auto reread = PresetsDocument::parse (changedBytes, never, nullptr, 60, &texts, &after);
+    ASSERT_NE (reread, nullptr);
+    EXPECT_EQ (reread->presets()[0], document->presets()[0]);
+    EXPECT_NE (reread->presets()[1], document->presets()[1]);
+    EXPECT_EQ (reread->presets()[1]->getStringAttribute ("x"), "<");
+    EXPECT_EQ (reread->presets()[2], document->presets()[2]);
+    EXPECT_EQ (written (*reread), written (PresetsDocument (Storage::parseDocument (changedBytes.getData(), changed.getNumBytesAsUTF8()))));
 }
