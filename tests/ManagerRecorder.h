@@ -48,7 +48,8 @@ struct ManagerRecorder : Manager::Listener
         static const char* const kinds[] { "none", "save", "fastSave", "fastOverwrite", "remove", "slot", "import" };
 
         if (recordStores)
-            add ("stored:" + std::string (kinds[(int) c.kind]) + " " + c.name.toStdString() + (written ? " written" : " lost"));
+            add ("stored:" + std::string (kinds[(int) c.kind]) + " " + c.name.toStdString() + (written ? " written" : " lost")
+                 + (c.why.isEmpty() ? "" : " (" + c.why.toStdString() + ")"));
     }
 
     /** Whether presetChangeStored is recorded: it comes when the presets store's thread has

@@ -46,9 +46,8 @@ Manager::~Manager()
 {
     ScalesStore::removeFollower (this);
 
-    // What this instance changed reaches the file before it goes (a host that quits, the
-    // Standalone's quit).
-    presets->flushBeforeClosing();
+    // What this instance changed is the store's: written while another instance uses the file,
+    // and otherwise written (or kept beside the file) as the store goes with this instance.
     presets->removeClient (this);
     close();
 

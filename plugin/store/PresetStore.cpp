@@ -1,6 +1,9 @@
 #include "PresetStore.h"
 #include "Storage.h"
+#include <algorithm>
+#include <chrono>
 #include <map>
+#include <unistd.h>
 
 namespace zarvel
 {
@@ -45,7 +48,9 @@ PresetStore::PresetStore (const juce::File& presetsFile)
 
 PresetStore::~PresetStore()
 {
-    flush();
+    // The close waits this long for another program's hold on the file: a host closing a project
+    // freezes meanwhile. A write under way ends all the same.
+    waitForWrites (true, juce::Time::getMillisecondCounterHiRes() + closeTimeoutMs);
 
     {
         const std::lock_guard<std::mutex> l (workMutex);
@@ -53,8 +58,11 @@ PresetStore::~PresetStore()
     }
 
     stopReading = true;
+    stopWaiting = true;
     workChanged.notify_all();
     worker.join();
+
+    keepAside();
 }
 
 //==============================================================================
@@ -139,15 +147,10 @@ void PresetStore::apply (const Operation& op, Client* origin, const PresetChange
 
 bool PresetStore::flush()
 {
-    return waitForWrites (false);
+    return waitForWrites (false, 0);
 }
 
-bool PresetStore::flushBeforeClosing()
-{
-    return waitForWrites (true);
-}
-
-bool PresetStore::waitForWrites (bool retryFailed)
+bool PresetStore::waitForWrites (bool retryFailed, double deadline)
 {
     juce::uint64 target = 0;
 
@@ -160,23 +163,42 @@ bool PresetStore::waitForWrites (bool retryFailed)
         target = lastSequence;
     }
 
-    bool failedBefore = false;
+    // Every change has been tried and some failed: a change that changes nothing takes them once
+    // more. (Changes not tried yet carry the failed ones with them.)
+    if (retryFailed)
+    {
+        bool failedBefore = false;
+
+        {
+            const std::lock_guard<std::mutex> l (workMutex);
+            failedBefore = attempted >= target;
+        }
+
+        if (failedBefore)
+        {
+            apply ({});
+            const juce::ScopedLock sl (lock);
+            target = lastSequence;
+        }
+    }
 
     {
         std::unique_lock<std::mutex> l (workMutex);
-        failedBefore = attempted >= target;
-        workChanged.wait (l, [this, target] { return attempted >= target || finished; });
+        const auto done = [this, target] { return attempted >= target || finished; };
+
+        if (deadline <= 0)
+        {
+            workChanged.wait (l, done);
+        }
+        else
+        {
+            for (double now; ! done() && (now = juce::Time::getMillisecondCounterHiRes()) < deadline;)
+                workChanged.wait_for (l, std::chrono::duration<double, std::milli> (deadline - now), done);
+        }
     }
 
-    {
-        const juce::ScopedLock sl (lock);
-
-        if (pending.empty() || pending.front().sequence > target)
-            return true;
-    }
-
-    // Changes not tried yet carry the failed ones with them; without any, they go once more.
-    return retryFailed && failedBefore && write();
+    const juce::ScopedLock sl (lock);
+    return pending.empty() || pending.front().sequence > target;
 }
 
 bool PresetStore::write()
@@ -223,11 +245,12 @@ void PresetStore::run()
             read = std::exchange (readRequested, false);
         }
 
-        // A write that finds nothing new to write reads nothing either.
-        if (write)
+        // A write that finds nothing new to write reads nothing either. A file whose read was
+        // stopped is not written over: the changes are kept aside.
+        if (write && loaded)
             writeChanges();
 
-        if (read)
+        if (read && loaded)
             readChanges();
     }
 
@@ -236,10 +259,12 @@ void PresetStore::run()
     workChanged.notify_all();
 }
 
-std::unique_ptr<PresetsDocument> PresetStore::read (Found& found, bool mayStop)
+std::unique_ptr<PresetsDocument> PresetStore::read (Found& found, bool mayStop, PresetTexts& into, HoldTimes* times)
 {
+    const auto start = juce::Time::getMillisecondCounterHiRes();
     juce::MemoryBlock bytes;
     const auto error = Storage::readBytes (file, bytes);
+    const auto readEnd = juce::Time::getMillisecondCounterHiRes();
 
     // Nothing there, or a folder in its place: no presets, and nothing to keep aside.
     if (error == Storage::ReadError::noFile)
@@ -266,7 +291,13 @@ std::unique_ptr<PresetsDocument> PresetStore::read (Found& found, bool mayStop)
 
                 return mayStop && stopReading.load();
             },
-            &stopped);
+            &stopped, 256 * 1024, &texts, &into);
+    }
+
+    if (times != nullptr)
+    {
+        times->read = readEnd - start;
+        times->parse = juce::Time::getMillisecondCounterHiRes() - readEnd;
     }
 
     // Another document (a scales file as presets.xml) would be overwritten as an empty list.
@@ -283,7 +314,8 @@ void PresetStore::load()
     // Whatever the read finds, the file is looked at again under the lock before it is written.
     stamp = FileStamp::of (file);
     Found found = Found::nothing;
-    auto parsed = read (found, true);
+    PresetTexts fresh;
+    auto parsed = read (found, true, fresh);
 
     if (stopReading)
     {
@@ -304,6 +336,7 @@ void PresetStore::load()
         stamp = {};
 
     onDisk = parsed != nullptr ? std::move (*parsed) : PresetsDocument();
+    texts = std::move (fresh);
     std::vector<Rename> renamed;
 
     {
@@ -312,9 +345,9 @@ void PresetStore::load()
         loaded = true;
     }
 
-    // A missing or unreadable file is replaced at once by a new document: a flush after the wait
-    // waits for it too.
-    if (found == Found::nothing || found == Found::unreadable)
+    // A missing or unreadable file is replaced at once by a new document, and changes another
+    // program kept aside are applied: a flush after the wait waits for it too.
+    if (found == Found::nothing || found == Found::unreadable || ! keptAside().empty())
         apply ({});
 
     // Told before the waiters wake, so a message loop run after the wait delivers the news.
@@ -386,18 +419,22 @@ void PresetStore::applyInOrder (PresetsDocument& target, std::vector<Pending>::i
     }
 }
 
-void PresetStore::showFile (Follow follow, std::vector<Rename>& renamed)
+PresetsDocument PresetStore::showFile (Follow follow, std::vector<Rename>& renamed)
 {
-    const auto shown = document;
+    // Swapped, not rebuilt: the presets are shared, and the old list is freed by the caller.
+    auto shown = std::move (document);
     document = onDisk;
     applyInOrder (document, pending.begin(), pending.end(), shown, follow, renamed);
 
     for (int s = 0; s < numFastPresets; ++s)
         fastPresetNames.set (s, document.getSlot (s));
+
+    return shown;
 }
 
 void PresetStore::writeChanges()
 {
+    using Clock = juce::Time;
     std::vector<Pending> batch;
 
     // The names the editor shows now: the adds take none of them for another preset. Its
@@ -418,12 +455,23 @@ void PresetStore::writeChanges()
 
     const auto last = batch.back().sequence;
     tried = last;
-    bool written = false, changedElsewhere = false;
+    bool written = false, readAgain = false, tookAside = false;
+    juce::String problem;
     Follow follow;
     std::vector<Rename> renamed;
+    HoldTimes times;
+
+    // What the write replaces, freed once both locks are let go: with a library of thousands
+    // that takes a while, and neither another program nor the window waits for it.
+    std::vector<PresetsDocument> replaced;
+    PresetTexts replacedTexts;
 
     {
-        const FileLock fileLock (file, FileLock::defaultTimeoutMs);
+        const auto waitStart = Clock::getMillisecondCounterHiRes();
+        const FileLock fileLock (file, FileLock::defaultTimeoutMs, &stopWaiting);
+        const auto heldStart = Clock::getMillisecondCounterHiRes();
+        times.wait = heldStart - waitStart;
+        problem = fileLock.problem();
 
         if (fileLock.isLocked())
         {
@@ -433,11 +481,13 @@ void PresetStore::writeChanges()
             if (const auto now = FileStamp::of (file); now != stamp)
             {
                 Found found = Found::nothing;
+                PresetTexts fresh;
 
-                if (auto fresh = read (found, false))
+                if (auto reread = read (found, false, fresh, &times))
                 {
-                    onDisk = std::move (*fresh);
-                    changedElsewhere = true;
+                    replaced.push_back (std::exchange (onDisk, std::move (*reread)));
+                    replacedTexts = std::exchange (texts, std::move (fresh));
+                    readAgain = true;
                     unreadableFileInPlace = false;
                 }
                 else if (found == Found::unreadable)
@@ -454,8 +504,15 @@ void PresetStore::writeChanges()
                     stamp = now;
             }
 
+            const auto applyStart = Clock::getMillisecondCounterHiRes();
             auto next = onDisk;
+
+            // Changes of stores that went before they could write come first, as they came first.
+            std::vector<juce::File> aside;
+            applyKeptAside (next, aside);
+            tookAside = ! aside.empty();
             applyInOrder (next, batch.begin(), batch.end(), editorShows, follow, renamed);
+            times.apply = Clock::getMillisecondCounterHiRes() - applyStart;
 
             bool mayWrite = known;
 
@@ -470,17 +527,29 @@ void PresetStore::writeChanges()
             if (mayWrite)
                 Storage::removeLeftTemporaries (file);
 
-            written = mayWrite && Storage::writeXml (file, [&next] (juce::OutputStream& out) {
-                          next.writeTo (out);
+            const auto writeStart = Clock::getMillisecondCounterHiRes();
+            PresetTexts nextTexts;
+
+            written = mayWrite && Storage::writeXml (file, [&] (juce::OutputStream& out) {
+                          next.writeTo (out, &texts, &nextTexts);
                           return true;
                       });
 
+            times.write = Clock::getMillisecondCounterHiRes() - writeStart;
+
             if (written)
             {
-                onDisk = std::move (next);
+                replaced.push_back (std::exchange (onDisk, std::move (next)));
+                replacedTexts = std::exchange (texts, std::move (nextTexts));
                 stamp = FileStamp::of (file);
+
+                for (auto& f : aside)
+                    if (! f.deleteFile())
+                        appliedAside.insert (f.getFileName());
             }
         }
+
+        times.held = Clock::getMillisecondCounterHiRes() - heldStart;
     }
 
     // Each change is told once when it fails, and when it is written at last.
@@ -491,10 +560,10 @@ void PresetStore::writeChanges()
         const juce::ScopedLock sl (lock);
 
         // Not written: the changes are shown on the file as read, all of them still pending.
-        if (! written && changedElsewhere)
+        if (! written && readAgain)
         {
             renamed.clear();
-            showFile ({}, renamed);
+            replaced.push_back (showFile ({}, renamed));
             shown = true;
         }
 
@@ -507,7 +576,12 @@ void PresetStore::writeChanges()
             if (p.origin == nullptr || p.change.kind == PresetChange::Kind::none || (p.told && ! written))
                 continue;
 
-            told[p.origin].push_back (written ? batch[i].change : p.change);
+            auto change = written ? batch[i].change : p.change;
+
+            if (! written)
+                change.why = problem;
+
+            told[p.origin].push_back (change);
             p.told = true;
         }
 
@@ -516,9 +590,9 @@ void PresetStore::writeChanges()
             pending.erase (pending.begin(), pending.begin() + (std::ptrdiff_t) batch.size());
 
             // The changes after the batch follow the presets it added to their names.
-            if (changedElsewhere || ! renamed.empty())
+            if (readAgain || tookAside || ! renamed.empty())
             {
-                showFile (follow, renamed);
+                replaced.push_back (showFile (follow, renamed));
                 shown = true;
             }
         }
@@ -532,16 +606,35 @@ void PresetStore::writeChanges()
     if (shown)
         tellRead (renamed);
 
+    const auto freeStart = Clock::getMillisecondCounterHiRes();
+    batch.clear();
+    editorShows = {};
+    replaced.clear();
+    replacedTexts = {};
+    times.freed = Clock::getMillisecondCounterHiRes() - freeStart;
+
+    // Changes another program kept aside while this store held the lock go with a write of
+    // their own (the store that kept them has gone).
+    const bool moreAside = written && ! stopWaiting && ! keptAside().empty();
+
     {
         const std::lock_guard<std::mutex> l (workMutex);
         attempted = juce::jmax (attempted, last);
+        holdTimes = times;
     }
 
     workChanged.notify_all();
+
+    if (moreAside)
+        apply ({});
 }
 
 void PresetStore::readChanges()
 {
+    // Changes kept aside by a store that went are written at once.
+    if (! keptAside().empty())
+        apply ({});
+
     const auto now = FileStamp::of (file);
 
     // A file gone stays gone until the next change writes it again.
@@ -549,23 +642,164 @@ void PresetStore::readChanges()
         return;
 
     Found found = Found::nothing;
-    auto fresh = read (found, true);
+    PresetTexts fresh;
+    auto reread = read (found, true, fresh);
 
     // An unreadable file is left to the next change, which keeps it aside; one that could not be
     // opened now is looked at again next time.
-    if (fresh == nullptr)
+    if (reread == nullptr)
         return;
 
-    onDisk = std::move (*fresh);
+    // Freed after the lock.
+    const auto replacedDisk = std::exchange (onDisk, std::move (*reread));
+    const auto replacedTexts = std::exchange (texts, std::move (fresh));
     stamp = now;
     unreadableFileInPlace = false;
     std::vector<Rename> renamed;
+    PresetsDocument replacedShown;
 
     {
         const juce::ScopedLock sl (lock);
-        showFile ({}, renamed);
+        replacedShown = showFile ({}, renamed);
     }
 
     tellRead (renamed);
+}
+
+PresetStore::HoldTimes PresetStore::lastHoldTimes()
+{
+    const std::lock_guard<std::mutex> l (workMutex);
+    return holdTimes;
+}
+
+//==============================================================================
+// Changes kept aside: "<.presets.xml>.pending-<ms since 1970>-<process>-<count>", beside the
+// file (or what a link leads to), one file per store that went, each a document of its changes
+// in order.
+namespace
+{
+    constexpr const char* keptAsideRoot = "KestravaZarvel_PendingChanges";
+
+    const char* const kindNames[] { "save", "remove", "assign", "add", "addToSlot", "touch" };
+
+    bool isKeptAsideName (const juce::String& name, const juce::String& prefix)
+    {
+        const auto tail = juce::StringArray::fromTokens (name.substring (prefix.length()), "-", {});
+        return name.startsWith (prefix) && tail.size() == 3
+            && std::all_of (tail.begin(), tail.end(), [] (const juce::String& t) { return t.isNotEmpty() && t.containsOnly ("0123456789"); });
+    }
+} // namespace
+
+juce::String PresetStore::keptAsidePrefix() const
+{
+    return "." + Storage::linkTarget (file).getFileName() + ".pending-";
+}
+
+std::vector<juce::File> PresetStore::keptAside() const
+{
+    const auto folder = Storage::linkTarget (file).getParentDirectory();
+    const auto prefix = keptAsidePrefix();
+    std::vector<juce::File> files;
+
+    // Named by time first: in name order, oldest first.
+    for (auto& name : namesStartingWith (folder, prefix))
+        if (isKeptAsideName (name, prefix) && appliedAside.count (name) == 0)
+            files.push_back (folder.getChildFile (name));
+
+    return files;
+}
+
+void PresetStore::applyKeptAside (PresetsDocument& target, std::vector<juce::File>& applied)
+{
+    for (auto& f : keptAside())
+    {
+        auto [xml, error] = Storage::readDocument (f, keptAsideRoot);
+
+        // Gone meanwhile, or to be read again next time.
+        if (error == Storage::ReadError::noFile || error == Storage::ReadError::unavailable)
+            continue;
+
+        if (xml == nullptr)
+        {
+            // The user's changes all the same: kept for them, out of the way.
+            Storage::moveAside (f);
+            continue;
+        }
+
+        std::vector<Pending> changes;
+
+        for (auto* c : xml->getChildIterator())
+        {
+            const auto kindName = c->getStringAttribute ("kind");
+            const auto* kind = std::find_if (std::begin (kindNames), std::end (kindNames), [&kindName] (const char* k) { return kindName == k; });
+
+            if (kind == std::end (kindNames))
+                continue;
+
+            Operation op;
+            op.kind = (Operation::Kind) (kind - std::begin (kindNames));
+            op.name = c->getStringAttribute ("name");
+            op.slot = juce::jlimit (-1, numFastPresets - 1, c->getIntAttribute ("slot", -1));
+
+            if (auto* preset = c->getFirstChildElement())
+                op.preset = std::make_shared<const juce::XmlElement> (*preset);
+
+            const bool needsPreset = op.kind == Operation::Kind::save || op.adds();
+
+            if (op.kind == Operation::Kind::touch || (needsPreset && op.preset == nullptr))
+                continue;
+
+            Pending p;
+            p.op = op;
+            p.added = c->getStringAttribute ("shown", op.name);
+            changes.push_back (std::move (p));
+        }
+
+        // Their adds follow their own later changes, not this store's.
+        Follow theirs;
+        std::vector<Rename> renamed;
+        applyInOrder (target, changes.begin(), changes.end(), PresetsDocument(), theirs, renamed);
+        applied.push_back (f);
+    }
+}
+
+void PresetStore::keepAside()
+{
+    std::vector<Pending> left;
+
+    {
+        const juce::ScopedLock sl (lock);
+        left = pending;
+    }
+
+    juce::XmlElement xml (keptAsideRoot);
+
+    for (auto& p : left)
+    {
+        if (p.op.kind == Operation::Kind::touch)
+            continue;
+
+        auto* c = xml.createNewChildElement ("Change");
+        c->setAttribute ("kind", kindNames[(int) p.op.kind]);
+        c->setAttribute ("name", p.op.name);
+
+        if (p.op.slot >= 0)
+            c->setAttribute ("slot", p.op.slot);
+
+        if (p.op.adds())
+            c->setAttribute ("shown", p.added);
+
+        if (p.op.preset != nullptr)
+            c->addChildElement (new juce::XmlElement (*p.op.preset));
+    }
+
+    if (xml.getNumChildElements() == 0)
+        return;
+
+    static std::atomic<int> count { 0 };
+    const auto name = keptAsidePrefix() + juce::String (juce::Time::currentTimeMillis()).paddedLeft ('0', 15) + "-"
+        + juce::String ((juce::int64)::getpid()) + "-" + juce::String (++count);
+
+    Storage::writeXml (xml, Storage::linkTarget (file).getSiblingFile (name));
 }
 } // namespace zarvel

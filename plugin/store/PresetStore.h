@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace zarvel
@@ -30,6 +31,10 @@ struct PresetChange
     Kind kind = Kind::none;
     juce::String name; // an import's names, joined
     int slot = -1;
+
+    /** Why the file could not take it, when that is known ("the lock file … is a folder, not a
+        plain file"); empty otherwise. */
+    juce::String why = {};
 };
 
 /**
@@ -47,8 +52,20 @@ struct PresetChange
     written stays in `document` and is tried again with the next one. The message thread never
     reads or writes the file, nor waits for it.
 
+    Under the lock goes only what must: reading the file again (each preset whose text is the
+    one this store last read or wrote is taken as it is, PresetTexts), applying the changes and
+    writing. What the write replaced is freed once the lock is let go, and the editor's document
+    is swapped, not rebuilt, under `lock`.
+
     A file that cannot be read is moved aside only under its lock, when read again there; one
     that could not be opened for want of descriptors or memory is neither moved nor written over.
+
+    When the store goes (its last instance closes), the changes not written yet get closeTimeoutMs
+    to reach the file, those that failed before tried once more; what another program's hold on
+    the file kept out by then is kept beside the file (".presets.xml.pending-…"). The next store,
+    here or in another program, that takes the lock applies such changes, oldest first, before
+    its own, and removes them: one does so when it starts, when it changes the presets and when
+    it looks at the file for changes.
 
     The same thread reads the file when the store is made: a library of some thousand presets
     takes seconds. Until then the document is empty and every slot free; changes made meanwhile
@@ -70,9 +87,12 @@ public:
     /** Reads the file on the store's thread; making the store does not wait for it. */
     explicit PresetStore (const juce::File& presetsFile);
 
-    /** Waits for the changes made so far to be written (a read in progress goes on for them, and
-        stops at once when there are none). */
+    /** Gives the changes not written yet up to closeTimeoutMs of waiting for another program's
+        hold on the file (a write in progress ends), then keeps the rest beside the file. A read in
+        progress stops. */
     ~PresetStore();
+
+    static constexpr int closeTimeoutMs = 1500;
 
     /** A name the editor's document showed for a preset this process added, and the name the
         file gave it when the store's thread applied the change (another program had taken the
@@ -115,10 +135,6 @@ public:
         file holds them all. */
     bool flush();
 
-    /** flush() for an instance that goes: changes whose write failed before, and that no new
-        change carried to the file since, are tried once more, as no later change of its will. */
-    bool flushBeforeClosing();
-
     /** Writes the file now, with every change it does not hold yet, and waits: false when it
         could not be written. */
     bool write();
@@ -146,6 +162,20 @@ public:
 
     /** The slots' names, as the document's root holds them. */
     juce::StringArray fastPresetNames;
+
+    /** Where the last write's time went, in ms: waiting for the file's lock; under it, reading
+        the file (only when another program changed it), parsing it into the list, applying the
+        changes (sorting included), writing it, and the whole hold; then, after the lock, freeing
+        what the write replaced. For measurements. */
+    struct HoldTimes
+    {
+        double wait = 0, read = 0, parse = 0, apply = 0, write = 0, held = 0, freed = 0;
+    };
+
+    HoldTimes lastHoldTimes();
+
+    /** The prefix of the files of changes kept beside the file ("." + its name + ".pending-"). */
+    juce::String keptAsidePrefix() const;
 
     /** For tests: run on the store's thread once the file is parsed, before the document is taken
         in; each time a read asks whether to stop; on a thread about to wait for the load. Set
@@ -183,14 +213,29 @@ private:
     /** Names shown for presets that earlier changes added, and the names they got. */
     using Follow = std::map<juce::String, juce::String>;
 
-    bool waitForWrites (bool retryFailed);
+    /** Waits until the changes made so far are written or have failed, or until the deadline (in
+        Time::getMillisecondCounterHiRes; 0 for none); retryFailed: those that failed before go once
+        more. True when the file holds them all. */
+    bool waitForWrites (bool retryFailed, double deadline);
     void run();
     void load();
 
-    /** Reads the file; null unless found is Found::document. */
-    std::unique_ptr<PresetsDocument> read (Found& found, bool mayStop);
+    /** Reads the file; null unless found is Found::document. into gets the presets' texts; times,
+        when given, how long reading and parsing took. */
+    std::unique_ptr<PresetsDocument> read (Found& found, bool mayStop, PresetTexts& into, HoldTimes* times = nullptr);
     void writeChanges();
     void readChanges();
+
+    /** The files of changes kept beside the file by stores that went, oldest first, but those
+        this store applied and could not remove. */
+    std::vector<juce::File> keptAside() const;
+
+    /** Applies the changes of the files kept aside to target (under the file's lock); the files
+        read are added to applied, those that cannot be read are moved aside as ".bad". */
+    void applyKeptAside (PresetsDocument& target, std::vector<juce::File>& applied);
+
+    /** Keeps the changes the file did not take beside it, for the next store that takes its lock. */
+    void keepAside();
 
     /** Applies changes to target in order, each to the preset it meant: an add takes no name that
         shown (the editor's document) has or one of these changes names for another preset, and
@@ -200,8 +245,9 @@ private:
                               const PresetsDocument& shown, Follow& follow, std::vector<Rename>& renamed);
 
     /** The document as the editor shows it: the file's with the pending changes (follow: what
-        the changes just written added). Under lock. */
-    void showFile (Follow follow, std::vector<Rename>& renamed);
+        the changes just written added). Under lock; returns the document it replaced, for the
+        caller to free once the lock is let go. */
+    PresetsDocument showFile (Follow follow, std::vector<Rename>& renamed);
     void tellRead (const std::vector<Rename>& renamed);
 
     /** Calls call (client) for each client, outside clientsMutex. */
@@ -212,20 +258,25 @@ private:
     std::vector<Pending> pending;
     juce::uint64 lastSequence = 0;
 
-    // The store's thread's own: the file as this store last read or wrote it, and the last change
-    // it tried to write.
+    // The store's thread's own: the file as this store last read or wrote it (its presets' texts
+    // too), the last change it tried to write, and the files of changes kept aside that it
+    // applied and could not remove.
     PresetsDocument onDisk;
+    PresetTexts texts;
     FileStamp stamp;
     juce::uint64 tried = 0;
     bool unreadableFileInPlace = false;
+    std::set<juce::String> appliedAside;
 
     // Under workMutex.
     std::mutex workMutex;
     std::condition_variable workChanged;
     bool writeRequested = false, readRequested = false, stopping = false, finished = false;
     juce::uint64 attempted = 0;
+    HoldTimes holdTimes;
 
-    std::atomic<bool> loaded { false }, stopReading { false };
+    // stopWaiting: a wait for the file's lock ends (the store goes).
+    std::atomic<bool> loaded { false }, stopReading { false }, stopWaiting { false };
     juce::WaitableEvent loadedEvent { true };
 
     std::mutex clientsMutex;

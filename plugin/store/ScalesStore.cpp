@@ -225,6 +225,18 @@ bool ScalesStore::writeLocked()
     return true;
 }
 
+bool ScalesStore::lockFor (const FileLock& fileLock)
+{
+    lastLockProblem = fileLock.problem();
+    return fileLock.isLocked();
+}
+
+juce::String ScalesStore::lockProblem() const
+{
+    const std::lock_guard<std::mutex> l (mutex);
+    return lastLockProblem;
+}
+
 std::pair<u16, bool> ScalesStore::add (const juce::String& name, const std::set<u8>& notes)
 {
     const std::lock_guard<std::mutex> l (mutex);
@@ -232,7 +244,7 @@ std::pair<u16, bool> ScalesStore::add (const juce::String& name, const std::set<
 
     // Without the lock (or a file that could not be read now) the id is chosen from what this
     // process knows, and the file read again before the next write settles any clash.
-    const bool mayWrite = fileLock.isLocked() && look() != Look::unavailable;
+    const bool mayWrite = lockFor (fileLock) && look() != Look::unavailable;
     const auto id = UserScales::addUserScale (name, notes, 0);
 
     if (id == 0)
@@ -247,7 +259,7 @@ bool ScalesStore::remove (u16 id)
     const std::lock_guard<std::mutex> l (mutex);
     const FileLock fileLock (file, lockTimeoutMs);
 
-    const bool mayWrite = fileLock.isLocked() && look() != Look::unavailable;
+    const bool mayWrite = lockFor (fileLock) && look() != Look::unavailable;
     UserScales::getInstance().removeScale (id);
     unwritten.push_back ({ false, {}, {}, id });
     return mayWrite && writeLocked();
@@ -258,6 +270,6 @@ bool ScalesStore::write()
     const std::lock_guard<std::mutex> l (mutex);
     const FileLock fileLock (file, lockTimeoutMs);
 
-    return fileLock.isLocked() && look() != Look::unavailable && writeLocked();
+    return lockFor (fileLock) && look() != Look::unavailable && writeLocked();
 }
 } // namespace zarvel

@@ -68,6 +68,10 @@ public:
     /** How long a change waits for another program's hold on the file. */
     static constexpr int lockTimeoutMs = 2000;
 
+    /** Why the last change could not take the file's lock, naming the lock file; empty when it
+        took it. Message thread. */
+    juce::String lockProblem() const;
+
     const juce::File file;
 
     explicit ScalesStore (const juce::File& scalesFile);
@@ -99,7 +103,11 @@ private:
     static std::mutex& followersMutex();
     static std::vector<Follower*>& followers();
 
-    std::mutex mutex;
+    /** Takes the file's lock for a change, and notes why not. Under mutex. */
+    bool lockFor (const FileLock&);
+
+    mutable std::mutex mutex;
+    juce::String lastLockProblem;
     FileStamp stamp;
     bool everRead = false, unreadableFileInPlace = false;
     std::vector<Change> unwritten;

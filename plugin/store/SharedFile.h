@@ -1,7 +1,9 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace zarvel
 {
@@ -34,17 +36,28 @@ struct FileStamp
     anew, so two holders in one process exclude each other as two processes do (fcntl's locks,
     which JUCE's InterProcessLock takes, belong to the whole process). The system lets go of it
     when its holder dies. Not reentrant: a thread that holds it must not take it again.
+
+    Waiters take turns in the order they came: each holds a numbered entry of its own beside the
+    lock file (".presets.xml.lock.7", locked with flock while it waits) and takes the lock once no
+    live entry with a lower number is left. A holder that has just let go and wants the lock again
+    queues behind those already waiting, so a busy program cannot starve the others. An entry whose
+    program died is no longer locked and counts for nothing; the next waiter removes it. Nothing
+    blocks: the waits are short sleeps, so a program that hangs while it holds the lock costs a
+    failed acquisition after the timeout, never a hung one.
 */
 class FileLock
 {
 public:
-    /** Takes the lock of file, waiting up to timeoutMs; isLocked() tells whether it got it (not
-        when the folder takes no lock file, something other than a regular file stands in its
-        place, or another program held it all that time). */
-    FileLock (const juce::File& file, int timeoutMs);
+    /** Takes the lock of file, waiting up to timeoutMs, or until cancel is set (it is tried once
+        all the same). isLocked() tells whether it got it. */
+    FileLock (const juce::File& file, int timeoutMs, const std::atomic<bool>* cancel = nullptr);
     ~FileLock();
 
     bool isLocked() const noexcept { return handle >= 0; }
+
+    /** Why it is not locked, naming the lock file ("the lock file /…/.presets.xml.lock is a folder,
+        not a plain file"); empty when it is locked or the wait was cancelled. */
+    const juce::String& problem() const noexcept { return why; }
 
     /** The lock file of file: beside what a link leads to, so every path to one file takes one lock. */
     static juce::File lockFileOf (const juce::File& file);
@@ -53,7 +66,11 @@ public:
 
 private:
     int handle = -1;
+    juce::String why;
 
     JUCE_DECLARE_NON_COPYABLE (FileLock)
 };
+
+/** The names in folder that start with prefix (hidden ones too), sorted; empty when it cannot be read. */
+std::vector<juce::String> namesStartingWith (const juce::File& folder, const juce::String& prefix);
 } // namespace zarvel

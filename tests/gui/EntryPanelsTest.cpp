@@ -217,6 +217,24 @@ TEST_F (EntryPanels, AFailedScaleSaveSaysSo)
     UserScales::getInstance().setScales ({});
 }
 
+// A folder where the scales file's lock file goes: the failed save names it.
+TEST_F (EntryPanels, ALockFileInTheWayIsNamedInTheMessage)
+{
+    const auto lockFile = manager().scalesFile.getSiblingFile (".scales.xml.lock");
+    ASSERT_TRUE (lockFile.createDirectory().wasOk());
+    open();
+    std::vector<juce::String> failures;
+    editor->reportFailure = [&failures] (const juce::String& title, const juce::String& message) { failures.push_back (title + ": " + message); };
+    editor->openUserScalePanel();
+    settle();
+    type (editor->userScalePanel->nameEditor, "Lost");
+    pressReturn (editor->userScalePanel->nameEditor);
+    settle();
+
+    ASSERT_EQ (failures.size(), 1u);
+    EXPECT_EQ (failures[0], "Scale not saved: \"Lost\" could not be written to " + manager().scalesFile.getFullPathName() + ": the lock file " + lockFile.getFullPathName() + " is a folder, not a plain file.");
+}
+
 TEST_F (StandaloneEntryPanels, TempoLabelOpensTheTempoPanelAndSetAppliesTheTypedTempo)
 {
     open();

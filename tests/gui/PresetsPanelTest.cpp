@@ -565,6 +565,24 @@ TEST_F (PresetsFlow, AFailedSaveSaysSoAndALaterSaveStoresThePreset)
     EXPECT_NE (onDisk->getChildByAttribute ("name", "Lost"), nullptr);
 }
 
+// Something other than a lock file stands where the presets file's lock file goes: the failed
+// save says which file is in the way and what it is, not only that the presets file was not written.
+TEST_F (PresetsFlow, ALockFileInTheWayIsNamedInTheMessage)
+{
+    const auto lockFile = manager().presetsFile.getSiblingFile (".presets.xml.lock");
+    ASSERT_TRUE (lockFile.deleteFile() && lockFile.createDirectory().wasOk());
+    open();
+    openPanel();
+    catchFailures();
+    panel().nameEditor.setText ("Lost", juce::dontSendNotification);
+    click (panel().saveButton);
+    manager().presets->flush();
+    settle();
+
+    ASSERT_EQ (failures.size(), 1u);
+    EXPECT_EQ (failures[0].second, "\"Lost\" is kept for this session, but " + manager().presetsFile.getFullPathName() + " could not be written: the lock file " + lockFile.getFullPathName() + " is a folder, not a plain file.");
+}
+
 // The presets file cannot be written: a deletion or a slot change says so and holds for this
 // session, and the next save that can write stores it too.
 TEST_F (PresetsFlow, AFailedDeleteOrSlotChangeSaysSoAndALaterSaveStoresIt)

@@ -14,8 +14,19 @@
 //
 // "SharedFilesHelper churn" saves presets ("churn-0" to "churn-49" over and over) until it is
 // killed, or for a minute: the presets thread rewrites the file all along.
+//
+// "SharedFilesHelper hold <ms> <gap ms> <stop file>" takes the presets file's lock for <ms> at a
+// time, <gap ms> between, until the stop file appears (a busy program). It prints "held <n>".
+//
+// "SharedFilesHelper stress <tag> <seconds> <first slot> <seed>" changes the presets for that
+// long, a change every 20 to 150 ms: mostly new presets "<tag>-<i>", and deletions of its own,
+// saves over its own and its own presets put into slots <first slot> to <first slot> + 3. It
+// prints what the file must then hold of its own: "alive <name>", "gone <name>", "slot <s> <name>"
+// (or "slot <s> -"), and "lost <n>" and "written 1" as above.
 #include "Processor.h"
+#include "SharedFile.h"
 #include <cstdio>
+#include <map>
 
 using namespace zarvel;
 
@@ -78,15 +89,121 @@ int churn()
 
     return 0;
 }
+
+int hold (int ms, int gapMs, const juce::File& stop)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto file = Storage::storage().getChildFile ("presets.xml");
+    int held = 0;
+
+    // Bounded, in case the test that started it is gone.
+    for (int i = 0; i < 2000 && ! stop.exists(); ++i)
+    {
+        {
+            const FileLock lock (file, 60000);
+            held += lock.isLocked() ? 1 : 0;
+            juce::Thread::sleep (ms);
+        }
+
+        juce::Thread::sleep (gapMs);
+    }
+
+    std::printf ("held %d\n", held);
+    return 0;
+}
+
+int stress (const juce::String& tag, double seconds, int firstSlot, int seed)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::Random random (seed);
+    LostChanges lost;
+    bool written = false;
+    std::vector<juce::String> alive, gone;
+    std::map<int, juce::String> slots;
+
+    {
+        Processor processor;
+        auto& manager = processor.manager;
+        manager.presets->waitUntilLoaded();
+        manager.addListener (&lost);
+        const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
+
+        for (int i = 0; juce::Time::getMillisecondCounterHiRes() < end; ++i)
+        {
+            manager.sequencers[0]->setStepsCount ((u8) (1 + i % 64));
+            const int choice = alive.size() < 3 ? 0 : random.nextInt (10);
+
+            if (choice < 5)
+            {
+                alive.push_back (tag + "-" + juce::String (i));
+                manager.savePreset (alive.back());
+            }
+            else if (choice < 7)
+            {
+                const auto at = alive.begin() + random.nextInt ((int) alive.size());
+                manager.removePreset (*at);
+                gone.push_back (*at);
+
+                for (auto& [slot, name] : slots)
+                    if (name == *at)
+                        name = {};
+
+                alive.erase (at);
+            }
+            else if (choice < 8)
+            {
+                manager.savePreset (alive[(size_t) random.nextInt ((int) alive.size())]);
+            }
+            else
+            {
+                const auto& name = alive[(size_t) random.nextInt ((int) alive.size())];
+                const int slot = firstSlot + random.nextInt (4);
+                manager.setAssignedFastPresetForPreset (name, slot);
+
+                for (auto& [s, n] : slots)
+                    if (n == name)
+                        n = {};
+
+                slots[slot] = name;
+            }
+
+            runDispatchLoopUntil (20 + random.nextInt (130));
+        }
+
+        written = manager.savePresetsToStorage();
+        runDispatchLoopUntil (20);
+        manager.removeListener (&lost);
+    }
+
+    for (auto& name : alive)
+        std::printf ("alive %s\n", name.toRawUTF8());
+
+    for (auto& name : gone)
+        std::printf ("gone %s\n", name.toRawUTF8());
+
+    for (auto& [slot, name] : slots)
+        std::printf ("slot %d %s\n", slot, name.isEmpty() ? "-" : name.toRawUTF8());
+
+    std::printf ("lost %d\nwritten %d\n", lost.lost, written ? 1 : 0);
+    return 0;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
-    if (argc == 2 && juce::String (argv[1]) == "churn")
+    const auto arg = [argv] (int i) { return juce::String (argv[i]); };
+
+    if (argc == 2 && arg (1) == "churn")
         return churn();
 
-    if (argc == 5 && juce::String (argv[1]) == "fast")
-        return fastSave (juce::String (argv[2]).getIntValue(), juce::File (argv[3]), juce::File (argv[4]));
+    if (argc == 5 && arg (1) == "fast")
+        return fastSave (arg (2).getIntValue(), juce::File (argv[3]), juce::File (argv[4]));
+
+    if (argc == 5 && arg (1) == "hold")
+        return hold (arg (2).getIntValue(), arg (3).getIntValue(), juce::File (argv[4]));
+
+    if (argc == 6 && arg (1) == "stress")
+        return stress (arg (2), arg (3).getDoubleValue(), arg (4).getIntValue(), arg (5).getIntValue());
 
     if (argc != 4)
         return 2;

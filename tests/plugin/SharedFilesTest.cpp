@@ -1,6 +1,7 @@
 #include "FileWriteFaults.h"
 #include "PluginFixture.h"
 #include "ScalesStore.h"
+#include "RiffSupport.h"
 #include "SharedFile.h"
 #include "Storage.h"
 #include "TestPlayHead.h"
@@ -849,4 +850,188 @@ TEST_F (SharedFiles, AKilledProgramsTemporaryFileGoesWithTheNextWriteButNotBefor
     const auto names = presetNamesIn (file());
     EXPECT_EQ (std::count_if (names.begin(), names.end(), [] (auto& n) { return n.startsWith ("Old "); }), 1000);
     EXPECT_EQ (std::count (names.begin(), names.end(), "Mine"), 1);
+}
+
+// Another program takes the presets file's lock for half a second at a time, a millisecond
+// between: each save here reaches the file within 1.5 s, as its turn comes when the hold under way
+// ends (polling for the lock, a save got in only by luck).
+TEST_F (SharedFiles, ASaveReachesTheFileWhileAnotherProgramKeepsTakingTheLock)
+{
+    build();
+    const auto path = file();
+    const auto stop = user.root.getChildFile ("stop");
+    juce::ChildProcess other;
+    ASSERT_TRUE (other.start (juce::StringArray { ZARVEL_SHARED_FILES_HELPER, "hold", "500", "1", stop.getFullPathName() }, juce::ChildProcess::wantStdOut));
+
+    const auto heldElsewhere = [&path] { return ! FileLock (path, 0).isLocked(); };
+
+    for (int i = 0; i < 1000 && ! heldElsewhere(); ++i)
+        juce::Thread::sleep (10);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto name = "Busy " + juce::String (i);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        manager().savePreset (name);
+
+        while (juce::Time::getMillisecondCounterHiRes() - start < 10000)
+        {
+            const auto names = presetNamesIn (path);
+
+            if (std::find (names.begin(), names.end(), name) != names.end())
+                break;
+
+            juce::Thread::sleep (2);
+        }
+
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1500.0) << name;
+    }
+
+    ASSERT_TRUE (stop.create().wasOk());
+    const auto output = other.readAllProcessOutput();
+    ASSERT_TRUE (other.waitForProcessToFinish (30000));
+    EXPECT_GE (output.fromFirstOccurrenceOf ("held ", false, false).getIntValue(), 3) << output;
+}
+
+// Another program holds the lock and never lets go while the instance closes: the close returns
+// within 2 s, and the changes it could not write reach the file once the lock is free, taken there
+// by the next program that changes the presets or starts.
+TEST_F (SharedFiles, AClosingInstanceWaitsForAHungHolderAtMostTwoSecondsAndItsChangesComeLater)
+{
+    struct Case
+    {
+        const char* next;
+        Names onDisk;
+    };
+
+    for (const auto& c : { Case { "saves", { "Mine", "Theirs" } }, Case { "starts", { "Mine" } } })
+    {
+        SCOPED_TRACE (c.next);
+        release();
+        file().deleteFile();
+        build();
+        const auto path = file();
+        manager().savePreset ("Before");
+        ASSERT_TRUE (manager().presets->flush());
+        PresetStore running (path);
+        running.waitUntilLoaded();
+
+        auto held = std::make_unique<FileLock> (path, 1000);
+        ASSERT_TRUE (held->isLocked());
+        manager().savePreset ("Mine");
+        manager().removePreset ("Before");
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        release();
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 2000.0);
+        EXPECT_EQ (presetNamesIn (path), (Names { "Before" }));
+        held.reset();
+
+        if (juce::String (c.next) == "saves")
+        {
+            auto theirs = std::make_shared<juce::XmlElement> ("Preset");
+            theirs->setAttribute ("name", "Theirs");
+            running.apply (PresetStore::Operation::save ("Theirs", theirs));
+            EXPECT_TRUE (running.flush());
+        }
+        else
+        {
+            build();
+        }
+
+        EXPECT_EQ (presetNamesIn (file()), c.onDisk);
+        EXPECT_TRUE (namesStartingWith (user.folder(), ".presets.xml.pending-").empty());
+    }
+}
+
+// Two and then four programs change one large library at once, each for ZARVEL_STRESS_SECONDS (8
+// by default), on ZARVEL_STRESS_PRESETS presets of the plug-in's own size (200 by default; 2,000
+// make about 100 MB): none is told that a change failed, and the file then holds every change of
+// each (its presets, none it deleted, its slots) and the library's own presets.
+TEST_F (SharedFiles, TwoAndFourProgramsOnALargeLibraryLoseNothing)
+{
+    const auto env = [] (const char* name, const char* otherwise) { return juce::SystemStats::getEnvironmentVariable (name, otherwise); };
+    const auto seconds = env ("ZARVEL_STRESS_SECONDS", "8");
+    const int numPresets = env ("ZARVEL_STRESS_PRESETS", "200").getIntValue();
+
+    {
+        juce::XmlElement library (Storage::presetsRoot);
+        Processor source;
+
+        for (int r = 0; r < 4; ++r)
+            zt::makeBusy (*source.manager.sequencers[(size_t) r], r, Motion::pingPong);
+
+        for (int p = 1; p <= numPresets; ++p)
+        {
+            auto* preset = library.createNewChildElement ("Preset");
+            preset->setAttribute ("name", "Preset " + juce::String (p).paddedLeft ('0', 4));
+            source.manager.saveStateToXml (preset, true);
+        }
+
+        ASSERT_TRUE (user.folder().createDirectory().wasOk());
+        ASSERT_TRUE (Storage::writeXml (library, file()));
+    }
+
+    for (const auto& tags : { juce::StringArray { "A", "B" }, juce::StringArray { "C", "D", "E", "F" } })
+    {
+        SCOPED_TRACE (tags.joinIntoString (","));
+        juce::OwnedArray<juce::ChildProcess> programs;
+
+        for (int i = 0; i < tags.size(); ++i)
+        {
+            programs.add (new juce::ChildProcess());
+            ASSERT_TRUE (programs.getLast()->start (juce::StringArray { ZARVEL_SHARED_FILES_HELPER, "stress", tags[i], seconds, juce::String (i * 4), juce::String (i + 1) },
+                                                    juce::ChildProcess::wantStdOut));
+        }
+
+        juce::StringArray outputs;
+
+        for (auto* p : programs)
+        {
+            outputs.add (p->readAllProcessOutput());
+            ASSERT_TRUE (p->waitForProcessToFinish (240000));
+            EXPECT_EQ (p->getExitCode(), 0u);
+        }
+
+        const auto xml = juce::parseXML (file());
+        ASSERT_NE (xml, nullptr);
+        std::set<juce::String> onDisk;
+
+        for (auto* e : xml->getChildIterator())
+            onDisk.insert (e->getStringAttribute ("name"));
+
+        for (int p = 1; p <= numPresets; ++p)
+            EXPECT_EQ (onDisk.count ("Preset " + juce::String (p).paddedLeft ('0', 4)), 1u) << p;
+
+        for (auto& out : outputs)
+        {
+            EXPECT_TRUE (out.contains ("lost 0\n") && out.contains ("written 1\n")) << out;
+            int checked = 0, made = 0;
+
+            for (auto& line : juce::StringArray::fromLines (out))
+            {
+                const auto what = line.upToFirstOccurrenceOf (" ", false, false);
+                const auto rest = line.fromFirstOccurrenceOf (" ", false, false);
+
+                made += what == "alive" || what == "gone" ? 1 : 0;
+
+                if (what == "alive")
+                    EXPECT_EQ (onDisk.count (rest), 1u) << "lost: " << rest;
+                else if (what == "gone")
+                    EXPECT_EQ (onDisk.count (rest), 0u) << "back: " << rest;
+                else if (const auto name = rest.fromFirstOccurrenceOf (" ", false, false); what == "slot")
+                    EXPECT_EQ (xml->getStringAttribute ("f-" + rest.upToFirstOccurrenceOf (" ", false, false)), name == "-" ? juce::String() : name) << line;
+                else
+                    continue;
+
+                ++checked;
+            }
+
+            EXPECT_GT (checked, 10) << out;
+
+            // For a longer run by hand: how many presets each made, and the longest wait of one.
+            std::printf ("%d presets made, the longest waited %s\n", made,
+                         out.fromFirstOccurrenceOf ("longest ", false, false).upToFirstOccurrenceOf ("\n", false, false).toRawUTF8());
+        }
+    }
 }

@@ -146,8 +146,9 @@ TEST_F (SpecialFiles, FifosAndLinksToDevicesAreKeptAsideUnread)
 
 // The lock files beside them as a FIFO none may write (whose opening for reading waited for ever:
 // the presets thread, and with it the instance's destruction, or the message thread for scales),
-// or as links to a device or a FIFO: no lock is taken on any, and the change fails as when the lock
-// stays held. Nothing is lost: once a plain lock file can be made, the next writes take it all.
+// as a folder, or as links to a device or a FIFO: no lock is taken on any, and the change fails as
+// when the lock stays held, saying which lock file is in the way and what it is. Nothing is lost:
+// once a plain lock file can be made, the next writes take it all.
 TEST_F (SpecialFiles, LockFilesThatAreNoPlainFilesFailTheChangeWithoutWaiting)
 {
     const auto elsewhere = user.root.getChildFile ("fifo");
@@ -157,10 +158,12 @@ TEST_F (SpecialFiles, LockFilesThatAreNoPlainFilesFailTheChangeWithoutWaiting)
     {
         const char* what;
         std::function<int (const char*)> make;
+        const char* is;
     } cases[] = {
-        { "a FIFO", [] (const char* path) { return ::mkfifo (path, 0444); } },
-        { "a link to /dev/zero", [] (const char* path) { return ::symlink ("/dev/zero", path); } },
-        { "a link to a FIFO", [&elsewhere] (const char* path) { return ::symlink (elsewhere.getFullPathName().toRawUTF8(), path); } },
+        { "a FIFO", [] (const char* path) { return ::mkfifo (path, 0444); }, "a FIFO" },
+        { "a folder", [] (const char* path) { return ::mkdir (path, 0755); }, "a folder" },
+        { "a link to /dev/zero", [] (const char* path) { return ::symlink ("/dev/zero", path); }, "a symbolic link" },
+        { "a link to a FIFO", [&elsewhere] (const char* path) { return ::symlink (elsewhere.getFullPathName().toRawUTF8(), path); }, "a symbolic link" },
     };
 
     for (auto& c : cases)
@@ -169,6 +172,9 @@ TEST_F (SpecialFiles, LockFilesThatAreNoPlainFilesFailTheChangeWithoutWaiting)
         reset();
         const zt::Watchdog watchdog (30.0, std::string ("changes beside ") + c.what);
         const juce::StringArray locks { ".presets.xml.lock", ".scales.xml.lock" };
+        const auto why = [&] (int lock) {
+            return "the lock file " + user.folder().getChildFile (locks[lock]).getFullPathName() + " is " + c.is + ", not a plain file";
+        };
 
         for (auto& name : locks)
             ASSERT_EQ (c.make (user.folder().getChildFile (name).getFullPathName().toRawUTF8()), 0) << name;
@@ -178,12 +184,13 @@ TEST_F (SpecialFiles, LockFilesThatAreNoPlainFilesFailTheChangeWithoutWaiting)
         manager().savePreset ("New");
         EXPECT_FALSE (manager().presets->flush());
         EXPECT_FALSE (manager().saveUserScale ("Mine"));
+        EXPECT_EQ (manager().scales.lockProblem(), why (1));
         zt::drainMessages();
-        EXPECT_EQ (zt::only (rec->take(), "stored:"), std::vector<std::string> { "stored:save New lost" });
+        EXPECT_EQ (zt::only (rec->take(), "stored:"), std::vector<std::string> { "stored:save New lost (" + why (0).toStdString() + ")" });
         EXPECT_FALSE (file().exists());
 
         for (auto& name : locks)
-            ASSERT_EQ (::unlink (user.folder().getChildFile (name).getFullPathName().toRawUTF8()), 0) << name;
+            ASSERT_EQ (::remove (user.folder().getChildFile (name).getFullPathName().toRawUTF8()), 0) << name;
 
         EXPECT_TRUE (manager().savePresetsToStorage());
         EXPECT_TRUE (manager().saveUserScalesToStorage());

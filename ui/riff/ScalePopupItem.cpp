@@ -28,8 +28,8 @@ ScalePopupItem::ScalePopupItem (Manager& m, juce::ComboBox& combo)
             if (safeCombo == nullptr || id <= 0 || model->removeUserScale ((u16) id) || report == nullptr)
                 return;
 
-            report ("Scale not deleted",
-                    "\"" + name + "\" is deleted for this session, but " + model->scalesFile.getFullPathName() + " could not be written.");
+            const auto why = model->scales.lockProblem();
+            report ("Scale not deleted", "\"" + name + "\" is deleted for this session, but " + model->scalesFile.getFullPathName() + " could not be written" + (why.isEmpty() ? "." : ": " + why + "."));
         });
     };
 

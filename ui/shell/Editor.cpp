@@ -451,8 +451,11 @@ void Editor::applyTempo (double t)
 
 void Editor::saveScaleFromPanel (juce::String name)
 {
-    if (name.isNotEmpty() && ! manager.saveUserScale (name))
-        reportFailure ("Scale not saved", "\"" + name + "\" could not be written to " + manager.scalesFile.getFullPathName() + ".");
+    if (name.isEmpty() || manager.saveUserScale (name))
+        return;
+
+    const auto why = manager.scales.lockProblem();
+    reportFailure ("Scale not saved", "\"" + name + "\" could not be written to " + manager.scalesFile.getFullPathName() + (why.isEmpty() ? "." : ": " + why + "."));
 }
 
 void Editor::tellKeptAside()

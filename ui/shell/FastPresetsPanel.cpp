@@ -155,7 +155,7 @@ void FastPresetsPanel::presetChangeStored (const PresetChange& change, bool writ
 
     // The flash says it is saved: only when the file took it.
     if (! written)
-        reportFailure ("Preset not saved", PresetsPanel::notWrittenMessage (manager, change.name));
+        reportFailure ("Preset not saved", PresetsPanel::notWrittenMessage (manager, change));
     else if (change.kind == Kind::fastOverwrite && change.slot >= 0 && change.slot < numSlots)
         presetButtons[(size_t) change.slot]->flash();
 }

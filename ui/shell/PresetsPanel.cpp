@@ -321,13 +321,13 @@ void PresetsPanel::presetChangeStored (const PresetChange& change, bool written)
 
     switch (change.kind)
     {
-        case Kind::save: reportFailure ("Preset not saved", notWrittenMessage (manager, change.name)); break;
-        case Kind::remove: reportFailure ("Preset not deleted", notWrittenMessage (manager, change.name, "deleted")); break;
-        case Kind::import: reportFailure ("Presets not saved", notWrittenMessage (manager, change.name)); break;
+        case Kind::save: reportFailure ("Preset not saved", notWrittenMessage (manager, change)); break;
+        case Kind::remove: reportFailure ("Preset not deleted", notWrittenMessage (manager, change, "deleted")); break;
+        case Kind::import: reportFailure ("Presets not saved", notWrittenMessage (manager, change)); break;
 
         case Kind::slot:
             reportFailure ("Fast preset not saved",
-                           notWrittenMessage (manager, change.name, change.slot < 0 ? juce::String ("in no slot") : "in slot " + juce::String (change.slot + 1)));
+                           notWrittenMessage (manager, change, change.slot < 0 ? juce::String ("in no slot") : "in slot " + juce::String (change.slot + 1)));
             break;
 
         // The fast-preset bar tells its own.
@@ -360,9 +360,10 @@ void PresetsPanel::save()
     closeButton.triggerClick();
 }
 
-juce::String PresetsPanel::notWrittenMessage (const Manager& m, const juce::String& presetName, const juce::String& change)
+juce::String PresetsPanel::notWrittenMessage (const Manager& m, const PresetChange& stored, const juce::String& change)
 {
-    return "\"" + presetName + "\" is " + change + " for this session, but " + m.presetsFile.getFullPathName() + " could not be written.";
+    return "\"" + stored.name + "\" is " + change + " for this session, but " + m.presetsFile.getFullPathName() + " could not be written"
+        + (stored.why.isEmpty() ? "." : ": " + stored.why + ".");
 }
 
 void PresetsPanel::launch (const juce::String& title, const juce::File& start, const juce::String& pattern, int chooserFlags,

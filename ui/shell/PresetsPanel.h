@@ -59,8 +59,8 @@ public:
     std::function<void (const juce::String& title, const juce::String& message)> reportFailure;
 
     /** What the user is told when a change to a preset ("kept", "deleted", "in slot 3"..) could
-        not be written to the presets file. */
-    static juce::String notWrittenMessage (const Manager&, const juce::String& presetName, const juce::String& change = "kept");
+        not be written to the presets file, with why when that is known. */
+    static juce::String notWrittenMessage (const Manager&, const PresetChange&, const juce::String& change = "kept");
 
     /** One preset: slot combo, marker, name, export and delete. */
     struct Row : juce::Component
