@@ -1,5 +1,6 @@
 #include "BenchMain.h"
 #include "Processor.h"
+#include "SharedFile.h"
 #include "Storage.h"
 #include "RiffSupport.h"
 #include "TestPlayHead.h"
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace zarvel;
 
@@ -407,6 +409,170 @@ BENCHMARK (PresetChangeOnTheMessageThread)
     ->ArgsProduct ({ { 500, 2000 }, { deletePreset, slotChange, savePreset, importPresets } })
     ->ArgNames ({ "presets", "change" })
     ->Iterations (5)
+    ->UseManualTime()
+    ->Unit (benchmark::kMillisecond);
+
+// Where a write's hold of the presets file's lock goes with a large library: the store writes a
+// save, after another program (a second store) changed one preset of the file (elsewhere:1) or
+// with the file as this store last wrote it (elsewhere:0). The time is the hold; the counters,
+// in ms: waiting for the lock, and under it reading the file, parsing it into the list, applying
+// the changes and writing; freedMs: freeing what the write replaced, after the lock.
+static void LockHoldOfAWrite (benchmark::State& state)
+{
+    fillUserFolder ((int) state.range (0));
+    const bool elsewhere = state.range (1) != 0;
+    const auto file = Storage::storage().getChildFile ("presets.xml");
+    PresetStore store (file), other (file);
+    store.waitUntilLoaded();
+    other.waitUntilLoaded();
+
+    PresetsDocument::Element model;
+
+    {
+        const juce::ScopedLock sl (store.lock);
+        model = std::make_shared<const juce::XmlElement> (*store.findPreset ("Preset 0001"));
+    }
+
+    const auto save = [&model] (PresetStore& s, const juce::String& name) {
+        auto preset = std::make_shared<juce::XmlElement> (*model);
+        preset->setAttribute ("name", name);
+        s.apply (PresetStore::Operation::save (name, std::move (preset)));
+        s.flush();
+    };
+
+    // Each store once, so that the next writes find the file as they know it.
+    save (store, "Bench");
+    save (other, "Other");
+    save (store, "Bench");
+
+    PresetStore::HoldTimes sum;
+    int n = 0;
+
+    for (auto _ : state)
+    {
+        if (elsewhere)
+            save (other, "Other " + juce::String (n % 50));
+
+        save (store, "Bench " + juce::String (n % 50));
+        const auto t = store.lastHoldTimes();
+        state.SetIterationTime (t.held / 1000.0);
+        sum.wait += t.wait;
+        sum.read += t.read;
+        sum.parse += t.parse;
+        sum.apply += t.apply;
+        sum.write += t.write;
+        sum.freed += t.freed;
+        ++n;
+    }
+
+    const auto mean = [n] (double total) { return total / juce::jmax (1, n); };
+    state.counters["waitMs"] = mean (sum.wait);
+    state.counters["readMs"] = mean (sum.read);
+    state.counters["parseMs"] = mean (sum.parse);
+    state.counters["applyMs"] = mean (sum.apply);
+    state.counters["writeMs"] = mean (sum.write);
+    state.counters["freedMs"] = mean (sum.freed);
+}
+
+BENCHMARK (LockHoldOfAWrite)
+    ->ArgsProduct ({ { 2000 }, { 0, 1 } })
+    ->ArgNames ({ "presets", "elsewhere" })
+    ->Iterations (5)
+    ->UseManualTime()
+    ->Unit (benchmark::kMillisecond);
+
+// A save while another program takes the presets file's lock for 0.5 s at a time with 1 ms
+// between: the time until the file holds it (the message thread's part is nothing).
+static void SaveWhileAnotherProgramKeepsTakingTheLock (benchmark::State& state)
+{
+    fillUserFolder ((int) state.range (0));
+    Processor processor;
+    auto& manager = processor.manager;
+    manager.presets->waitUntilLoaded();
+    drainMessages();
+
+    std::atomic<bool> stop { false };
+    std::thread busy ([&stop, file = manager.presetsFile] {
+        while (! stop)
+        {
+            {
+                const FileLock lock (file, 60000);
+                juce::Thread::sleep (500);
+            }
+
+            juce::Thread::sleep (1);
+        }
+    });
+
+    double longest = 0.0;
+    int n = 0;
+
+    for (auto _ : state)
+    {
+        const auto before = fileStamp (manager.presetsFile);
+        const auto start = std::chrono::steady_clock::now();
+        manager.savePreset ("Busy " + juce::String (n++));
+
+        if (! waitForNewFile (manager.presetsFile, before))
+            state.SkipWithError ("the presets file was not written");
+
+        const auto seconds = secondsSince (start);
+        longest = juce::jmax (longest, seconds);
+        state.SetIterationTime (seconds);
+        drainMessages();
+
+        // Each save at another point of the other program's holds.
+        juce::Thread::sleep (137);
+    }
+
+    stop = true;
+    busy.join();
+    state.counters["longestMs"] = longest * 1.0e3;
+}
+
+BENCHMARK (SaveWhileAnotherProgramKeepsTakingTheLock)->Arg (2000)->ArgName ("presets")->Iterations (8)->UseManualTime()->Unit (benchmark::kMillisecond);
+
+// Closing an instance that made a change in a large library (what a host waits for as it closes
+// a project), with the lock free, and while another program holds it and never lets go
+// (held:1): then the change is kept beside the file (keptAside:1).
+static void CloseAfterAChange (benchmark::State& state)
+{
+    fillUserFolder ((int) state.range (0));
+    const bool held = state.range (1) != 0;
+    int keptAside = 0;
+
+    for (auto _ : state)
+    {
+        auto processor = std::make_unique<Processor>();
+        auto& manager = processor->manager;
+        manager.presets->waitUntilLoaded();
+        drainMessages();
+        const auto file = manager.presetsFile;
+        const auto prefix = manager.presets->keptAsidePrefix();
+        auto holder = held ? std::make_unique<FileLock> (file, 1000) : nullptr;
+        manager.savePreset ("Closing");
+
+        const auto start = std::chrono::steady_clock::now();
+        processor.reset();
+        state.SetIterationTime (secondsSince (start));
+        drainMessages();
+
+        // The next instance takes what was kept aside in.
+        const auto aside = namesStartingWith (file.getParentDirectory(), prefix);
+        keptAside += aside.empty() ? 0 : 1;
+        holder.reset();
+
+        for (auto& name : aside)
+            file.getSiblingFile (name).deleteFile();
+    }
+
+    state.counters["keptAside"] = keptAside;
+}
+
+BENCHMARK (CloseAfterAChange)
+    ->ArgsProduct ({ { 2000 }, { 0, 1 } })
+    ->ArgNames ({ "presets", "held" })
+    ->Iterations (3)
     ->UseManualTime()
     ->Unit (benchmark::kMillisecond);
 
