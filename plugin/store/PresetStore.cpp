@@ -465,6 +465,7 @@ void PresetStore::writeChanges()
     // that takes a while, and neither another program nor the window waits for it.
     std::vector<PresetsDocument> replaced;
     PresetTexts replacedTexts;
+    std::vector<juce::File> looked;
 
     {
         const auto waitStart = Clock::getMillisecondCounterHiRes();
@@ -508,8 +509,9 @@ void PresetStore::writeChanges()
             auto next = onDisk;
 
             // Changes of stores that went before they could write come first, as they came first.
+            looked = keptAside();
             std::vector<juce::File> aside;
-            applyKeptAside (next, aside);
+            applyKeptAside (next, looked, aside);
             tookAside = ! aside.empty();
             applyInOrder (next, batch.begin(), batch.end(), editorShows, follow, renamed);
             times.apply = Clock::getMillisecondCounterHiRes() - applyStart;
@@ -614,8 +616,13 @@ void PresetStore::writeChanges()
     times.freed = Clock::getMillisecondCounterHiRes() - freeStart;
 
     // Changes another program kept aside while this store held the lock go with a write of
-    // their own (the store that kept them has gone).
-    const bool moreAside = written && ! stopWaiting && ! keptAside().empty();
+    // their own (the store that kept them has gone). Only new ones: one that could not be read
+    // now waits for the next change.
+    bool moreAside = false;
+
+    if (written && ! stopWaiting)
+        for (auto& f : keptAside())
+            moreAside = moreAside || std::find (looked.begin(), looked.end(), f) == looked.end();
 
     {
         const std::lock_guard<std::mutex> l (workMutex);
@@ -709,9 +716,9 @@ std::vector<juce::File> PresetStore::keptAside() const
     return files;
 }
 
-void PresetStore::applyKeptAside (PresetsDocument& target, std::vector<juce::File>& applied)
+void PresetStore::applyKeptAside (PresetsDocument& target, const std::vector<juce::File>& files, std::vector<juce::File>& applied)
 {
-    for (auto& f : keptAside())
+    for (auto& f : files)
     {
         auto [xml, error] = Storage::readDocument (f, keptAsideRoot);
 

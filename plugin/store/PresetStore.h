@@ -230,9 +230,9 @@ private:
         this store applied and could not remove. */
     std::vector<juce::File> keptAside() const;
 
-    /** Applies the changes of the files kept aside to target (under the file's lock); the files
-        read are added to applied, those that cannot be read are moved aside as ".bad". */
-    void applyKeptAside (PresetsDocument& target, std::vector<juce::File>& applied);
+    /** Applies the changes of these files kept aside to target (under the file's lock); the
+        files read are added to applied, those that cannot be read are moved aside as ".bad". */
+    void applyKeptAside (PresetsDocument& target, const std::vector<juce::File>& files, std::vector<juce::File>& applied);
 
     /** Keeps the changes the file did not take beside it, for the next store that takes its lock. */
     void keepAside();
