@@ -532,6 +532,88 @@ static void SaveWhileAnotherProgramKeepsTakingTheLock (benchmark::State& state)
 
 BENCHMARK (SaveWhileAnotherProgramKeepsTakingTheLock)->Arg (2000)->ArgName ("presets")->Iterations (8)->UseManualTime()->Unit (benchmark::kMillisecond);
 
+// The window's calls on the message thread while another program (a second store) saves into a
+// large library every second and this instance takes each change in, as opening the presets panel
+// does: looking at the file, the rows of the list, and a save and a load now and then. The time
+// is the longest call; over16ms counts the calls that took longer than a frame.
+static void WindowWhileAnotherProgramWrites (benchmark::State& state)
+{
+    fillUserFolder ((int) state.range (0));
+    Processor processor;
+    auto& manager = processor.manager;
+    manager.presets->waitUntilLoaded();
+    drainMessages();
+
+    PresetStore other (manager.presetsFile);
+    other.waitUntilLoaded();
+    PresetsDocument::Element model;
+
+    {
+        const juce::ScopedLock sl (other.lock);
+        model = std::make_shared<const juce::XmlElement> (*other.findPreset ("Preset 0001"));
+    }
+
+    std::atomic<bool> stop { false };
+    std::thread writer ([&] {
+        for (int n = 0; ! stop; ++n)
+        {
+            auto preset = std::make_shared<juce::XmlElement> (*model);
+            const auto name = "Other " + juce::String (n % 20);
+            preset->setAttribute ("name", name);
+            other.apply (PresetStore::Operation::save (name, std::move (preset)));
+            other.flush();
+
+            for (int i = 0; i < 100 && ! stop; ++i)
+                juce::Thread::sleep (10);
+        }
+    });
+
+    for (auto _ : state)
+    {
+        double longest = 0.0;
+        int over = 0, calls = 0;
+
+        const auto timed = [&] (auto&& call) {
+            const auto start = std::chrono::steady_clock::now();
+            call();
+            const auto ms = secondsSince (start) * 1.0e3;
+            longest = juce::jmax (longest, ms);
+            over += ms > 16.0 ? 1 : 0;
+            ++calls;
+        };
+
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+
+        for (int i = 0; std::chrono::steady_clock::now() < end; ++i)
+        {
+            timed ([&] { manager.checkPresetsFile(); });
+            timed ([&] {
+                const int rows = manager.getNumPresets();
+
+                for (int r = 0; r < 20; ++r)
+                    manager.getPresetName ((i + r) % juce::jmax (1, rows));
+            });
+
+            if (i % 100 == 0)
+                timed ([&] { manager.savePreset ("Mine " + juce::String (i % 30)); });
+
+            if (i % 100 == 50)
+                timed ([&] { manager.loadPreset ("Preset 0002"); });
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+
+        state.SetIterationTime (longest / 1.0e3);
+        state.counters["over16ms"] = over;
+        state.counters["calls"] = calls;
+    }
+
+    stop = true;
+    writer.join();
+}
+
+BENCHMARK (WindowWhileAnotherProgramWrites)->Arg (2000)->ArgName ("presets")->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+
 // Closing an instance that made a change in a large library (what a host waits for as it closes
 // a project), with the lock free, and while another program holds it and never lets go
 // (held:1): then the change is kept beside the file (keptAside:1).

@@ -22,7 +22,8 @@
 // long, a change every 20 to 150 ms: mostly new presets "<tag>-<i>", and deletions of its own,
 // saves over its own and its own presets put into slots <first slot> to <first slot> + 3. It
 // prints what the file must then hold of its own: "alive <name>", "gone <name>", "slot <s> <name>"
-// (or "slot <s> -"), and "lost <n>" and "written 1" as above.
+// (or "slot <s> -"), the longest a new preset waited for the file ("longest <ms> ms"), and
+// "lost <n>" and "written 1" as above.
 #include "Processor.h"
 #include "SharedFile.h"
 #include <cstdio>
@@ -34,8 +35,23 @@ namespace
 {
 struct LostChanges : Manager::Listener
 {
-    void presetChangeStored (const PresetChange&, bool written) override { lost += written ? 0 : 1; }
+    void presetChangeStored (const PresetChange& change, bool written) override
+    {
+        lost += written ? 0 : 1;
+
+        // How long the change waited for the file, from the first change of its name not yet written.
+        if (const auto made = since.find (change.name); written && made != since.end())
+        {
+            longest = juce::jmax (longest, juce::Time::getMillisecondCounterHiRes() - made->second);
+            since.erase (made);
+        }
+    }
+
+    void made (const juce::String& name) { since.emplace (name, juce::Time::getMillisecondCounterHiRes()); }
+
     int lost = 0;
+    double longest = 0.0;
+    std::map<juce::String, double> since;
 };
 } // namespace
 
@@ -136,6 +152,7 @@ int stress (const juce::String& tag, double seconds, int firstSlot, int seed)
             if (choice < 5)
             {
                 alive.push_back (tag + "-" + juce::String (i));
+                lost.made (alive.back());
                 manager.savePreset (alive.back());
             }
             else if (choice < 7)
@@ -184,7 +201,7 @@ int stress (const juce::String& tag, double seconds, int firstSlot, int seed)
     for (auto& [slot, name] : slots)
         std::printf ("slot %d %s\n", slot, name.isEmpty() ? "-" : name.toRawUTF8());
 
-    std::printf ("lost %d\nwritten %d\n", lost.lost, written ? 1 : 0);
+    std::printf ("longest %.0f ms\nlost %d\nwritten %d\n", lost.longest, lost.lost, written ? 1 : 0);
     return 0;
 }
 } // namespace
