@@ -3,6 +3,7 @@
 #include "Storage.h"
 #include "Xml.h"
 #include <algorithm>
+#include <cstring>
 
 namespace zarvel
 {
@@ -490,7 +491,8 @@ void PresetsDocument::writeTo (juce::OutputStream& out, const PresetTexts* known
                 return;
             }
 
-            // A child of the root on a line of its own: two spaces, then its text.
+            // A child of the root on a line of its own: two spaces, then its text, as the file
+            // holds it (Storage::writeXml writes characters beyond ASCII as they are).
             const auto& element = children[next - 1];
             auto text = known != nullptr ? known->find (c) : nullptr;
 
@@ -499,7 +501,13 @@ void PresetsDocument::writeTo (juce::OutputStream& out, const PresetTexts* known
                 juce::MemoryOutputStream piece;
                 writeChildOfRoot (piece, c);
                 const auto* bytes = static_cast<const char*> (piece.getData());
-                text = std::make_shared<const std::string> (bytes + 2, piece.getDataSize() - 2);
+                text = std::make_shared<const std::string> (Storage::rawCharacters (bytes + 2, piece.getDataSize() - 2));
+            }
+            else if (std::memchr (text->data(), '&', text->size()) != nullptr)
+            {
+                // Read from a file that holds such references (an older writer's).
+                if (auto raw = Storage::rawCharacters (text->data(), text->size()); raw != *text)
+                    text = std::make_shared<const std::string> (std::move (raw));
             }
 
             o.write ("  ", 2);
@@ -575,6 +583,9 @@ std::unique_ptr<PresetsDocument> PresetsDocument::parse (juce::MemoryBlock& byte
     ends.push_back (outline.contentEnd);
     size_t from = outline.contentStart, sinceAsked = 0;
 
+    // Whether the last run held a name that was not kept whole: its preset is no longer its text.
+    bool refitted = false;
+
     const auto parseRun = [&] (size_t to) {
         juce::MemoryOutputStream run (to - from + 16);
         run.write ("<R>", 3);
@@ -582,6 +593,7 @@ std::unique_ptr<PresetsDocument> PresetsDocument::parse (juce::MemoryBlock& byte
         run.write ("</R>", 4);
         sinceAsked += to - from;
         from = to;
+        refitted = false;
 
         auto parsed = Storage::parseXml (run.getData(), run.getDataSize());
 
@@ -591,7 +603,9 @@ std::unique_ptr<PresetsDocument> PresetsDocument::parse (juce::MemoryBlock& byte
         while (auto* child = parsed->getFirstChildElement())
         {
             parsed->removeChildElement (child, false);
+            const auto name = child->getStringAttribute ("name");
             document->children.emplace_back (fitted (child));
+            refitted = refitted || child->getStringAttribute ("name") != name;
         }
 
         return true;
@@ -624,7 +638,7 @@ std::unique_ptr<PresetsDocument> PresetsDocument::parse (juce::MemoryBlock& byte
                 if (! parseRun (ends[i]))
                     return {};
 
-                if (document->children.size() == first + 1)
+                if (document->children.size() == first + 1 && ! refitted)
                     texts->add (document->children.back(), std::make_shared<const std::string> (element, length));
             }
         }

@@ -110,7 +110,9 @@ public:
 
     /** Writes the document exactly as juce::XmlElement::writeTo with its default format writes
         it (declaration, wrap at 60, CR LF). A preset that known has a text of is written as that
-        text; texts, when given, gets the text each preset was written as. */
+        text; texts, when given, gets the text each preset was written as. With either, each
+        preset's characters beyond ASCII are written as Storage::writeXml passes them on (as
+        UTF-8), so that a text is the bytes the file holds. */
     void writeTo (juce::OutputStream&, const PresetTexts* known = nullptr, PresetTexts* texts = nullptr) const;
 
     /** A name no preset has (nor one shown passes over): name itself, or the next one counted on

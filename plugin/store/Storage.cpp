@@ -279,6 +279,15 @@ bool Storage::writeXml (const juce::File& file, const std::function<bool (juce::
     });
 }
 
+std::string Storage::rawCharacters (const char* bytes, size_t size)
+{
+    juce::MemoryOutputStream out (size);
+    RawCharacters raw (out);
+    raw.write (bytes, size);
+    raw.finish();
+    return { static_cast<const char*> (out.getData()), out.getDataSize() };
+}
+
 bool Storage::replaceWhole (const juce::File& file, const void* data, size_t size)
 {
     return replaceWhole (file, [data, size] (juce::OutputStream& out) { return out.write (data, size); });

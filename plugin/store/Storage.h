@@ -25,6 +25,10 @@ public:
         returns false). */
     static bool writeXml (const juce::File& file, const std::function<bool (juce::OutputStream&)>& write);
 
+    /** What writeXml writes for these bytes of JUCE's writer (a whole element of it): the same
+        bytes, but each reference to a character beyond ASCII as its UTF-8 bytes. */
+    static std::string rawCharacters (const char* bytes, size_t size);
+
     /** Replaces a file with these bytes the same way: true only when all of them reached the disk.
         A link stays a link: what it leads to is replaced. */
     static bool replaceWhole (const juce::File& file, const void* data, size_t size);

@@ -188,4 +188,36 @@ TEST (PresetsDocument, APresetOfAKnownTextIsTakenAsItIsAndTheRestIsParsed)
     EXPECT_EQ (reread->presets()[1]->getStringAttribute ("x"), "<");
     EXPECT_EQ (reread->presets()[2], document->presets()[2]);
     EXPECT_EQ (written (*reread), written (PresetsDocument (Storage::parseDocument (changedBytes.getData(), changed.getNumBytesAsUTF8()))));
+
+    // Names beyond ASCII: the file holds them as UTF-8 (Storage::writeXml), and so do the texts.
+    PresetsDocument named;
+    auto preset = std::make_shared<juce::XmlElement> ("Preset");
+    preset->setAttribute ("name", juce::CharPointer_UTF8 ("\xd0\x91\xd0\xb0\xd1\x81 & B\xc3\xa4ss"));
+    named.apply (PresetsDocument::Operation::save (preset->getStringAttribute ("name"), preset));
+    const auto path = juce::File::createTempFile (".xml");
+    PresetTexts namedTexts, readTexts;
+    ASSERT_TRUE (Storage::writeXml (path, [&] (juce::OutputStream& out) {
+        named.writeTo (out, nullptr, &namedTexts);
+        return true;
+    }));
+    juce::MemoryBlock onDisk;
+    ASSERT_TRUE (path.loadFileAsData (onDisk));
+    path.deleteFile();
+    const auto readBack = PresetsDocument::parse (onDisk, never, nullptr, 60, &namedTexts, &readTexts);
+    ASSERT_NE (readBack, nullptr);
+    EXPECT_EQ (readBack->presets()[0], named.presets()[0]);
+
+    // A name read that is not kept whole (Xml::readName): the preset is no longer its text, and is
+    // written with the name it has.
+    const auto longName = juce::String::repeatedString ("a", 5000);
+    const auto withLong = "<KestravaZarvel_Presets><Preset name=\"" + longName + "\"/><Preset name=\"b\"/></KestravaZarvel_Presets>";
+    juce::MemoryBlock longBytes (withLong.toRawUTF8(), withLong.getNumBytesAsUTF8());
+    PresetTexts longTexts;
+    const auto cut = PresetsDocument::parse (longBytes, never, nullptr, 60, nullptr, &longTexts);
+    ASSERT_NE (cut, nullptr);
+    EXPECT_EQ (longTexts.size(), 1);
+    juce::MemoryOutputStream cutOut;
+    cut->writeTo (cutOut, &longTexts, nullptr);
+    EXPECT_FALSE (cutOut.toString().contains (longName));
+    EXPECT_EQ (cutOut.toString(), written (*cut));
 }
