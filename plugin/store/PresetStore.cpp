@@ -441,20 +441,25 @@ void PresetStore::writeChanges()
     // presets are shared, so the copy is a pointer per preset.
     PresetsDocument editorShows;
 
-    {
+    // Changes the file could not take are tried again with the next change, not on their own
+    // (a request that came while the last try took them in finds nothing new).
+    const auto newChanges = [this] {
         const juce::ScopedLock sl (lock);
+        return ! pending.empty() && pending.back().sequence > tried;
+    };
 
-        // Changes the file could not take are tried again with the next change, not on their own
-        // (a request that came while the last try took them in finds nothing new).
-        if (pending.empty() || pending.back().sequence <= tried)
-            return;
+    if (! newChanges())
+        return;
 
+    // Taken once the lock is got: the changes made while this store waited for its turn go with
+    // it, not with the next.
+    const auto takeBatch = [&] {
+        const juce::ScopedLock sl (lock);
         batch = pending;
         editorShows = document;
-    }
+        tried = batch.back().sequence;
+    };
 
-    const auto last = batch.back().sequence;
-    tried = last;
     bool written = false, readAgain = false, tookAside = false;
     juce::String problem;
     Follow follow;
@@ -473,6 +478,7 @@ void PresetStore::writeChanges()
         const auto heldStart = Clock::getMillisecondCounterHiRes();
         times.wait = heldStart - waitStart;
         problem = fileLock.problem();
+        takeBatch();
 
         if (fileLock.isLocked())
         {
@@ -626,7 +632,7 @@ void PresetStore::writeChanges()
 
     {
         const std::lock_guard<std::mutex> l (workMutex);
-        attempted = juce::jmax (attempted, last);
+        attempted = juce::jmax (attempted, tried);
         holdTimes = times;
     }
 

@@ -50,7 +50,7 @@ struct PresetChange
     in a free fast-preset slot, an import) takes a name the file has free then; when that is not
     the one the editor showed, `document` and the clients follow it. A change that could not be
     written stays in `document` and is tried again with the next one. The message thread never
-    reads or writes the file, nor waits for it.
+    reads or writes the file, nor waits for it, but for a bounded wait as the store goes (below).
 
     Under the lock goes only what must: reading the file again (each preset whose text is the
     one this store last read or wrote is taken as it is, PresetTexts), applying the changes and
