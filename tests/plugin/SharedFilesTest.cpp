@@ -841,9 +841,9 @@ TEST_F (SharedFiles, AKilledProgramsTemporaryFileGoesWithTheNextWriteButNotBefor
     juce::Thread::sleep (300);
     EXPECT_TRUE (temp.existsAsFile());
 
+    // Killed, it lets go of the lock, and the save waiting here takes its leftover with its write
+    // (at once: whether the file is still there just after the kill is a race).
     other.kill();
-    EXPECT_TRUE (temp.existsAsFile());
-
     ASSERT_TRUE (manager().presets->flush());
     EXPECT_EQ (zt::fileNamesIn (user.folder()), juce::StringArray ({ "presets.xml" }));
 
