@@ -1,5 +1,6 @@
 #include "RangeBar.h"
 #include "Colours.h"
+#include "ListenerCalls.h"
 #include "Percent.h"
 #include "Rounding.h"
 #include "SliderBox.h"
@@ -64,6 +65,7 @@ RangeBar::DragMode RangeBar::zoneAt (float x) const noexcept
     return cell < start ? DragMode::dragStart : DragMode::dragEnd;
 }
 
+ZARVEL_BEGIN_LISTENER_CALLS
 void RangeBar::change (int newStart, int newEnd, Report report)
 {
     if (newStart == start && newEnd == end)
@@ -83,6 +85,7 @@ void RangeBar::change (int newStart, int newEnd, Report report)
         case Report::both: listeners.call ([s, e] (Listener& l) { l.rangeAdjusted (s, e); }); break;
     }
 }
+ZARVEL_END_LISTENER_CALLS
 
 //==============================================================================
 void RangeBar::mouseMove (const juce::MouseEvent& e)

@@ -3,6 +3,7 @@
 #include "FocusCaretTextEditor.h"
 #include "Fonts.h"
 #include "Images.h"
+#include "ListenerCalls.h"
 #include "Percent.h"
 #include "Rounding.h"
 
@@ -133,11 +134,13 @@ void SliderBox::limitShown (int maximum)
     show (held);
 }
 
+ZARVEL_BEGIN_LISTENER_CALLS
 void SliderBox::change (int newValue)
 {
     value = held = newValue;
     listeners.call ([this] (Listener& l) { l.sliderBoxChanged (this); });
 }
+ZARVEL_END_LISTENER_CALLS
 
 void SliderBox::step (int delta)
 {

@@ -1,4 +1,5 @@
 #include "EditorTick.h"
+#include "ListenerCalls.h"
 
 #include <atomic>
 #include <memory>
@@ -128,11 +129,13 @@ void EditorTick::remove (Client& c)
         clock->run (false);
 }
 
+ZARVEL_BEGIN_LISTENER_CALLS
 void EditorTick::tickClients()
 {
     // A client may stop, start or delete clients from its tick: the list copes.
     clients.call ([] (Client& c) { c.tick(); });
 }
+ZARVEL_END_LISTENER_CALLS
 
 //==============================================================================
 EditorTick::Client::Client() = default;
