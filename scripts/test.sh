@@ -9,8 +9,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh
-
 jobs=$(nproc)
 
 # Wall and CPU time (of every process this script waited for) per stage, for the summary.
@@ -49,10 +47,13 @@ summary() {
     done
     printf '   %-48s %5d s %6d s\n' "total" "$total_wall" "$total_cpu"
     if [ "$status" -ne 0 ]; then
-        echo "== FAILED in stage \"${failed:-setup}\" (exit status $status); the stages after it did not run"
+        echo "== FAILED in stage \"$failed\" (exit status $status); the stages after it did not run"
     fi
 }
 trap summary EXIT
+
+stage "Setup"
+scripts/setup.sh
 
 # configure_and_build DIR "TARGETS" CMAKE-ARGS...: empty TARGETS builds everything. One link runs
 # at a time for every four cores, beside the compiles.

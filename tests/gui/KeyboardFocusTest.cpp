@@ -236,3 +236,54 @@ TEST_F (KeyboardFocus, TheEditorTakesTheFocusFromTheControlsOfItsWindow)
 
     host.removeAllChildren();
 }
+
+// A number field left open, then a panel opened from the header: the keys typed next are the
+// panel's, not the field's under its mask (the field commits what it held as the focus leaves).
+TEST_F (KeyboardFocus, AnOpenNumberFieldGivesUpTheKeysToAPanelThatOpens)
+{
+    open();
+    auto& steps = *editor->page (0).stepsBox;
+    Mouse (steps).click (steps.getLocalBounds().getCentre());
+    ASSERT_TRUE (steps.isEntryOpen());
+
+    click (*editor->headerPanel->settingsButton);
+    settle();
+    ASSERT_EQ (editor->getCurrentExtraPanel(), Editor::settings);
+    EXPECT_FALSE (steps.isEntryOpen());
+
+    pressReally (juce::KeyPress ('4', {}, '4'));
+    pressReally (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_EQ (riff (0).getStepsCount(), 16);
+    EXPECT_EQ (editor->getCurrentExtraPanel(), Editor::settings);
+}
+
+// Tab from the editor, where the focus rests, goes into the open panel's controls and walks them
+// without leaving the panel. The editor sits in a wrapper, as every plug-in format and the
+// Standalone put it (JUCE moves the focus on Tab only below a parent).
+TEST_F (KeyboardFocus, TabFromTheEditorWalksTheOpenPanelsControls)
+{
+    editor.reset (static_cast<Editor*> (processor->createEditor()));
+    juce::Component wrapper;
+    wrapper.addAndMakeVisible (*editor);
+    wrapper.setSize (editor->getWidth(), editor->getHeight());
+
+    {
+        Window shown (wrapper);
+        drainMessages();
+        click (*editor->headerPanel->settingsButton);
+        settle();
+        ASSERT_EQ (editor->getCurrentExtraPanel(), Editor::settings);
+        ASSERT_TRUE (editorHasTheFocus()) << focusedName();
+
+        auto& settings = *editor->settingsPanel;
+
+        for (int i = 0; i < 12; ++i)
+        {
+            ASSERT_TRUE (pressRealKey (wrapper, juce::KeyPress (juce::KeyPress::tabKey)));
+            settle();
+            EXPECT_TRUE (settings.isParentOf (focused())) << "Tab " << i + 1 << ": " << focusedName();
+        }
+    }
+
+    wrapper.removeAllChildren();
+}

@@ -540,6 +540,30 @@ TEST_F (Page, EveryControlShowsItsRiffAfterAnUndoAPresetLoadOrAStateLoad)
     }
 }
 
+// Density steps 5 under Steps 1 shows 1; typing 1 there stores 1, so Steps back at 16 shows the
+// number typed, not the 5 the box hid.
+TEST_F (Page, ANumberTypedAsTheBoxShowsItCutToItsLimitIsStored)
+{
+    auto& r = riff (0);
+    r.getDice().setDensitySteps (5);
+    r.setStepsCount (1);
+    drainMessages();
+
+    auto& box = *page (0).densityStepsBox;
+    ASSERT_EQ (box.value, 1);
+    Mouse (box).click (box.getLocalBounds().getCentre());
+    ASSERT_TRUE (box.isEntryOpen());
+    ASSERT_TRUE (pressRealKey (*editor, juce::KeyPress ('1', {}, '1')));
+    ASSERT_TRUE (pressRealKey (*editor, juce::KeyPress (juce::KeyPress::returnKey)));
+    drainMessages();
+
+    EXPECT_FALSE (box.isEntryOpen());
+    EXPECT_EQ (r.getDice().getDensitySteps(), 1);
+    r.setStepsCount (16);
+    drainMessages();
+    EXPECT_EQ (box.value, 1);
+}
+
 TEST_F (Page, PitchScrollBarMovesTheWindowWithoutUndo)
 {
     auto& bar = *page (0).pitchScrollBar;

@@ -5,6 +5,7 @@
 set -eu
 
 with_display=$1
+unset ZARVEL_TEST_DISPLAY
 
 # The outer display stands for the developer's desktop.
 DISPLAY= "$with_display" sh -eu -c '

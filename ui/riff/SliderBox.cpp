@@ -173,7 +173,8 @@ void SliderBox::commit()
     int n = textEditor->getText().getIntValue();
     n = n < range.getStart() ? range.getStart() : juce::jmin (n, range.getEnd());
 
-    if (n == value)
+    // Against what the riff holds: a number shown cut to its limit is still a change.
+    if (n == held)
         return;
 
     EditPath::inOneStep (manager, [this, n] { change (n); });

@@ -43,6 +43,11 @@ private:
     juce::Component* step (juce::Component* current, int direction)
     {
         const auto all = getAllComponents (&editor);
+
+        // From the editor itself (where the focus rests): into its controls.
+        if (current == &editor)
+            return all.empty() ? nullptr : (direction > 0 ? all.front() : all.back());
+
         const auto at = std::find (all.begin(), all.end(), current);
 
         if (at == all.end())
@@ -375,7 +380,6 @@ void Editor::buttonClicked (juce::Button* b)
     {
         hideCurrentExtraPanel();
         maskButton->setVisible (false);
-        currentExtraPanel = none;
     }
     else
     {
@@ -509,6 +513,20 @@ bool Editor::isOnClosedPanel (const juce::Component& c) const
     return false;
 }
 
+bool Editor::isUnderOpenPanel (const juce::Component& c) const
+{
+    const juce::Component* panels[] = { settingsPanel.get(), presetsPanel.get(), tempoPanel.get(), userScalePanel.get(), infoPanel.get() };
+
+    if (currentExtraPanel == none || currentExtraPanel == midiLearn)
+        return false;
+
+    for (auto* panel : panels)
+        if (panel != nullptr && (panel == &c || panel->isParentOf (&c)))
+            return false;
+
+    return true;
+}
+
 juce::TextEditor* Editor::openEntryField() const
 {
     switch (currentExtraPanel)
@@ -527,8 +545,10 @@ void Editor::placeFocus()
         return;
     }
 
-    // Only a focus this window has: taking it would take the window's focus from another one.
-    if (auto* focused = getCurrentlyFocusedComponent(); focused != nullptr && isParentOf (focused) && isOnClosedPanel (*focused))
+    // Only a focus this window has: taking it would take the window's focus from another one. A
+    // control under the mask of the open panel keeps it no more than one of a closed panel.
+    if (auto* focused = getCurrentlyFocusedComponent(); focused != nullptr && isParentOf (focused)
+        && (isOnClosedPanel (*focused) || isUnderOpenPanel (*focused)))
         takeFocus();
 }
 

@@ -117,6 +117,7 @@ private:
 
     /** Whether c lies in an extra panel that is not open (sliding out or hidden). */
     bool isOnClosedPanel (const juce::Component& c) const;
+    bool isUnderOpenPanel (const juce::Component& c) const;
 
     void editorSizeChanged (int width, int height) override;
     void selectedRiffChanged (u8 riff) override;
