@@ -615,12 +615,14 @@ static void WindowWhileAnotherProgramWrites (benchmark::State& state)
 BENCHMARK (WindowWhileAnotherProgramWrites)->Arg (2000)->ArgName ("presets")->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 
 // Closing an instance that made a change in a large library (what a host waits for as it closes
-// a project), with the lock free, and while another program holds it and never lets go
-// (held:1): then the change is kept beside the file (keptAside:1).
+// a project), with the lock free, while another program holds it and never lets go (held:1), and
+// while another program holds it, has rewritten the file and lets go 1.4 s into the close
+// (held:2): when the close cannot write the change within its time, it keeps it beside the file
+// (keptAside counts those iterations).
 static void CloseAfterAChange (benchmark::State& state)
 {
     fillUserFolder ((int) state.range (0));
-    const bool held = state.range (1) != 0;
+    const auto held = state.range (1);
     int keptAside = 0;
 
     for (auto _ : state)
@@ -631,13 +633,26 @@ static void CloseAfterAChange (benchmark::State& state)
         drainMessages();
         const auto file = manager.presetsFile;
         const auto prefix = manager.presets->keptAsidePrefix();
-        auto holder = held ? std::make_unique<FileLock> (file, 1000) : nullptr;
+        auto holder = held != 0 ? std::make_unique<FileLock> (file, 1000) : nullptr;
         manager.savePreset ("Closing");
+        std::thread letGo;
+
+        if (held == 2)
+        {
+            file.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (1.0));
+            letGo = std::thread ([&holder] {
+                juce::Thread::sleep (1400);
+                holder.reset();
+            });
+        }
 
         const auto start = std::chrono::steady_clock::now();
         processor.reset();
         state.SetIterationTime (secondsSince (start));
         drainMessages();
+
+        if (letGo.joinable())
+            letGo.join();
 
         // The next instance takes what was kept aside in.
         const auto aside = namesStartingWith (file.getParentDirectory(), prefix);
@@ -652,7 +667,7 @@ static void CloseAfterAChange (benchmark::State& state)
 }
 
 BENCHMARK (CloseAfterAChange)
-    ->ArgsProduct ({ { 2000 }, { 0, 1 } })
+    ->ArgsProduct ({ { 2000 }, { 0, 1, 2 } })
     ->ArgNames ({ "presets", "held" })
     ->Iterations (3)
     ->UseManualTime()

@@ -128,10 +128,17 @@ void UndoManager::renumberScales (const UserScales::Renumbering& renumbering)
 {
     const std::lock_guard<std::mutex> held (historyMutex);
 
-    for (auto& entry : history)
+    // The entry an open action overwrote too: a dropped action gives it back.
+    const auto follow = [&renumbering] (HistoryEntry& entry) {
         if (entry.used)
             for (auto& riff : entry.riffs)
                 riff.scaleTypeId = renumbering.apply (riff.scaleTypeId);
+    };
+
+    for (auto& entry : history)
+        follow (entry);
+
+    follow (displaced);
 
     for (auto* riff : sequencers)
         if (riff != nullptr)

@@ -1,5 +1,6 @@
 #include "Xml.h"
 #include <cstring>
+#include <utility>
 
 namespace zarvel
 {
@@ -41,7 +42,10 @@ namespace
                 return -1;
 
             if (outline != nullptr && depth > 0)
+            {
                 outline->contentStart = (size_t) (p - start);
+                extraBeforeChild = extraCopy;
+            }
 
             while (depth > 0)
                 if (! contentStep())
@@ -60,7 +64,7 @@ namespace
         const Xml::Limits limits;
         Xml::Outline* const outline;
         int depth = 0, deepest = 0;
-        juce::int64 valueCopy = 0, extraCopy = 0;
+        juce::int64 valueCopy = 0, extraCopy = 0, extraBeforeChild = 0;
 
         /** White space, comments and processing instructions, where the parser skips them (also
             inside a tag); false at an unterminated one. Between an element's children a processing
@@ -211,6 +215,7 @@ namespace
                 return true;
 
             outline->childEnds.push_back ((size_t) (p - start));
+            outline->childExtras.push_back (extraCopy - std::exchange (extraBeforeChild, extraCopy));
             return outline->stopped == nullptr || ! outline->stopped();
         }
 
@@ -257,14 +262,25 @@ namespace
     };
 } // namespace
 
+bool Xml::isWrittenAsItIs (juce::uint32 c) noexcept
+{
+    static const struct Table
+    {
+        Table()
+        {
+            for (juce::uint32 i = 0; i < 128; ++i)
+                asItIs[i] = (i >= 'a' && i <= 'z') || (i >= 'A' && i <= 'Z') || (i >= '0' && i <= '9')
+                    || (i != 0 && std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", (int) i) != nullptr);
+        }
+
+        bool asItIs[128] {};
+    } table;
+
+    return c < 128 && table.asItIs[c];
+}
+
 juce::int64 Xml::referenceCost (const juce::String& value)
 {
-    // The characters JUCE's writer writes as they are (juce_XmlElement.cpp's LegalCharLookupTable).
-    const auto asItIs = [] (juce::uint32 c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-            || (c != 0 && std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", (int) c) != nullptr);
-    };
-
     juce::int64 written = 0, cost = 0;
 
     for (auto p = value.getCharPointer(); ! p.isEmpty();)
@@ -277,7 +293,8 @@ juce::int64 Xml::referenceCost (const juce::String& value)
             continue;
         }
 
-        if (asItIs (c))
+        // Storage::writeXml writes '>' in a value as it is.
+        if (isWrittenAsItIs (c) || c == '>')
         {
             ++written;
             continue;
@@ -285,7 +302,7 @@ juce::int64 Xml::referenceCost (const juce::String& value)
 
         cost += written;
         written += c == '&' ? 5 : c == '"' ? 6
-            : c == '<' || c == '>'         ? 4
+            : c == '<'                     ? 4
             : c < 10                       ? 4
             : c < 100                      ? 5
                                            : 6; // "&#9;" to "&#127;"

@@ -40,6 +40,10 @@ namespace Xml
         file is checked whole, then parsed a run of presets at a time). */
     inline constexpr juce::int64 maxExtraCopyBytes = 256 * 1024 * 1024;
 
+    /** Whether JUCE's XML writer writes this character as it is (juce_XmlElement.cpp's
+        LegalCharLookupTable, 7.0.5): every other one it writes as a reference. */
+    bool isWrittenAsItIs (juce::uint32 c) noexcept;
+
     /** The longest new name (a preset's, a scale's) the plug-in takes, in characters: a longer one
         is cut where it comes in (typed, pasted, imported; for names read, see readName).
         Storage::writeXml writes every character beyond ASCII as it is, and each other one in at
@@ -63,9 +67,19 @@ namespace Xml
     static_assert (10 * (juce::int64) maxReadNameLength * (maxReadNameLength - 1) / 2 <= maxExtraCopyBytes / 2);
 
     /** What a value costs the check as Storage::writeXml writes it: for each character it writes
-        as a reference (& < > " and ASCII characters JUCE's writer escapes), the bytes of the value
-        before it. */
+        as a reference (& < " and the ASCII characters JUCE's writer escapes but '>'), the bytes of
+        the value before it. */
     juce::int64 referenceCost (const juce::String& value);
+
+    /** A value read from outside that the plug-in writes again (a root attribute of the presets
+        file it does not know, a value of a preset kept aside by another program): whole when,
+        written again, it costs at most maxValueCopyBytes, else cut as fittedName cuts a name. A
+        value that costs the check nothing as read (in single quotes, say) may cost it much as
+        written; cut, it can never make the writer refuse the file. */
+    inline juce::String readValue (const juce::String& value)
+    {
+        return referenceCost (value) <= maxValueCopyBytes ? value : fittedName (value);
+    }
 
     /** A name read from a file as the plug-in keeps it: whole when it has at most
         maxReadNameLength characters and written again costs at most maxValueCopyBytes (a name in
@@ -73,7 +87,7 @@ namespace Xml
         it. The same name always comes out the same, in a preset, a slot or a project. */
     inline juce::String readName (const juce::String& name)
     {
-        return name.length() <= maxReadNameLength && referenceCost (name) <= maxValueCopyBytes ? name : fittedName (name);
+        return name.length() <= maxReadNameLength ? readValue (name) : fittedName (name);
     }
 
     /** What a document we read may hold; tests lower them. */
@@ -105,6 +119,10 @@ namespace Xml
 
         /** Just after each child element of the root, in order. */
         std::vector<size_t> childEnds;
+
+        /** What the attribute values of each child of the root cost beyond their own allowance
+            (Limits::valueCopyBytes), in the order of childEnds: 0 for a child within them all. */
+        std::vector<juce::int64> childExtras;
 
         /** Asked after each child of the root: the walk gives up (-1) once it says so. */
         std::function<bool()> stopped;

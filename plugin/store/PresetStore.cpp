@@ -1,8 +1,10 @@
 #include "PresetStore.h"
 #include "Storage.h"
+#include "Xml.h"
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zarvel
@@ -48,9 +50,12 @@ PresetStore::PresetStore (const juce::File& presetsFile)
 
 PresetStore::~PresetStore()
 {
-    // The close waits this long for another program's hold on the file: a host closing a project
-    // freezes meanwhile. A write under way ends all the same.
-    waitForWrites (true, juce::Time::getMillisecondCounterHiRes() + closeTimeoutMs);
+    // A host closing a project freezes meanwhile: the close waits on another program's hold on
+    // the file so that, with what freeing the library takes after, it ends within closeLimitMs.
+    // A write that got the lock late ends by closeBy, or keeps its changes aside.
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    closeBy = start + closeLimitMs - closeMarginMs - freeingMs.load();
+    waitForWrites (true, juce::jmin (start + closeTimeoutMs, closeBy.load()));
 
     {
         const std::lock_guard<std::mutex> l (workMutex);
@@ -259,7 +264,7 @@ void PresetStore::run()
     workChanged.notify_all();
 }
 
-std::unique_ptr<PresetsDocument> PresetStore::read (Found& found, bool mayStop, PresetTexts& into, HoldTimes* times)
+std::unique_ptr<PresetsDocument> PresetStore::read (Found& found, const std::function<bool()>& stop, PresetTexts& into, HoldTimes* times)
 {
     const auto start = juce::Time::getMillisecondCounterHiRes();
     juce::MemoryBlock bytes;
@@ -285,11 +290,11 @@ std::unique_ptr<PresetsDocument> PresetStore::read (Found& found, bool mayStop, 
     if (error == Storage::ReadError::none)
     {
         parsed = PresetsDocument::parse (
-            bytes, [this, mayStop] {
+            bytes, [&stop] {
                 if (hooks.piece)
                     hooks.piece();
 
-                return mayStop && stopReading.load();
+                return stop != nullptr && stop();
             },
             &stopped, 256 * 1024, &texts, &into);
     }
@@ -315,7 +320,13 @@ void PresetStore::load()
     stamp = FileStamp::of (file);
     Found found = Found::nothing;
     PresetTexts fresh;
-    auto parsed = read (found, true, fresh);
+    HoldTimes times;
+    auto parsed = read (
+        found, [this] { return stopReading.load(); }, fresh, &times);
+
+    // Freeing a library takes somewhat less than a quarter of what parsing it took (0.45 s after
+    // 1.9 s for 2,000 presets of the largest kind): the close leaves that much of its time for it.
+    freeingMs = times.parse / 4;
 
     if (stopReading)
     {
@@ -364,8 +375,7 @@ void PresetStore::load()
     }
 }
 
-void PresetStore::applyInOrder (PresetsDocument& target, std::vector<Pending>::iterator begin, std::vector<Pending>::iterator end,
-                                const PresetsDocument& shown, Follow& follow, std::vector<Rename>& renamed)
+std::set<juce::String> PresetStore::namedBy (std::vector<Pending>::const_iterator begin, std::vector<Pending>::const_iterator end)
 {
     std::set<juce::String> named;
 
@@ -373,11 +383,25 @@ void PresetStore::applyInOrder (PresetsDocument& target, std::vector<Pending>::i
         if (! p->op.adds() && p->op.kind != Operation::Kind::touch)
             named.insert (p->op.name);
 
+    return named;
+}
+
+void PresetStore::applyInOrder (PresetsDocument& target, std::vector<Pending>::iterator begin, std::vector<Pending>::iterator end,
+                                const PresetsDocument& shown, Follow& follow, std::vector<Rename>& renamed, const std::set<juce::String>* shownNamed)
+{
+    auto named = namedBy (begin, end);
+
+    if (shownNamed != nullptr)
+        named.insert (shownNamed->begin(), shownNamed->end());
+
     for (auto p = begin; p != end; ++p)
     {
         if (p->op.adds())
         {
-            const auto name = target.apply (p->op, { &shown, &named, p->added });
+            // Changes of another program: the name its window showed for the preset may be one
+            // this window shows, or this store's changes name, for another.
+            const bool ownShown = shownNamed == nullptr || (shown.indexOf (p->added) < 0 && shownNamed->count (p->added) == 0);
+            const auto name = target.apply (p->op, { &shown, &named, ownShown ? p->added : juce::String() });
 
             // Later changes name the preset as it was shown.
             follow[p->added] = name;
@@ -470,7 +494,7 @@ void PresetStore::writeChanges()
     // that takes a while, and neither another program nor the window waits for it.
     std::vector<PresetsDocument> replaced;
     PresetTexts replacedTexts;
-    std::vector<juce::File> looked;
+    std::vector<juce::File> looked, aside;
 
     {
         const auto waitStart = Clock::getMillisecondCounterHiRes();
@@ -480,9 +504,16 @@ void PresetStore::writeChanges()
         problem = fileLock.problem();
         takeBatch();
 
-        if (fileLock.isLocked())
+        // As the store goes, the write ends by closeBy: a lock got too late for what the last
+        // write took is let go at once, and a reread or a write that would end later stops; the
+        // changes are kept beside the file.
+        const auto deadline = closeBy.load();
+        const auto lateBy = [deadline] (double ms) { return deadline > 0 && Clock::getMillisecondCounterHiRes() + ms > deadline; };
+        const auto tooLateToWrite = [&] { return lateBy (lastWritten.apply + lastWritten.write); };
+
+        if (fileLock.isLocked() && ! lateBy (lastWritten.held))
         {
-            bool known = true;
+            bool known = true, stopped = false;
 
             // Another program wrote since this store last read or wrote: its presets are kept.
             if (const auto now = FileStamp::of (file); now != stamp)
@@ -490,7 +521,7 @@ void PresetStore::writeChanges()
                 Found found = Found::nothing;
                 PresetTexts fresh;
 
-                if (auto reread = read (found, false, fresh, &times))
+                if (auto reread = read (found, deadline > 0 ? std::function<bool()> (tooLateToWrite) : nullptr, fresh, &times))
                 {
                     replaced.push_back (std::exchange (onDisk, std::move (*reread)));
                     replacedTexts = std::exchange (texts, std::move (fresh));
@@ -505,7 +536,8 @@ void PresetStore::writeChanges()
 
                 // A file that could not be opened now is read again at the next try, and not
                 // written over meanwhile.
-                known = found != Found::unavailable;
+                stopped = found == Found::stopped;
+                known = found != Found::unavailable && ! stopped;
 
                 if (known)
                     stamp = now;
@@ -514,11 +546,16 @@ void PresetStore::writeChanges()
             const auto applyStart = Clock::getMillisecondCounterHiRes();
             auto next = onDisk;
 
-            // Changes of stores that went before they could write come first, as they came first.
-            looked = keptAside();
-            std::vector<juce::File> aside;
-            applyKeptAside (next, looked, aside);
-            tookAside = ! aside.empty();
+            // Changes of stores that went before they could write come first, as they came first;
+            // the file names those it holds while they are there.
+            if (! stopped)
+            {
+                looked = keptAside();
+                applyKeptAside (next, looked, aside, editorShows, batch);
+                tookAside = ! aside.empty();
+                recordApplied (next, aside);
+            }
+
             applyInOrder (next, batch.begin(), batch.end(), editorShows, follow, renamed);
             times.apply = Clock::getMillisecondCounterHiRes() - applyStart;
 
@@ -533,14 +570,13 @@ void PresetStore::writeChanges()
 
             // Under the lock: what a writer killed mid-write left goes with this write.
             if (mayWrite)
-                Storage::removeLeftTemporaries (file);
+                Storage::removeLeftTemporaries (file, keptAsidePrefix());
 
             const auto writeStart = Clock::getMillisecondCounterHiRes();
             PresetTexts nextTexts;
 
             written = mayWrite && Storage::writeXml (file, [&] (juce::OutputStream& out) {
-                          next.writeTo (out, &texts, &nextTexts);
-                          return true;
+                          return next.writeTo (out, &texts, &nextTexts, deadline > 0 ? std::function<bool()> ([&lateBy] { return lateBy (0); }) : nullptr);
                       });
 
             times.write = Clock::getMillisecondCounterHiRes() - writeStart;
@@ -551,13 +587,16 @@ void PresetStore::writeChanges()
                 replacedTexts = std::exchange (texts, std::move (nextTexts));
                 stamp = FileStamp::of (file);
 
+                // One that cannot be removed is named in the file: no store applies it again.
                 for (auto& f : aside)
-                    if (! f.deleteFile())
-                        appliedAside.insert (f.getFileName());
+                    f.deleteFile();
             }
         }
 
         times.held = Clock::getMillisecondCounterHiRes() - heldStart;
+
+        if (written)
+            lastWritten = times;
     }
 
     // Each change is told once when it fails, and when it is written at last.
@@ -656,7 +695,8 @@ void PresetStore::readChanges()
 
     Found found = Found::nothing;
     PresetTexts fresh;
-    auto reread = read (found, true, fresh);
+    auto reread = read (
+        found, [this] { return stopReading.load(); }, fresh);
 
     // An unreadable file is left to the next change, which keeps it aside; one that could not be
     // opened now is looked at again next time.
@@ -688,10 +728,13 @@ PresetStore::HoldTimes PresetStore::lastHoldTimes()
 //==============================================================================
 // Changes kept aside: "<.presets.xml>.pending-<ms since 1970>-<process>-<count>", beside the
 // file (or what a link leads to), one file per store that went, each a document of its changes
-// in order.
+// in order. A write that applies some names them in the file's root (their names after the
+// prefix) for as long as they are there, so that one it could not remove is applied by no store
+// again.
 namespace
 {
     constexpr const char* keptAsideRoot = "KestravaZarvel_PendingChanges";
+    constexpr const char* appliedAttribute = "appliedChanges";
 
     const char* const kindNames[] { "save", "remove", "assign", "add", "addToSlot", "touch" };
 
@@ -700,6 +743,18 @@ namespace
         const auto tail = juce::StringArray::fromTokens (name.substring (prefix.length()), "-", {});
         return name.startsWith (prefix) && tail.size() == 3
             && std::all_of (tail.begin(), tail.end(), [] (const juce::String& t) { return t.isNotEmpty() && t.containsOnly ("0123456789"); });
+    }
+
+    /** The kept-aside files that a document says it holds. */
+    juce::StringArray appliedIn (const PresetsDocument& document)
+    {
+        return juce::StringArray::fromTokens (document.root.getStringAttribute (appliedAttribute), " ", {});
+    }
+
+    bool isRegularFile (const juce::File& f)
+    {
+        struct stat info;
+        return ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
     }
 } // namespace
 
@@ -712,18 +767,45 @@ std::vector<juce::File> PresetStore::keptAside() const
 {
     const auto folder = Storage::linkTarget (file).getParentDirectory();
     const auto prefix = keptAsidePrefix();
+    const auto applied = appliedIn (onDisk);
     std::vector<juce::File> files;
 
-    // Named by time first: in name order, oldest first.
+    // Named by time first: in name order, oldest first. Only regular files: a folder or a link of
+    // such a name is no store's, and could never be read or removed.
     for (auto& name : namesStartingWith (folder, prefix))
-        if (isKeptAsideName (name, prefix) && appliedAside.count (name) == 0)
+        if (isKeptAsideName (name, prefix) && ! applied.contains (name.substring (prefix.length())) && isRegularFile (folder.getChildFile (name)))
             files.push_back (folder.getChildFile (name));
 
     return files;
 }
 
-void PresetStore::applyKeptAside (PresetsDocument& target, const std::vector<juce::File>& files, std::vector<juce::File>& applied)
+void PresetStore::recordApplied (PresetsDocument& target, const std::vector<juce::File>& applied) const
 {
+    const auto folder = Storage::linkTarget (file).getParentDirectory();
+    const auto prefix = keptAsidePrefix();
+    juce::StringArray names;
+
+    // Those the file held already go now; named while they stay.
+    for (auto& tail : appliedIn (target))
+        if (const auto f = folder.getChildFile (prefix + tail); isKeptAsideName (prefix + tail, prefix) && isRegularFile (f) && ! f.deleteFile())
+            names.addIfNotAlreadyThere (tail);
+
+    for (auto& f : applied)
+        names.addIfNotAlreadyThere (f.getFileName().substring (prefix.length()));
+
+    if (names.isEmpty())
+        target.root.removeAttribute (appliedAttribute);
+    else
+        target.root.setAttribute (appliedAttribute, names.joinIntoString (" "));
+}
+
+void PresetStore::applyKeptAside (PresetsDocument& target, const std::vector<juce::File>& files, std::vector<juce::File>& applied,
+                                  const PresetsDocument& shown, const std::vector<Pending>& batch)
+{
+    // This window's names and those of this store's changes mean its presets: another program's
+    // add takes none of them, as this store's own adds take none.
+    const auto batchNamed = namedBy (batch.begin(), batch.end());
+
     for (auto& f : files)
     {
         auto [xml, error] = Storage::readDocument (f, keptAsideRoot);
@@ -749,29 +831,36 @@ void PresetStore::applyKeptAside (PresetsDocument& target, const std::vector<juc
             if (kind == std::end (kindNames))
                 continue;
 
+            // Taken as presets and names read from the presets file are, and more: the preset is
+            // written anew, so none of its values may cost the reader's check more than a value may.
             Operation op;
             op.kind = (Operation::Kind) (kind - std::begin (kindNames));
-            op.name = c->getStringAttribute ("name");
+            op.name = Xml::readName (c->getStringAttribute ("name"));
             op.slot = juce::jlimit (-1, numFastPresets - 1, c->getIntAttribute ("slot", -1));
 
             if (auto* preset = c->getFirstChildElement())
-                op.preset = std::make_shared<const juce::XmlElement> (*preset);
+                op.preset = PresetsDocument::fittedCopy (*preset);
 
             const bool needsPreset = op.kind == Operation::Kind::save || op.adds();
 
             if (op.kind == Operation::Kind::touch || (needsPreset && op.preset == nullptr))
                 continue;
 
+            // A save stores its preset where its name sorts and replaces the preset op.name finds:
+            // they must agree. (An add gives its preset the name it finds free.)
+            if (op.kind == Operation::Kind::save && op.preset->getStringAttribute ("name") != op.name)
+                continue;
+
             Pending p;
             p.op = op;
-            p.added = c->getStringAttribute ("shown", op.name);
+            p.added = Xml::readName (c->getStringAttribute ("shown", op.name));
             changes.push_back (std::move (p));
         }
 
         // Their adds follow their own later changes, not this store's.
         Follow theirs;
         std::vector<Rename> renamed;
-        applyInOrder (target, changes.begin(), changes.end(), PresetsDocument(), theirs, renamed);
+        applyInOrder (target, changes.begin(), changes.end(), shown, theirs, renamed, &batchNamed);
         applied.push_back (f);
     }
 }

@@ -61,11 +61,15 @@ struct PresetChange
     that could not be opened for want of descriptors or memory is neither moved nor written over.
 
     When the store goes (its last instance closes), the changes not written yet get closeTimeoutMs
-    to reach the file, those that failed before tried once more; what another program's hold on
-    the file kept out by then is kept beside the file (".presets.xml.pending-…"). The next store,
-    here or in another program, that takes the lock applies such changes, oldest first, before
-    its own, and removes them: one does so when it starts, when it changes the presets and when
-    it looks at the file for changes.
+    to take the file's lock, those that failed before tried once more, and must be written so that
+    the close, freeing the library included (as expected from its load), ends within closeLimitMs
+    (less closeMarginMs): a lock got too late for what the last write took is let go at once, and
+    a reread or a write that would end later stops. What was not written is kept beside the file
+    (".presets.xml.pending-…"). The next store, here or in another program, that takes
+    the lock applies such changes, oldest first, before its own, as it takes presets from the file
+    (names as Xml::readName keeps them; PresetsDocument::fittedCopy), and removes them: one does so
+    when it starts, when it changes the presets and when it looks at the file for changes. Those a
+    write applied and could not remove are named in the file's root, and applied by no store again.
 
     The same thread reads the file when the store is made: a library of some thousand presets
     takes seconds. Until then the document is empty and every slot free; changes made meanwhile
@@ -88,11 +92,15 @@ public:
     explicit PresetStore (const juce::File& presetsFile);
 
     /** Gives the changes not written yet up to closeTimeoutMs of waiting for another program's
-        hold on the file (a write in progress ends), then keeps the rest beside the file. A read in
-        progress stops. */
+        hold on the file, and ends within closeLimitMs in all; keeps the rest beside the file. A
+        read in progress stops. */
     ~PresetStore();
 
     static constexpr int closeTimeoutMs = 1500;
+
+    /** The longest a close waits on other programs in all; it keeps closeMarginMs of it for
+        keeping the changes aside and ending the store's thread. */
+    static constexpr int closeLimitMs = 2000, closeMarginMs = 300;
 
     /** A name the editor's document showed for a preset this process added, and the name the
         file gave it when the store's thread applied the change (another program had taken the
@@ -220,19 +228,26 @@ private:
     void run();
     void load();
 
-    /** Reads the file; null unless found is Found::document. into gets the presets' texts; times,
-        when given, how long reading and parsing took. */
-    std::unique_ptr<PresetsDocument> read (Found& found, bool mayStop, PresetTexts& into, HoldTimes* times = nullptr);
+    /** Reads the file; null unless found is Found::document. It stops when stop (if any) says so
+        (Found::stopped). into gets the presets' texts; times, when given, how long reading and
+        parsing took. */
+    std::unique_ptr<PresetsDocument> read (Found& found, const std::function<bool()>& stop, PresetTexts& into, HoldTimes* times = nullptr);
     void writeChanges();
     void readChanges();
 
-    /** The files of changes kept beside the file by stores that went, oldest first, but those
-        this store applied and could not remove. */
+    /** The files of changes kept beside the file by stores that went, oldest first: regular files
+        only, and not those the file as last read or written names as applied. */
     std::vector<juce::File> keptAside() const;
 
-    /** Applies the changes of these files kept aside to target (under the file's lock); the
-        files read are added to applied, those that cannot be read are moved aside as ".bad". */
-    void applyKeptAside (PresetsDocument& target, const std::vector<juce::File>& files, std::vector<juce::File>& applied);
+    /** Applies the changes of these files kept aside to target (under the file's lock), their
+        adds taking no name that shown or batch means for another preset; the files read are added
+        to applied, those that cannot be read are moved aside as ".bad". */
+    void applyKeptAside (PresetsDocument& target, const std::vector<juce::File>& files, std::vector<juce::File>& applied,
+                         const PresetsDocument& shown, const std::vector<Pending>& batch);
+
+    /** Names in target's root the kept-aside files it holds: those applied now, and those it held
+        already that could not be removed (the others are removed now). */
+    void recordApplied (PresetsDocument& target, const std::vector<juce::File>& applied) const;
 
     /** Keeps the changes the file did not take beside it, for the next store that takes its lock. */
     void keepAside();
@@ -240,9 +255,16 @@ private:
     /** Applies changes to target in order, each to the preset it meant: an add takes no name that
         shown (the editor's document) has or one of these changes names for another preset, and
         one whose preset gets another name here follows it into the later changes. follow holds
-        what earlier changes added; the adds that got other names are appended to renamed. */
+        what earlier changes added; the adds that got other names are appended to renamed. With
+        shownNamed, the changes are another program's: shown and shownNamed (what this store's
+        changes name) mean this window's presets, and an add takes none of those names, not even
+        the one its own window showed for it. */
     static void applyInOrder (PresetsDocument& target, std::vector<Pending>::iterator begin, std::vector<Pending>::iterator end,
-                              const PresetsDocument& shown, Follow& follow, std::vector<Rename>& renamed);
+                              const PresetsDocument& shown, Follow& follow, std::vector<Rename>& renamed,
+                              const std::set<juce::String>* shownNamed = nullptr);
+
+    /** The names these changes give presets by (not adds, not touches). */
+    static std::set<juce::String> namedBy (std::vector<Pending>::const_iterator begin, std::vector<Pending>::const_iterator end);
 
     /** The document as the editor shows it: the file's with the pending changes (follow: what
         the changes just written added). Under lock; returns the document it replaced, for the
@@ -259,14 +281,13 @@ private:
     juce::uint64 lastSequence = 0;
 
     // The store's thread's own: the file as this store last read or wrote it (its presets' texts
-    // too), the last change it tried to write, and the files of changes kept aside that it
-    // applied and could not remove.
+    // too), the last change it tried to write, and where the time of the last write went.
     PresetsDocument onDisk;
     PresetTexts texts;
     FileStamp stamp;
     juce::uint64 tried = 0;
     bool unreadableFileInPlace = false;
-    std::set<juce::String> appliedAside;
+    HoldTimes lastWritten;
 
     // Under workMutex.
     std::mutex workMutex;
@@ -277,6 +298,10 @@ private:
 
     // stopWaiting: a wait for the file's lock ends (the store goes).
     std::atomic<bool> loaded { false }, stopReading { false }, stopWaiting { false };
+
+    // As the store goes: when (Time::getMillisecondCounterHiRes) the write under way must end; 0
+    // before. What freeing the library is expected to take then, from its load.
+    std::atomic<double> closeBy { 0.0 }, freeingMs { 0.0 };
     juce::WaitableEvent loadedEvent { true };
 
     std::mutex clientsMutex;

@@ -11,23 +11,7 @@ namespace
 {
     //==============================================================================
     // JUCE's XML writer (juce_XmlElement.cpp, 7.0.5) byte for byte, for a root whose children are
-    // not its own: the characters it writes as they are, and how it indents and wraps.
-    struct LegalXmlChars
-    {
-        LegalXmlChars()
-        {
-            for (juce::uint32 c = 0; c < 128; ++c)
-                legal[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-                    || (c != 0 && std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", (int) c) != nullptr);
-        }
-
-        bool operator() (juce::uint32 c) const noexcept { return c < 128 && legal[c]; }
-
-        bool legal[128] {};
-    };
-
-    const LegalXmlChars isLegalXmlChar;
-
+    // not its own: how it escapes, indents and wraps.
     void writeEscaped (juce::OutputStream& out, const juce::String& text, bool changeNewLines)
     {
         // Runs of characters written as they are go out in one write: a library holds millions.
@@ -38,7 +22,7 @@ namespace
             const auto here = t.getAddress();
             const auto c = (juce::uint32) t.getAndAdvance();
 
-            if (c != 0 && isLegalXmlChar (c))
+            if (c != 0 && Xml::isWrittenAsItIs (c))
                 continue;
 
             if (here != run)
@@ -241,6 +225,45 @@ namespace
         return preset;
     }
 
+    /** Every value of e and of the elements in it as Xml::readValue keeps it. */
+    void fitValues (juce::XmlElement& e)
+    {
+        for (int i = 0; i < e.getNumAttributes(); ++i)
+            if (const auto& value = e.getAttributeValue (i), kept = Xml::readValue (value); kept != value)
+                e.setAttribute (e.getAttributeName (i), kept);
+
+        for (auto* child : e.getChildIterator())
+            fitValues (*child);
+    }
+
+    /** Whether a preset's text holds a numeric reference to a character beyond ASCII (an older
+        writer's): written anew, it holds the character itself. */
+    bool holdsWideReference (const char* text, size_t size)
+    {
+        const auto* end = text + size;
+
+        for (auto* amp = static_cast<const char*> (std::memchr (text, '&', size)); amp != nullptr;
+             amp = static_cast<const char*> (std::memchr (amp + 1, '&', (size_t) (end - amp - 1))))
+        {
+            if (amp + 2 >= end || amp[1] != '#')
+                continue;
+
+            // A hexadecimal one ("&#x416;") is no writer's: written anew all the same.
+            if (amp[2] == 'x' || amp[2] == 'X')
+                return true;
+
+            juce::uint32 code = 0;
+
+            for (auto* digit = amp + 2; digit < end && *digit >= '0' && *digit <= '9' && code < 0x80; ++digit)
+                code = code * 10 + (juce::uint32) (*digit - '0');
+
+            if (code >= 0x80)
+                return true;
+        }
+
+        return false;
+    }
+
     bool haveSameShape (const juce::XmlElement& a, const juce::XmlElement& b)
     {
         if (a.getTagName() != b.getTagName() || a.getNumAttributes() != b.getNumAttributes())
@@ -264,12 +287,14 @@ PresetsDocument::PresetsDocument()
 PresetsDocument::PresetsDocument (std::unique_ptr<juce::XmlElement> parsed)
     : root (parsed->getTagName())
 {
-    // A name too long to keep whole is cut alike in its slot and in its preset.
+    // A name too long to keep whole is cut alike in its slot and in its preset. Another attribute
+    // is written again as it was read, unless it would cost the check more than a value may (one
+    // read in single quotes, say): every write of the file would fail.
     for (int i = 0; i < parsed->getNumAttributes(); ++i)
     {
         const auto& attribute = parsed->getAttributeName (i);
         const auto& value = parsed->getAttributeValue (i);
-        root.setAttribute (attribute, attribute.startsWith ("f-") ? Xml::readName (value) : value);
+        root.setAttribute (attribute, attribute.startsWith ("f-") ? Xml::readName (value) : Xml::readValue (value));
     }
 
     // Taken from the front one at a time: each step is constant, however many presets there are.
@@ -280,6 +305,18 @@ PresetsDocument::PresetsDocument (std::unique_ptr<juce::XmlElement> parsed)
     }
 
     checkSorted();
+}
+
+PresetsDocument::Element PresetsDocument::fittedCopy (const juce::XmlElement& preset)
+{
+    auto copy = std::make_shared<juce::XmlElement> (preset);
+    const auto name = copy->getStringAttribute ("name");
+    fitValues (*copy);
+
+    if (copy->hasAttribute ("name"))
+        copy->setAttribute ("name", Xml::readName (name));
+
+    return copy;
 }
 
 void PresetsDocument::checkSorted()
@@ -468,17 +505,21 @@ juce::String PresetsDocument::apply (const Operation& op, const Shown& shown)
     return {};
 }
 
-void PresetsDocument::writeTo (juce::OutputStream& out, const PresetTexts* known, PresetTexts* texts) const
+bool PresetsDocument::writeTo (juce::OutputStream& out, const PresetTexts* known, PresetTexts* texts, const std::function<bool()>& stopped) const
 {
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" << newLine << newLine;
 
+    // Writing the file: the texts are its bytes already, and are not scanned again.
+    auto* file = dynamic_cast<Storage::XmlOutput*> (&out);
     size_t next = 0;
+    bool stop = false;
     writeElementWith (
         out, root, 0,
-        [this, &next]() -> const juce::XmlElement* {
-            return next < children.size() ? children[next++].get() : nullptr;
+        [this, &next, &stop, &stopped]() -> const juce::XmlElement* {
+            stop = stop || (stopped != nullptr && stopped());
+            return next < children.size() && ! stop ? children[next++].get() : nullptr;
         },
-        [this, &next, known, texts] (juce::OutputStream& o, const juce::XmlElement& c, int indent) {
+        [this, &next, known, texts, file] (juce::OutputStream& o, const juce::XmlElement& c, int indent) {
             if (indent != 2)
             {
                 writeElement (o, c, indent);
@@ -492,32 +533,33 @@ void PresetsDocument::writeTo (juce::OutputStream& out, const PresetTexts* known
             }
 
             // A child of the root on a line of its own: two spaces, then its text, as the file
-            // holds it (Storage::writeXml writes characters beyond ASCII as they are).
+            // holds it. A text kept costs the check nothing beyond its values' allowances.
             const auto& element = children[next - 1];
             auto text = known != nullptr ? known->find (c) : nullptr;
+            juce::int64 extra = 0;
 
             if (text == nullptr)
             {
                 juce::MemoryOutputStream piece;
                 writeChildOfRoot (piece, c);
-                const auto* bytes = static_cast<const char*> (piece.getData());
-                text = std::make_shared<const std::string> (Storage::rawCharacters (bytes + 2, piece.getDataSize() - 2));
-            }
-            else if (std::memchr (text->data(), '&', text->size()) != nullptr)
-            {
-                // Read from a file that holds such references (an older writer's).
-                if (auto raw = Storage::rawCharacters (text->data(), text->size()); raw != *text)
-                    text = std::make_shared<const std::string> (std::move (raw));
+                auto made = Storage::fileText (static_cast<const char*> (piece.getData()) + 2, piece.getDataSize() - 2);
+                text = std::make_shared<const std::string> (std::move (made.bytes));
+                extra = made.extra;
             }
 
             o.write ("  ", 2);
-            o.write (text->data(), text->size());
 
-            if (texts != nullptr)
+            if (file != nullptr)
+                file->writeAsIs (text->data(), text->size(), extra);
+            else
+                o.write (text->data(), text->size());
+
+            if (texts != nullptr && extra == 0)
                 texts->add (element, std::move (text));
         });
 
     out << newLine;
+    return ! stop;
 }
 
 std::unique_ptr<PresetsDocument> PresetsDocument::parse (juce::MemoryBlock& bytes, const std::function<bool()>& stopped,
@@ -638,7 +680,9 @@ std::unique_ptr<PresetsDocument> PresetsDocument::parse (juce::MemoryBlock& byte
                 if (! parseRun (ends[i]))
                     return {};
 
-                if (document->children.size() == first + 1 && ! refitted)
+                // Kept as its text only when written again as it is read, at no cost beyond its
+                // values' allowances.
+                if (document->children.size() == first + 1 && ! refitted && outline.childExtras[i] == 0 && ! holdsWideReference (element, length))
                     texts->add (document->children.back(), std::make_shared<const std::string> (element, length));
             }
         }

@@ -108,12 +108,21 @@ public:
         equal name. A parsed document that is not sorted is sorted by its first save or add. */
     juce::String apply (const Operation&, const Shown& shown = {});
 
+    /** A copy of a preset from outside that is written anew (one another program kept aside): its
+        name kept as names read from the file are (Xml::readName), every other value in it as
+        Xml::readValue keeps it, so that it can never make a write of the file fail. */
+    static Element fittedCopy (const juce::XmlElement& preset);
+
     /** Writes the document exactly as juce::XmlElement::writeTo with its default format writes
         it (declaration, wrap at 60, CR LF). A preset that known has a text of is written as that
-        text; texts, when given, gets the text each preset was written as. With either, each
-        preset's characters beyond ASCII are written as Storage::writeXml passes them on (as
-        UTF-8), so that a text is the bytes the file holds. */
-    void writeTo (juce::OutputStream&, const PresetTexts* known = nullptr, PresetTexts* texts = nullptr) const;
+        text; texts, when given, gets the text each preset was written as, but for one whose values
+        cost the reader's check beyond their allowances (written anew each time). With either, each
+        preset is written as Storage::writeXml passes it on (Storage::fileText), so that a text is
+        the bytes the file holds; into Storage::writeXml's stream, the texts go as they are.
+        stopped, when given, is asked before each preset: false when it said so (the rest is left
+        out). */
+    bool writeTo (juce::OutputStream&, const PresetTexts* known = nullptr, PresetTexts* texts = nullptr,
+                  const std::function<bool()>& stopped = {}) const;
 
     /** A name no preset has (nor one shown passes over): name itself, or the next one counted on
         from it. */
@@ -123,8 +132,9 @@ public:
         at a time, asking stopped() between runs and as the check walks the text: a large library
         stops being read soon after it says so. Null when the bytes hold no document or stopped()
         said so (then stoppedEarly is set). A zero byte is put after the bytes. With texts, each
-        preset is parsed alone and texts gets its text; a preset whose text known holds is taken
-        from there unparsed. */
+        preset is parsed alone and texts gets its text, unless the text is not what a write gives
+        (a name not kept whole, a reference to a character beyond ASCII) or costs the check beyond
+        its values' allowances; a preset whose text known holds is taken from there unparsed. */
     static std::unique_ptr<PresetsDocument> parse (juce::MemoryBlock& bytes, const std::function<bool()>& stopped,
                                                    bool* stoppedEarly = nullptr, size_t runBytes = 256 * 1024,
                                                    const PresetTexts* known = nullptr, PresetTexts* texts = nullptr);

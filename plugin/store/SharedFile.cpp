@@ -248,6 +248,9 @@ FileLock::FileLock (const juce::File& file, int timeoutMs, const std::atomic<boo
 
     const auto tryLock = [this] { return ::flock (handle, LOCK_EX | LOCK_NB) == 0; };
 
+    // Whether nobody holds the lock now: a shared hold of a moment tells, without taking it.
+    const auto isFree = [this] { return ::flock (handle, LOCK_SH | LOCK_NB) == 0 && ::flock (handle, LOCK_UN) == 0; };
+
     // Nobody waits: no turn to take.
     Queue queue (lockFile);
 
@@ -256,19 +259,39 @@ FileLock::FileLock (const juce::File& file, int timeoutMs, const std::atomic<boo
 
     // Without an entry of its own (a folder it may not write to) it still waits, only not in turn.
     queue.join();
-    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    double freeSince = 0;
 
     for (;;)
     {
-        if (! queue.anyoneAhead() && tryLock())
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+
+        if (! queue.anyoneAhead())
+        {
+            if (tryLock())
+                return;
+        }
+        else if (! isFree())
+        {
+            freeSince = 0;
+        }
+        else if (freeSince == 0)
+        {
+            freeSince = now;
+        }
+        else if (now - freeSince >= passAfterMs && tryLock())
+        {
+            // A waiter ahead that leaves the lock free this long is stopped (Ctrl+Z, a debugger,
+            // a frozen host): it holds its turn, not the lock, and is passed.
             return;
+        }
 
         if (cancel != nullptr && cancel->load())
             break;
 
-        if (juce::Time::getMillisecondCounterHiRes() >= end)
+        if (now - start >= timeoutMs)
         {
-            why = "another program held the lock file " + path + " for " + juce::String ((timeoutMs + 500) / 1000) + " s";
+            why = "another program held the lock file " + path + " for " + juce::String ((now - start) / 1000.0, 1) + " s";
             break;
         }
 

@@ -41,9 +41,11 @@ struct FileStamp
     lock file (".presets.xml.lock.7", locked with flock while it waits) and takes the lock once no
     live entry with a lower number is left. A holder that has just let go and wants the lock again
     queues behind those already waiting, so a busy program cannot starve the others. An entry whose
-    program died is no longer locked and counts for nothing; the next waiter removes it. Nothing
-    blocks: the waits are short sleeps, so a program that hangs while it holds the lock costs a
-    failed acquisition after the timeout, never a hung one.
+    program died is no longer locked and counts for nothing; the next waiter removes it. A waiter
+    that sees the lock free for passAfterMs while one ahead of it has not taken it (a program
+    stopped while it waits) takes it all the same. Nothing blocks: the waits are short sleeps, so
+    a program that hangs while it holds the lock costs a failed acquisition after the timeout,
+    never a hung one.
 */
 class FileLock
 {
@@ -63,6 +65,9 @@ public:
     static juce::File lockFileOf (const juce::File& file);
 
     static constexpr int defaultTimeoutMs = 10000;
+
+    /** How long the lock stays free before a waiter passes those ahead of it. */
+    static constexpr int passAfterMs = 100;
 
 private:
     int handle = -1;

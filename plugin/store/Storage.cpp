@@ -1,10 +1,10 @@
 #include "Storage.h"
+#include "SharedFile.h"
 #include "Xml.h"
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -136,132 +136,176 @@ juce::File Storage::storage()
 #endif
 }
 
-namespace
+Storage::XmlOutput::XmlOutput (juce::OutputStream& outIn)
+    : out (outIn)
 {
-    /** Passes on what JUCE's XML writer writes, with each numeric reference to a character beyond
-        ASCII ("&#1041;") written as the character's UTF-8 bytes. The writer writes '&' only to
-        start a reference, so any "&#digits;" is one; a reference to an ASCII control character,
-        or to no character at all (a surrogate), stays as it is. Its position counts the bytes it
-        was given, so the writer wraps its lines as it would without it. */
-    class RawCharacters : public juce::OutputStream
+}
+
+bool Storage::XmlOutput::write (const void* data, size_t size)
+{
+    given += (juce::int64) size;
+    const auto* p = static_cast<const char*> (data);
+    const auto* end = p + size;
+
+    while (p < end)
     {
-    public:
-        explicit RawCharacters (juce::OutputStream& outIn)
-            : out (outIn)
-        {}
-
-        bool write (const void* data, size_t size) override
+        if (held > 0 && holds (*p))
         {
-            given += (juce::int64) size;
-            const auto* p = static_cast<const char*> (data);
-            const auto* end = p + size;
-
-            while (p < end)
-            {
-                if (held == 0)
-                {
-                    // Up to the next '&' in one write.
-                    const auto* amp = static_cast<const char*> (std::memchr (p, '&', (size_t) (end - p)));
-                    const auto* runEnd = amp != nullptr ? amp : end;
-
-                    if (runEnd != p)
-                        pass (p, (size_t) (runEnd - p));
-
-                    p = runEnd;
-
-                    if (p < end)
-                        hold (*p++);
-
-                    continue;
-                }
-
-                hold (*p++);
-            }
-
-            return ok;
+            ++p;
+            continue;
         }
 
-        /** Passes on what is held at the end. */
-        bool finish()
-        {
-            release();
-            return ok;
-        }
+        // Up to the next byte that matters where the writer is, in one write: a library holds
+        // millions. JUCE's writer writes '&' only to start a reference, '<' only to start a tag and
+        // '"' only around a value, so these bytes tell where it is.
+        const char a = where == Where::text ? '<' : '"';
+        const char b = where == Where::tag ? '>' : '&';
+        auto* stop = p;
 
-        void flush() override
-        {
-            finish();
-            out.flush();
-        }
+        while (stop < end && *stop != a && *stop != b)
+            ++stop;
 
-        juce::int64 getPosition() override { return given; }
-        bool setPosition (juce::int64) override { return false; }
+        if (stop != p)
+            pass (p, (size_t) (stop - p));
 
-    private:
-        juce::OutputStream& out;
-        juce::int64 given = 0;
-        bool ok = true;
+        if (stop == end)
+            break;
 
-        // A reference begun: "&", "&#" and its digits (at most seven: U+10FFFF).
-        char heldBytes[10] {};
-        size_t held = 0;
+        p = stop + 1;
 
-        void pass (const char* data, size_t size) { ok = out.write (data, size) && ok; }
+        if (*stop == '&')
+            holds ('&');
+        else
+            markup (*stop);
+    }
 
-        void release()
-        {
-            if (held > 0)
-                pass (heldBytes, held);
+    return ok;
+}
 
-            held = 0;
-        }
+void Storage::XmlOutput::markup (char c)
+{
+    if (where == Where::value)
+    {
+        valueEnded();
+        where = Where::tag;
+        pass (&c, 1);
+        return;
+    }
 
-        void hold (char c)
-        {
-            const bool fits = held == 0 ? c == '&'
-                : held == 1             ? c == '#'
-                                        : (c >= '0' && c <= '9' && held < 9) || (c == ';' && held > 2);
+    pass (&c, 1);
 
-            if (! fits)
-            {
-                release();
+    if (where == Where::text)
+    {
+        where = Where::tag; // '<'
+    }
+    else if (c == '"')
+    {
+        where = Where::value;
+        valueBytes = 0;
+    }
+    else
+    {
+        where = Where::text; // '>'
+    }
+}
 
-                if (c == '&')
-                    hold (c);
-                else
-                    pass (&c, 1);
+void Storage::XmlOutput::pass (const char* data, size_t size)
+{
+    ok = out.write (data, size) && ok;
 
-                return;
-            }
+    if (where != Where::value)
+        return;
 
-            if (c != ';')
-            {
-                heldBytes[held++] = c;
-                return;
-            }
+    // The check copies the value read so far at each reference in it.
+    for (auto* amp = static_cast<const char*> (std::memchr (data, '&', size)); amp != nullptr;
+         amp = static_cast<const char*> (std::memchr (amp + 1, '&', size - (size_t) (amp + 1 - data))))
+        valueCost += valueBytes + (amp - data);
 
-            juce::uint32 code = 0;
+    valueBytes += (juce::int64) size;
+}
 
-            for (size_t i = 2; i < held; ++i)
-                code = code * 10 + (juce::uint32) (heldBytes[i] - '0');
+void Storage::XmlOutput::valueEnded()
+{
+    extra += juce::jmax ((juce::int64) 0, valueCost - Xml::maxValueCopyBytes);
+    valueCost = 0;
+}
 
-            const bool character = code >= 0x80 && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff);
+void Storage::XmlOutput::release()
+{
+    const auto n = std::exchange (held, (size_t) 0);
 
-            if (! character)
-            {
-                heldBytes[held++] = c;
-                release();
-                return;
-            }
+    if (n > 0)
+        pass (heldBytes, n);
+}
 
-            char utf8[4];
-            const auto bytes = juce::CharPointer_UTF8 (utf8).getBytesRequiredFor ((juce::juce_wchar) code);
-            juce::CharPointer_UTF8 (utf8).write ((juce::juce_wchar) code);
-            held = 0;
-            pass (utf8, bytes);
-        }
-    };
-} // namespace
+bool Storage::XmlOutput::holds (char c)
+{
+    const bool numeric = held > 1 && heldBytes[1] == '#';
+    const bool fits = held == 0 ? c == '&'
+        : held == 1             ? c == '#' || (c == 'g' && where == Where::value)
+        : numeric               ? (c >= '0' && c <= '9' && held < 9) || (c == ';' && held > 2)
+                                : (held == 2 && c == 't') || (held == 3 && c == ';');
+
+    if (! fits)
+    {
+        release();
+        return false;
+    }
+
+    if (c != ';')
+    {
+        heldBytes[held++] = c;
+        return true;
+    }
+
+    if (! numeric)
+    {
+        held = 0;
+        pass (">", 1);
+        return true;
+    }
+
+    juce::uint32 code = 0;
+
+    for (size_t i = 2; i < held; ++i)
+        code = code * 10 + (juce::uint32) (heldBytes[i] - '0');
+
+    // A reference to an ASCII control character, or to no character at all (a surrogate), stays.
+    if (code < 0x80 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+    {
+        heldBytes[held++] = c;
+        release();
+        return true;
+    }
+
+    char utf8[4];
+    const auto bytes = juce::CharPointer_UTF8 (utf8).getBytesRequiredFor ((juce::juce_wchar) code);
+    juce::CharPointer_UTF8 (utf8).write ((juce::juce_wchar) code);
+    held = 0;
+    pass (utf8, bytes);
+    return true;
+}
+
+bool Storage::XmlOutput::writeAsIs (const char* bytes, size_t size, juce::int64 extraIn)
+{
+    release();
+    given += (juce::int64) size;
+    extra += extraIn;
+    ok = out.write (bytes, size) && ok;
+    return ok;
+}
+
+bool Storage::XmlOutput::finish()
+{
+    release();
+    return ok && extra <= Xml::maxExtraCopyBytes;
+}
+
+void Storage::XmlOutput::flush()
+{
+    release();
+    out.flush();
+}
 
 bool Storage::writeXml (const juce::XmlElement& xml, const juce::File& file)
 {
@@ -274,18 +318,18 @@ bool Storage::writeXml (const juce::XmlElement& xml, const juce::File& file)
 bool Storage::writeXml (const juce::File& file, const std::function<bool (juce::OutputStream&)>& write)
 {
     return replaceWhole (file, [&write] (juce::OutputStream& out) {
-        RawCharacters raw (out);
-        return write (raw) && raw.finish();
+        XmlOutput xml (out);
+        return write (xml) && xml.finish();
     });
 }
 
-std::string Storage::rawCharacters (const char* bytes, size_t size)
+Storage::FileText Storage::fileText (const char* bytes, size_t size)
 {
     juce::MemoryOutputStream out (size);
-    RawCharacters raw (out);
-    raw.write (bytes, size);
-    raw.finish();
-    return { static_cast<const char*> (out.getData()), out.getDataSize() };
+    XmlOutput xml (out);
+    xml.write (bytes, size);
+    xml.finish();
+    return { { static_cast<const char*> (out.getData()), out.getDataSize() }, xml.extraCost() };
 }
 
 bool Storage::replaceWhole (const juce::File& file, const void* data, size_t size)
@@ -352,20 +396,18 @@ namespace
         return file.getSiblingFile (temporaryPrefix (file) + unique + file.getFileExtension()).getNonexistentSibling (false);
     }
 
-    /** Whether temporaryBeside can give this name for file: the prefix, the process id and the
-        count in hex, what getNonexistentSibling adds (digits, after a '_' when the count ends in
-        one), the extension. */
-    bool isTemporaryName (const juce::String& name, const juce::File& file)
+    /** Whether temporaryBeside can give this name for a file named stem + extension: the stem and
+        "_temp", the process id and the count in hex, what getNonexistentSibling adds (digits, after
+        a '_' when the count ends in one), then an extension that isExtension takes. */
+    template <typename IsExtension>
+    bool isTemporaryName (const juce::String& name, const juce::String& stem, IsExtension&& isExtension)
     {
-        const auto prefix = temporaryPrefix (file), extension = file.getFileExtension();
-
-        if (name.length() <= prefix.length() + extension.length() || ! name.startsWith (prefix) || ! name.endsWith (extension))
-            return false;
-
-        const auto unique = name.substring (prefix.length(), name.length() - extension.length());
+        const auto rest = name.substring (stem.length() + 5);
+        const auto unique = rest.upToFirstOccurrenceOf (".", false, false);
         const auto process = unique.upToFirstOccurrenceOf ("_", false, false);
         const auto count = unique.fromFirstOccurrenceOf ("_", false, false);
-        return process.isNotEmpty() && count.isNotEmpty() && process.containsOnly ("0123456789abcdef") && count.containsOnly ("0123456789abcdef_");
+        return name.startsWith (stem + "_temp") && isExtension (rest.substring (unique.length())) && process.isNotEmpty() && count.isNotEmpty()
+            && process.containsOnly ("0123456789abcdef") && count.containsOnly ("0123456789abcdef_");
     }
 } // namespace
 
@@ -405,22 +447,27 @@ bool Storage::replaceWhole (const juce::File& path, const std::function<bool (ju
     return temp.overwriteTargetFileWithTemporary();
 }
 
-int Storage::removeLeftTemporaries (const juce::File& path)
+int Storage::removeLeftTemporaries (const juce::File& path, const juce::String& siblingPrefix)
 {
     const auto file = linkTarget (path);
     const auto folder = file.getParentDirectory();
-    auto* dir = ::opendir (folder.getFullPathName().toRawUTF8());
+    const auto extension = file.getFileExtension();
+    std::vector<juce::String> left;
 
-    if (dir == nullptr)
-        return 0;
+    for (auto& name : namesStartingWith (folder, temporaryPrefix (file)))
+        if (isTemporaryName (name, file.getFileNameWithoutExtension(), [&extension] (const juce::String& e) { return e == extension; }))
+            left.push_back (name);
 
-    juce::StringArray left;
+    // A sibling's temporary file: its name but its extension, "_temp…", its extension.
+    if (const auto dot = siblingPrefix.lastIndexOfChar ('.'); dot > 0)
+    {
+        const auto stem = siblingPrefix.substring (0, dot), extensionStart = siblingPrefix.substring (dot);
 
-    while (const auto* entry = ::readdir (dir))
-        if (const auto name = juce::String::fromUTF8 (entry->d_name); isTemporaryName (name, file))
-            left.add (name);
+        for (auto& name : namesStartingWith (folder, stem + "_temp"))
+            if (isTemporaryName (name, stem, [&extensionStart] (const juce::String& e) { return e.startsWith (extensionStart); }))
+                left.push_back (name);
+    }
 
-    ::closedir (dir);
     int removed = 0;
 
     for (const auto& name : left)

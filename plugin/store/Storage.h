@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace zarvel
@@ -17,17 +18,84 @@ public:
     /** Writes a document whole: a temporary file beside the target, renamed over it only when every
         write succeeded, so a failed write leaves the old file as it was. As JUCE's writer writes it
         (declaration, wrap at 60, CR LF), but each character beyond ASCII as its UTF-8 bytes, not as
-        a numeric reference: the parser copies an attribute value at each reference, and names in
-        any script would cost the check as if every character were markup. */
+        a numeric reference, and '>' in an attribute value as it is: the parser copies an attribute
+        value at each reference, and names in any script would cost the check as if every character
+        were markup. Fails, leaving the old file, when the reader's check (Xml::nestingDepth) would
+        refuse what it wrote: whatever the plug-in writes, it reads back, whatever it was given. */
     static bool writeXml (const juce::XmlElement& xml, const juce::File& file);
 
     /** writeXml for a document that write gives as JUCE's writer writes it (false when write
-        returns false). */
+        returns false). The stream is an XmlOutput. */
     static bool writeXml (const juce::File& file, const std::function<bool (juce::OutputStream&)>& write);
 
-    /** What writeXml writes for these bytes of JUCE's writer (a whole element of it): the same
-        bytes, but each reference to a character beyond ASCII as its UTF-8 bytes. */
-    static std::string rawCharacters (const char* bytes, size_t size);
+    /**
+        What writeXml's writer writes into: takes JUCE's writer's bytes and passes on those of the
+        file (each numeric reference to a character beyond ASCII as the character's UTF-8 bytes,
+        "&gt;" in an attribute value as '>'), counting on the way what the reader's check counts of
+        the attribute values written (Xml::maxValueCopyBytes each, Xml::maxExtraCopyBytes beyond
+        that for them all). Its position counts the bytes it was given, so the writer wraps its
+        lines as it would without it.
+    */
+    class XmlOutput : public juce::OutputStream
+    {
+    public:
+        explicit XmlOutput (juce::OutputStream& out);
+
+        /** Bytes of JUCE's writer, in order. */
+        bool write (const void* data, size_t size) override;
+
+        /** Whole elements already as the file holds them (written through an XmlOutput before),
+            between two elements of JUCE's writer: passed on as they are, not scanned again. extra:
+            what their values cost the check beyond their own allowances. */
+        bool writeAsIs (const char* bytes, size_t size, juce::int64 extra);
+
+        /** Passes on what is held at the end: false when a write failed or the reader's check
+            would refuse what went through. */
+        bool finish();
+
+        /** What the values written so far cost the check beyond their own allowances. */
+        juce::int64 extraCost() const noexcept { return extra; }
+
+        void flush() override;
+        juce::int64 getPosition() override { return given; }
+        bool setPosition (juce::int64) override { return false; }
+
+    private:
+        enum class Where
+        {
+            text,
+            tag,
+            value
+        };
+
+        juce::OutputStream& out;
+        juce::int64 given = 0;
+        bool ok = true;
+        Where where = Where::text;
+
+        // The value written: its bytes so far, and what its references cost the check.
+        juce::int64 valueBytes = 0, valueCost = 0, extra = 0;
+
+        // A reference begun: "&", then "#" and its digits (at most seven: U+10FFFF) or "gt".
+        char heldBytes[10] {};
+        size_t held = 0;
+
+        void pass (const char* data, size_t size);
+        void release();
+        bool holds (char c);
+        void markup (char c);
+        void valueEnded();
+    };
+
+    /** The bytes writeXml writes for these bytes of JUCE's writer (whole elements of it), and
+        what their values cost the check beyond their own allowances. */
+    struct FileText
+    {
+        std::string bytes;
+        juce::int64 extra = 0;
+    };
+
+    static FileText fileText (const char* bytes, size_t size);
 
     /** Replaces a file with these bytes the same way: true only when all of them reached the disk.
         A link stays a link: what it leads to is replaced. */
@@ -38,11 +106,12 @@ public:
 
     /** Removes the temporary files that replaceWhole made for file (beside what a link leads to)
         and that writers killed mid-write left there: only regular files named as replaceWhole names
-        those of this file, nothing else in the folder. For a writer that holds file's lock
-        (FileLock) and is about to write it: every writer of the presets and scales files holds
-        it while its temporary file exists, so none found then is still being written. Returns
-        how many it removed. */
-    static int removeLeftTemporaries (const juce::File& file);
+        those of this file, and of the files beside it whose names start with siblingPrefix when
+        one is given (".presets.xml.pending-": the changes kept aside for it), nothing else in the
+        folder. For a writer that holds file's lock (FileLock) and is about to write it: every
+        writer of those files holds it while its temporary file exists, so none found then is
+        still being written. Returns how many it removed. */
+    static int removeLeftTemporaries (const juce::File& file, const juce::String& siblingPrefix = {});
 
     /** Makes a folder with its missing parents; true when it is there (also when another thread or
         program made it at the same moment, which JUCE reports as a failure). */

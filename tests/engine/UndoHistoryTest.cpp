@@ -1,5 +1,6 @@
 #include "Recorders.h"
 #include "UndoManager.h"
+#include "UserScales.h"
 #include "RiffSupport.h"
 #include <gtest/gtest.h>
 #include <atomic>
@@ -303,6 +304,30 @@ TEST_F (Undo, AnActionThatChangesNothingKeepsAFullRingWhole)
     {
         history.undo();
         EXPECT_EQ (all(), states[(size_t) (i - 1)]) << "undo " << UndoManager::historySize - i + 1;
+    }
+}
+
+// A user scale takes another id while an action is open on a full ring, and the action is then
+// dropped: the oldest entry it gives back follows the scale too, as every other entry does.
+TEST_F (Undo, ARenumberedScaleIsFollowedByTheEntryADroppedActionGivesBack)
+{
+    zt::UserScalesGuard guard;
+    ASSERT_EQ (UserScales::addUserScale ("Mine", { 0, 3, 6 }, 58), 58);
+    ASSERT_TRUE (r0.getScale().setType (58));
+
+    for (int i = 0; i < UndoManager::historySize; ++i)
+        edit ([&] { r2.setStep (0, note (20 + i)); });
+
+    history.startUndoableAction();
+    ASSERT_EQ (UserScales::addUserScale ("Mine", { 0, 3, 6 }, 59), 59);
+    history.renumberScales ({ { { 58, 59 } } });
+    history.endUndoableAction();
+    EXPECT_EQ (r0.getScale().getTypeId(), 59);
+
+    for (int i = 0; i < UndoManager::historySize; ++i)
+    {
+        history.undo();
+        EXPECT_EQ (r0.getScale().getTypeId(), 59) << "undo " << i + 1;
     }
 }
 

@@ -244,6 +244,34 @@ TEST (XmlFiles, WriteCharactersBeyondAsciiAsTheyAreAndReadBackTheSame)
     folder.deleteRecursively();
 }
 
+// The writer counts what the reader's check counts of each value it writes: a document the reader
+// would refuse is not written (the old file stays), and '>' in a value costs nothing.
+TEST (XmlFiles, TheWriterWritesNothingTheReaderWouldRefuse)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("refused");
+    const auto file = folder.getChildFile ("values.xml");
+    folder.createDirectory();
+    ASSERT_TRUE (file.replaceWithText ("<Root old=\"1\"/>"));
+
+    const auto written = [&file] (const juce::String& value) {
+        juce::XmlElement root ("Root");
+        root.setAttribute ("v", value);
+        return Storage::writeXml (root, file);
+    };
+
+    EXPECT_FALSE (written (juce::String::repeatedString ("\"", 12000)));
+    EXPECT_EQ (file.loadFileAsString(), "<Root old=\"1\"/>");
+
+    const auto marks = juce::String::repeatedString (">", 12000);
+    EXPECT_TRUE (written (marks));
+    EXPECT_TRUE (file.loadFileAsString().contains (marks));
+    const auto read = Storage::readXml (file);
+    ASSERT_NE (read, nullptr);
+    EXPECT_EQ (read->getStringAttribute ("v"), marks);
+
+    folder.deleteRecursively();
+}
+
 TEST (PresetNames, CountingOnNeverGoesPastTheLongestName)
 {
     const auto longest = cyrillic (Xml::maxNameLength);
@@ -260,6 +288,76 @@ TEST (PresetNames, CountingOnNeverGoesPastTheLongestName)
     }
 
     EXPECT_EQ (PresetFile::nextName (longest), cyrillic (Xml::maxNameLength - 2) + "_2");
+}
+
+// Values read from outside that cost the reader's check nothing as read (in single quotes, or '>')
+// but are written again: a root attribute of the presets file the plug-in does not know, and the
+// names and values of changes another program kept aside. After a save and a restart, the file
+// reads, with every preset; a value too costly to write whole keeps its first 256 characters, and
+// a kept-aside save whose name is not its preset's is refused.
+TEST_F (LongNames, ValuesFromOutsideAreWrittenSoThatTheFileReadsAgain)
+{
+    using Names = std::vector<juce::String>;
+    const auto quotes = juce::String::repeatedString ("\"", 12000), marks = juce::String::repeatedString (">", 12000);
+    const auto pending = [] (const juce::String& changes) { return "<KestravaZarvel_PendingChanges>" + changes + "</KestravaZarvel_PendingChanges>"; };
+
+    struct Case
+    {
+        const char* what;
+        juce::String presets, keptAside;
+        Names names;
+        juce::String note;
+    };
+
+    const Case cases[] = {
+        { "a root attribute of markup", "<KestravaZarvel_Presets note=\"" + marks + "\"><Preset name=\"Kept\"/></KestravaZarvel_Presets>", {}, { "Kept", "Mine" }, marks },
+        { "a root attribute of quotes", "<KestravaZarvel_Presets note='" + quotes + "'><Preset name=\"Kept\"/></KestravaZarvel_Presets>", {}, { "Kept", "Mine" }, Xml::fittedName (quotes) },
+        { "a kept-aside save named in quotes",
+          "<KestravaZarvel_Presets/>",
+          pending ("<Change kind='save' name='" + quotes + "'><Preset name='" + quotes + "'/></Change>"),
+          { Xml::fittedName (quotes), "Mine" },
+          {} },
+        { "a kept-aside add with a value of quotes",
+          "<KestravaZarvel_Presets/>",
+          pending ("<Change kind='add' name='Added'><Preset name='Added' note='" + quotes + "'/></Change>"),
+          { "Added", "Mine" },
+          {} },
+        { "a kept-aside save under another name than its preset's",
+          "<KestravaZarvel_Presets><Preset name=\"A\"/></KestravaZarvel_Presets>",
+          pending ("<Change kind='save' name='A'><Preset name='Z'/></Change>"),
+          { "A", "Mine" },
+          {} },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        release();
+        user.folder().deleteRecursively();
+        writeFile (c.presets);
+
+        if (c.keptAside.isNotEmpty())
+            writeFile (c.keptAside, ".presets.xml.pending-000000000000001-1-1");
+
+        build();
+        manager().savePreset ("Mine");
+        ASSERT_TRUE (manager().presets->flush());
+        release();
+
+        build();
+        manager().presets->flush();
+        EXPECT_EQ (keptAside(), juce::StringArray());
+        EXPECT_EQ (presetNames(), c.names);
+
+        const auto xml = Storage::readXml (file());
+        ASSERT_NE (xml, nullptr);
+        EXPECT_TRUE (xml->getStringAttribute ("note") == c.note) << xml->getStringAttribute ("note").length();
+
+        if (const auto* added = xml->getChildByAttribute ("name", "Added"))
+        {
+            EXPECT_TRUE (added->getStringAttribute ("note") == Xml::fittedName (quotes)) << added->getStringAttribute ("note").length();
+        }
+    }
 }
 
 // What a name read from a file may cost (Xml::referenceCost) is what the reader's check counts for

@@ -8,9 +8,12 @@
 #include "UserScales.h"
 #include <gtest/gtest.h>
 #include <csignal>
+#include <fcntl.h>
 #include <map>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 
 using namespace zarvel;
@@ -413,6 +416,31 @@ TEST_F (SharedFiles, AFastSaveNeverTakesANameShownForAnotherPreset)
     }
 }
 
+// Another program deleted "Preset 2" while this one still shows it, and a program that closed kept
+// aside an add from "Preset 1". This one then deletes "Preset 2" as it shows it: the kept-aside
+// preset takes neither name, so it is not deleted with it.
+TEST_F (SharedFiles, AKeptAsideAddNeverTakesANameShownForAnotherPreset)
+{
+    writeFile (R"(<KestravaZarvel_Presets><Preset name="Preset 1"/><Preset name="Preset 2"/></KestravaZarvel_Presets>)");
+    build();
+    ASSERT_EQ (names(), (Names { "Preset 1", "Preset 2" }));
+
+    // Written while no write of this store looked.
+    ASSERT_TRUE (file().replaceWithText (R"(<KestravaZarvel_Presets><Preset name="Preset 1"/></KestravaZarvel_Presets>)"));
+    writeFile (R"(<KestravaZarvel_PendingChanges><Change kind="add" name="Preset 1" shown="Preset 1"><Preset name="Preset 1" theirs="1"/></Change></KestravaZarvel_PendingChanges>)",
+               ".presets.xml.pending-000000000000001-1-1");
+
+    manager().removePreset ("Preset 2");
+    ASSERT_TRUE (manager().presets->flush());
+
+    const auto xml = juce::parseXML (file());
+    ASSERT_NE (xml, nullptr);
+    const auto* theirs = xml->getChildByAttribute ("theirs", "1");
+    ASSERT_NE (theirs, nullptr) << xml->toString();
+    EXPECT_EQ (theirs->getStringAttribute ("name"), "Preset 3");
+    EXPECT_TRUE (listShows ({ "Preset 1", "Preset 3" }));
+}
+
 // Unreadable files at the start while another program holds their locks, which puts good files in
 // their place meanwhile: nothing is moved aside without the lock, and the good files, read again
 // under it, are kept where they are and taken in.
@@ -706,6 +734,56 @@ TEST_F (SharedFiles, ARemovalTheFileDidNotTakeRemovesOnlyItsOwnScale)
     EXPECT_EQ (userScaleTable(), "58:Theirs");
 }
 
+// A folder and a dangling link named as kept-aside changes are no program's changes: they are
+// passed over, and a look at the file rewrites nothing (reading them as changes still to apply,
+// every look rewrote the whole library).
+TEST_F (SharedFiles, KeptAsideNamesThatAreNoFilesArePassedOver)
+{
+    writeFile (R"(<KestravaZarvel_Presets><Preset name="Kept"/></KestravaZarvel_Presets>)");
+    ASSERT_TRUE (user.folder().getChildFile (".presets.xml.pending-000000000000001-1-1").createDirectory().wasOk());
+    ASSERT_TRUE (user.root.getChildFile ("gone").createSymbolicLink (user.folder().getChildFile (".presets.xml.pending-000000000000002-1-1"), false));
+    build();
+    ASSERT_TRUE (manager().presets->flush());
+    const auto before = FileStamp::of (file());
+
+    for (int i = 0; i < 3; ++i)
+    {
+        manager().checkPresetsFile();
+        juce::Thread::sleep (100);
+        ASSERT_TRUE (manager().presets->flush());
+    }
+
+    EXPECT_TRUE (FileStamp::of (file()) == before);
+    EXPECT_EQ (presetNamesIn (file()), (Names { "Kept" }));
+}
+
+// A write that applies kept-aside changes names them in the file, so that should they stay (a
+// file that cannot be removed), no program applies them again: one the file names is removed, not
+// applied a second time.
+TEST_F (SharedFiles, KeptAsideChangesAreAppliedOnce)
+{
+    const auto add = [] (const char* name) {
+        return juce::String (R"(<KestravaZarvel_PendingChanges><Change kind="add" name=")") + name + R"("><Preset name=")" + name
+            + R"("/></Change></KestravaZarvel_PendingChanges>)";
+    };
+
+    writeFile (R"(<KestravaZarvel_Presets appliedChanges="000000000000001-1-1"><Preset name="Twice"/></KestravaZarvel_Presets>)");
+    writeFile (add ("Twice"), ".presets.xml.pending-000000000000001-1-1");
+    writeFile (add ("Once"), ".presets.xml.pending-000000000000002-1-1");
+    build();
+    ASSERT_TRUE (manager().presets->flush());
+
+    const auto xml = juce::parseXML (file());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (presetNamesIn (file()), (Names { "Once", "Twice" }));
+    EXPECT_EQ (xml->getStringAttribute ("appliedChanges"), "000000000000002-1-1");
+    EXPECT_TRUE (namesStartingWith (user.folder(), ".presets.xml.pending-").empty());
+
+    // Once they are gone, the next write names them no more.
+    manager().savePreset ("Mine");
+    EXPECT_FALSE (juce::parseXML (file())->hasAttribute ("appliedChanges"));
+}
+
 // Writers killed mid-write leave temporary files beside the presets and scales files (beside what
 // a link leads to); the next write of that file removes them, and nothing else of the folder.
 TEST_F (SharedFiles, TemporaryFilesOfKilledWritersGoWithTheNextWrite)
@@ -729,6 +807,11 @@ TEST_F (SharedFiles, TemporaryFilesOfKilledWritersGoWithTheNextWrite)
     for (auto& name : others)
         leave (folder.getChildFile (name));
 
+    // A program killed while it kept its changes aside leaves one of those too; not theirs: another
+    // file's of the same look.
+    leave (folder.getChildFile (".presets.xml_temp1f4a_7.pending-000000000000001-1-1"));
+    leave (folder.getChildFile (".presets.xml_temp1f4a_7.other"));
+
     ASSERT_TRUE (folder.getChildFile ("presets_temp1f4a_4.xml").createDirectory().wasOk());
     const auto linked = user.root.getChildFile ("linked.xml");
     leave (linked);
@@ -742,6 +825,7 @@ TEST_F (SharedFiles, TemporaryFilesOfKilledWritersGoWithTheNextWrite)
     kept.addArray ({ "presets.xml", "presets_temp1f4a_4.xml", "presets_temp1f4a_6.xml", "scales.xml" });
     kept.sort (false);
     EXPECT_EQ (zt::fileNamesIn (folder).joinIntoString (" "), kept.joinIntoString (" "));
+    EXPECT_EQ (namesStartingWith (folder, ".presets.xml_temp"), (std::vector<juce::String> { ".presets.xml_temp1f4a_7.other" }));
     EXPECT_EQ (zt::fileNamesIn (synced), juce::StringArray ({ "scales.xml", "scales_temp1f4a_5.xml" }));
     EXPECT_TRUE (linked.existsAsFile());
 
@@ -893,6 +977,66 @@ TEST_F (SharedFiles, ASaveReachesTheFileWhileAnotherProgramKeepsTakingTheLock)
     EXPECT_GE (output.fromFirstOccurrenceOf ("held ", false, false).getIntValue(), 3) << output;
 }
 
+// A program that waits for the lock is stopped (Ctrl+Z in a terminal, a debugger, a frozen host):
+// it holds its turn, not the lock. Once the lock stays free, the next waiter passes it. A wait that
+// ends without the lock says how long it waited.
+TEST_F (SharedFiles, AStoppedWaiterIsPassedOnceTheLockStaysFree)
+{
+    ASSERT_TRUE (user.folder().createDirectory().wasOk());
+    const auto path = file();
+    auto mine = std::make_unique<FileLock> (path, 1000);
+    ASSERT_TRUE (mine->isLocked());
+
+    const auto stop = user.root.getChildFile ("stop").getFullPathName();
+    char* args[] = { const_cast<char*> (ZARVEL_SHARED_FILES_HELPER), const_cast<char*> ("hold"), const_cast<char*> ("10"),
+                     const_cast<char*> ("1"), const_cast<char*> (stop.toRawUTF8()), nullptr };
+    pid_t pid = 0;
+    ASSERT_EQ (::posix_spawn (&pid, args[0], nullptr, nullptr, args, environ), 0);
+
+    // Its entry in the queue, locked while it waits.
+    const auto waiting = [&] {
+        for (auto& name : namesStartingWith (user.folder(), ".presets.xml.lock."))
+        {
+            const int f = ::open (user.folder().getChildFile (name).getFullPathName().toRawUTF8(), O_RDONLY);
+            const bool held = f >= 0 && ::flock (f, LOCK_SH | LOCK_NB) != 0;
+
+            if (f >= 0)
+                ::close (f);
+
+            if (held)
+                return true;
+        }
+
+        return false;
+    };
+
+    bool queued = false;
+
+    for (int i = 0; i < 2000 && ! (queued = waiting()); ++i)
+        juce::Thread::sleep (5);
+
+    int status = 0;
+    ::kill (pid, SIGSTOP);
+    const bool stopped = ::waitpid (pid, &status, WUNTRACED) == pid && WIFSTOPPED (status);
+    mine.reset();
+
+    if (queued && stopped)
+    {
+        const FileLock next (path, 1500);
+        EXPECT_TRUE (next.isLocked()) << next.problem();
+        const auto problem = FileLock (path, 300).problem();
+        const auto prefix = "another program held the lock file " + FileLock::lockFileOf (path).getFullPathName() + " for ";
+        const auto seconds = problem.fromFirstOccurrenceOf (prefix, false, false);
+        EXPECT_TRUE (problem.startsWith (prefix) && seconds.endsWith (" s")) << problem;
+        EXPECT_TRUE (seconds.getDoubleValue() >= 0.3 && seconds.getDoubleValue() < 1.0) << problem;
+    }
+
+    ::kill (pid, SIGKILL);
+    ::waitpid (pid, nullptr, 0);
+    ASSERT_TRUE (queued);
+    ASSERT_TRUE (stopped);
+}
+
 // Another program holds the lock and never lets go while the instance closes: the close returns
 // within 2 s, and the changes it could not write reach the file once the lock is free, taken there
 // by the next program that changes the presets or starts.
@@ -942,6 +1086,54 @@ TEST_F (SharedFiles, AClosingInstanceWaitsForAHungHolderAtMostTwoSecondsAndItsCh
         EXPECT_EQ (presetNamesIn (file()), c.onDisk);
         EXPECT_TRUE (namesStartingWith (user.folder(), ".presets.xml.pending-").empty());
     }
+}
+
+// Another program changed the library and lets go of the lock a second into the close, and reading
+// the library again takes long (each piece of the read is slowed): the close still ends within
+// 2 s, its change kept beside the file, and the next program to start takes it in.
+TEST_F (SharedFiles, AClosingInstanceWhoseHolderLetsGoLateStillEndsWithinTwoSeconds)
+{
+    juce::MemoryOutputStream library;
+    library << "<KestravaZarvel_Presets>";
+
+    for (int p = 0; p < 3000; ++p)
+        library << "<Preset name=\"Old " << juce::String (p).paddedLeft ('0', 4) << "\"/>";
+
+    library << "</KestravaZarvel_Presets>";
+    writeFile (library.toString());
+
+    std::atomic<bool> slow { false };
+    PresetStore::hooks.piece = [&slow] {
+        if (slow)
+            juce::Thread::sleep (25);
+    };
+
+    build();
+    const auto path = file();
+    auto held = std::make_unique<FileLock> (path, 1000);
+    ASSERT_TRUE (held->isLocked());
+    changeElsewhere (path, [] (juce::XmlElement& xml) { addPresetTo (xml, "Theirs"); });
+    manager().savePreset ("Mine");
+    slow = true;
+
+    std::thread letGo ([&held] {
+        juce::Thread::sleep (1000);
+        held.reset();
+    });
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    release();
+    const auto took = juce::Time::getMillisecondCounterHiRes() - start;
+    letGo.join();
+    PresetStore::hooks = {};
+    EXPECT_LT (took, 2000.0);
+    EXPECT_EQ (namesStartingWith (user.folder(), ".presets.xml.pending-").size(), 1u);
+
+    build();
+    const auto names = presetNamesIn (file());
+    EXPECT_EQ (names.size(), 3002u);
+    EXPECT_EQ (std::count (names.begin(), names.end(), "Mine"), 1);
+    EXPECT_EQ (std::count (names.begin(), names.end(), "Theirs"), 1);
 }
 
 // Two and then four programs change one large library at once, each for ZARVEL_STRESS_SECONDS (8
