@@ -287,7 +287,11 @@ juce::int64 Xml::referenceCost (const juce::String& value)
     {
         const auto c = (juce::uint32) p.getAndAdvance();
 
-        if (c >= 0x80)
+        // Storage::writeXml writes a character beyond ASCII as it is, but no character at all (a
+        // surrogate): that one stays a reference ("&#55296;").
+        const bool character = c < 0xd800 || (c > 0xdfff && c <= 0x10ffff);
+
+        if (c >= 0x80 && character)
         {
             written += (juce::int64) juce::CharPointer_UTF8::getBytesRequiredFor ((juce::juce_wchar) c);
             continue;
@@ -301,6 +305,13 @@ juce::int64 Xml::referenceCost (const juce::String& value)
         }
 
         cost += written;
+
+        if (c >= 0x80)
+        {
+            written += 3 + juce::String (c).length(); // "&#55296;"
+            continue;
+        }
+
         written += c == '&' ? 5 : c == '"' ? 6
             : c == '<'                     ? 4
             : c < 10                       ? 4

@@ -506,9 +506,12 @@ void PresetStore::writeChanges()
 
         // As the store goes, the write ends by closeBy: a lock got too late for what the last
         // write took is let go at once, and a reread or a write that would end later stops; the
-        // changes are kept beside the file.
-        const auto deadline = closeBy.load();
-        const auto lateBy = [deadline] (double ms) { return deadline > 0 && Clock::getMillisecondCounterHiRes() + ms > deadline; };
+        // changes are kept beside the file. closeBy is read each time: the close may begin while
+        // this write already holds the lock.
+        const auto lateBy = [this] (double ms) {
+            const auto deadline = closeBy.load();
+            return deadline > 0 && Clock::getMillisecondCounterHiRes() + ms > deadline;
+        };
         const auto tooLateToWrite = [&] { return lateBy (lastWritten.apply + lastWritten.write); };
 
         if (fileLock.isLocked() && ! lateBy (lastWritten.held))
@@ -521,7 +524,7 @@ void PresetStore::writeChanges()
                 Found found = Found::nothing;
                 PresetTexts fresh;
 
-                if (auto reread = read (found, deadline > 0 ? std::function<bool()> (tooLateToWrite) : nullptr, fresh, &times))
+                if (auto reread = read (found, tooLateToWrite, fresh, &times))
                 {
                     replaced.push_back (std::exchange (onDisk, std::move (*reread)));
                     replacedTexts = std::exchange (texts, std::move (fresh));
@@ -576,7 +579,7 @@ void PresetStore::writeChanges()
             PresetTexts nextTexts;
 
             written = mayWrite && Storage::writeXml (file, [&] (juce::OutputStream& out) {
-                          return next.writeTo (out, &texts, &nextTexts, deadline > 0 ? std::function<bool()> ([&lateBy] { return lateBy (0); }) : nullptr);
+                          return next.writeTo (out, &texts, &nextTexts, [&lateBy] { return lateBy (0); });
                       });
 
             times.write = Clock::getMillisecondCounterHiRes() - writeStart;

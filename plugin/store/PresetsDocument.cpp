@@ -540,9 +540,20 @@ bool PresetsDocument::writeTo (juce::OutputStream& out, const PresetTexts* known
 
             if (text == nullptr)
             {
-                juce::MemoryOutputStream piece;
-                writeChildOfRoot (piece, c);
-                auto made = Storage::fileText (static_cast<const char*> (piece.getData()) + 2, piece.getDataSize() - 2);
+                const auto make = [] (const juce::XmlElement& preset) {
+                    juce::MemoryOutputStream piece;
+                    writeChildOfRoot (piece, preset);
+                    return Storage::fileText (static_cast<const char*> (piece.getData()) + 2, piece.getDataSize() - 2);
+                };
+
+                auto made = make (c);
+
+                // A value read from the file that costs nothing as read (in single quotes, say)
+                // may cost the check more than its allowance as written: written as readValue
+                // keeps it, it can never make the file one the reader refuses.
+                if (made.extra > 0)
+                    made = make (*fittedCopy (c));
+
                 text = std::make_shared<const std::string> (std::move (made.bytes));
                 extra = made.extra;
             }

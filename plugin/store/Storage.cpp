@@ -452,11 +452,17 @@ int Storage::removeLeftTemporaries (const juce::File& path, const juce::String& 
     const auto file = linkTarget (path);
     const auto folder = file.getParentDirectory();
     const auto extension = file.getFileExtension();
-    std::vector<juce::String> left;
+    struct Left
+    {
+        juce::String name;
+        bool sibling;
+    };
+
+    std::vector<Left> left;
 
     for (auto& name : namesStartingWith (folder, temporaryPrefix (file)))
         if (isTemporaryName (name, file.getFileNameWithoutExtension(), [&extension] (const juce::String& e) { return e == extension; }))
-            left.push_back (name);
+            left.push_back ({ name, false });
 
     // A sibling's temporary file: its name but its extension, "_temp…", its extension.
     if (const auto dot = siblingPrefix.lastIndexOfChar ('.'); dot > 0)
@@ -465,18 +471,27 @@ int Storage::removeLeftTemporaries (const juce::File& path, const juce::String& 
 
         for (auto& name : namesStartingWith (folder, stem + "_temp"))
             if (isTemporaryName (name, stem, [&extensionStart] (const juce::String& e) { return e.startsWith (extensionStart); }))
-                left.push_back (name);
+                left.push_back ({ name, true });
     }
 
     int removed = 0;
+    const auto now = ::time (nullptr);
 
-    for (const auto& name : left)
+    for (const auto& [name, sibling] : left)
     {
         // lstat: a link or a folder of that name is none of ours, and is left alone.
         const auto temp = folder.getChildFile (name).getFullPathName();
         struct stat info;
 
-        if (::lstat (temp.toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode) && ::unlink (temp.toRawUTF8()) == 0)
+        if (::lstat (temp.toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+            continue;
+
+        // A sibling's is written without the lock (by a store that is closing): it is left while
+        // it may still be written.
+        if (sibling && now - info.st_mtime < siblingWriteSeconds)
+            continue;
+
+        if (::unlink (temp.toRawUTF8()) == 0)
             ++removed;
     }
 

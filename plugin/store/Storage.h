@@ -109,9 +109,11 @@ public:
         those of this file, and of the files beside it whose names start with siblingPrefix when
         one is given (".presets.xml.pending-": the changes kept aside for it), nothing else in the
         folder. For a writer that holds file's lock (FileLock) and is about to write it: every
-        writer of those files holds it while its temporary file exists, so none found then is
-        still being written. Returns how many it removed. */
+        writer of file holds it while its temporary file exists, so none found then is still being
+        written. The siblings are written without it: theirs go once unchanged for
+        siblingWriteSeconds. Returns how many it removed. */
     static int removeLeftTemporaries (const juce::File& file, const juce::String& siblingPrefix = {});
+    static constexpr int siblingWriteSeconds = 60;
 
     /** Makes a folder with its missing parents; true when it is there (also when another thread or
         program made it at the same moment, which JUCE reports as a failure). */

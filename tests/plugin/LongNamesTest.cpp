@@ -292,7 +292,8 @@ TEST (PresetNames, CountingOnNeverGoesPastTheLongestName)
 
 // Values read from outside that cost the reader's check nothing as read (in single quotes, or '>')
 // but are written again: a root attribute of the presets file the plug-in does not know, and the
-// names and values of changes another program kept aside. After a save and a restart, the file
+// names and values of changes another program kept aside, and a preset of the file that a write
+// does not copy as its text (one an older writer wrote). After a save and a restart, the file
 // reads, with every preset; a value too costly to write whole keeps its first 256 characters, and
 // a kept-aside save whose name is not its preset's is refused.
 TEST_F (LongNames, ValuesFromOutsideAreWrittenSoThatTheFileReadsAgain)
@@ -307,6 +308,7 @@ TEST_F (LongNames, ValuesFromOutsideAreWrittenSoThatTheFileReadsAgain)
         juce::String presets, keptAside;
         Names names;
         juce::String note;
+        juce::String quoted = "Added"; // the preset whose note of quotes is kept cut
     };
 
     const Case cases[] = {
@@ -322,6 +324,12 @@ TEST_F (LongNames, ValuesFromOutsideAreWrittenSoThatTheFileReadsAgain)
           pending ("<Change kind='add' name='Added'><Preset name='Added' note='" + quotes + "'/></Change>"),
           { "Added", "Mine" },
           {} },
+        { "a preset's value of quotes, the preset written anew (its name an older writer's reference)",
+          "<KestravaZarvel_Presets><Preset name=\"&#1041;\" note='" + quotes + "'/></KestravaZarvel_Presets>",
+          {},
+          { "Mine", juce::CharPointer_UTF8 ("\xd0\x91") },
+          {},
+          juce::CharPointer_UTF8 ("\xd0\x91") },
         { "a kept-aside save under another name than its preset's",
           "<KestravaZarvel_Presets><Preset name=\"A\"/></KestravaZarvel_Presets>",
           pending ("<Change kind='save' name='A'><Preset name='Z'/></Change>"),
@@ -353,7 +361,7 @@ TEST_F (LongNames, ValuesFromOutsideAreWrittenSoThatTheFileReadsAgain)
         ASSERT_NE (xml, nullptr);
         EXPECT_TRUE (xml->getStringAttribute ("note") == c.note) << xml->getStringAttribute ("note").length();
 
-        if (const auto* added = xml->getChildByAttribute ("name", "Added"))
+        if (const auto* added = xml->getChildByAttribute ("name", c.quoted))
         {
             EXPECT_TRUE (added->getStringAttribute ("note") == Xml::fittedName (quotes)) << added->getStringAttribute ("note").length();
         }
@@ -370,6 +378,8 @@ TEST (XmlFiles, AValuesCostIsWhatTheCheckCountsOfItAsWritten)
         juce::CharPointer_UTF8 ("a\xd0\x96\xe4\xb8\xad\xf0\x9f\x98\x80&b`^\x7f\x01\t\r\n\x1f c&"),
         cyrillic (500) + "&" + chinese (500) + "<" + emoji (500) + "\"",
         "no references at all",
+        // No characters: surrogates, which stay references.
+        juce::String::repeatedString (juce::String::charToString (0xd800) + "a" + juce::String::charToString (0xdfff), 20),
     };
 
     for (auto& value : values)

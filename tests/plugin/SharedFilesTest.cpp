@@ -807,9 +807,13 @@ TEST_F (SharedFiles, TemporaryFilesOfKilledWritersGoWithTheNextWrite)
     for (auto& name : others)
         leave (folder.getChildFile (name));
 
-    // A program killed while it kept its changes aside leaves one of those too; not theirs: another
-    // file's of the same look.
-    leave (folder.getChildFile (".presets.xml_temp1f4a_7.pending-000000000000001-1-1"));
+    // A program killed while it kept its changes aside leaves one of those too, found once it has
+    // not changed for a while (a closing program writes them without the lock: a fresh one may
+    // still be written); not theirs: another file's of the same look.
+    const auto killedWhileKeepingAside = folder.getChildFile (".presets.xml_temp1f4a_7.pending-000000000000001-1-1");
+    leave (killedWhileKeepingAside);
+    ASSERT_TRUE (killedWhileKeepingAside.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::seconds (Storage::siblingWriteSeconds + 1)));
+    leave (folder.getChildFile (".presets.xml_temp1f4b_8.pending-000000000000002-1-1"));
     leave (folder.getChildFile (".presets.xml_temp1f4a_7.other"));
 
     ASSERT_TRUE (folder.getChildFile ("presets_temp1f4a_4.xml").createDirectory().wasOk());
@@ -825,7 +829,8 @@ TEST_F (SharedFiles, TemporaryFilesOfKilledWritersGoWithTheNextWrite)
     kept.addArray ({ "presets.xml", "presets_temp1f4a_4.xml", "presets_temp1f4a_6.xml", "scales.xml" });
     kept.sort (false);
     EXPECT_EQ (zt::fileNamesIn (folder).joinIntoString (" "), kept.joinIntoString (" "));
-    EXPECT_EQ (namesStartingWith (folder, ".presets.xml_temp"), (std::vector<juce::String> { ".presets.xml_temp1f4a_7.other" }));
+    EXPECT_EQ (namesStartingWith (folder, ".presets.xml_temp"),
+               (std::vector<juce::String> { ".presets.xml_temp1f4a_7.other", ".presets.xml_temp1f4b_8.pending-000000000000002-1-1" }));
     EXPECT_EQ (zt::fileNamesIn (synced), juce::StringArray ({ "scales.xml", "scales_temp1f4a_5.xml" }));
     EXPECT_TRUE (linked.existsAsFile());
 
@@ -1088,52 +1093,79 @@ TEST_F (SharedFiles, AClosingInstanceWaitsForAHungHolderAtMostTwoSecondsAndItsCh
     }
 }
 
-// Another program changed the library and lets go of the lock a second into the close, and reading
-// the library again takes long (each piece of the read is slowed): the close still ends within
-// 2 s, its change kept beside the file, and the next program to start takes it in.
-TEST_F (SharedFiles, AClosingInstanceWhoseHolderLetsGoLateStillEndsWithinTwoSeconds)
+// Another program changed the library, and reading it again takes long (each piece of the read
+// is slowed): whether that program lets go of the lock a second into the close, or this store
+// already holds it and reads as the close begins, the close ends within 2 s, its change kept
+// beside the file, and the next program to start takes it in.
+TEST_F (SharedFiles, AClosingInstanceWhoseWriteComesLateStillEndsWithinTwoSeconds)
 {
-    juce::MemoryOutputStream library;
-    library << "<KestravaZarvel_Presets>";
-
-    for (int p = 0; p < 3000; ++p)
-        library << "<Preset name=\"Old " << juce::String (p).paddedLeft ('0', 4) << "\"/>";
-
-    library << "</KestravaZarvel_Presets>";
-    writeFile (library.toString());
-
-    std::atomic<bool> slow { false };
-    PresetStore::hooks.piece = [&slow] {
-        if (slow)
-            juce::Thread::sleep (25);
+    struct Case
+    {
+        const char* what;
+        bool heldElsewhere;
+        int pieceMs;
     };
 
-    build();
-    const auto path = file();
-    auto held = std::make_unique<FileLock> (path, 1000);
-    ASSERT_TRUE (held->isLocked());
-    changeElsewhere (path, [] (juce::XmlElement& xml) { addPresetTo (xml, "Theirs"); });
-    manager().savePreset ("Mine");
-    slow = true;
+    for (const auto& c : { Case { "the holder lets go late", true, 25 }, Case { "the store reads as the close begins", false, 60 } })
+    {
+        SCOPED_TRACE (c.what);
+        release();
+        user.folder().deleteRecursively();
 
-    std::thread letGo ([&held] {
-        juce::Thread::sleep (1000);
-        held.reset();
-    });
+        juce::MemoryOutputStream library;
+        library << "<KestravaZarvel_Presets>";
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    release();
-    const auto took = juce::Time::getMillisecondCounterHiRes() - start;
-    letGo.join();
-    PresetStore::hooks = {};
-    EXPECT_LT (took, 2000.0);
-    EXPECT_EQ (namesStartingWith (user.folder(), ".presets.xml.pending-").size(), 1u);
+        for (int p = 0; p < 3000; ++p)
+            library << "<Preset name=\"Old " << juce::String (p).paddedLeft ('0', 4) << "\"/>";
 
-    build();
-    const auto names = presetNamesIn (file());
-    EXPECT_EQ (names.size(), 3002u);
-    EXPECT_EQ (std::count (names.begin(), names.end(), "Mine"), 1);
-    EXPECT_EQ (std::count (names.begin(), names.end(), "Theirs"), 1);
+        library << "</KestravaZarvel_Presets>";
+        writeFile (library.toString());
+
+        std::atomic<bool> slow { false };
+        juce::WaitableEvent reading;
+        PresetStore::hooks.piece = [&slow, &reading, &c] {
+            if (slow)
+            {
+                reading.signal();
+                juce::Thread::sleep (c.pieceMs);
+            }
+        };
+
+        build();
+        const auto path = file();
+        auto held = c.heldElsewhere ? std::make_unique<FileLock> (path, 1000) : nullptr;
+        ASSERT_TRUE (held == nullptr || held->isLocked());
+        changeElsewhere (path, [] (juce::XmlElement& xml) { addPresetTo (xml, "Theirs"); });
+        slow = true;
+        manager().savePreset ("Mine");
+
+        std::thread letGo ([&held] {
+            if (held != nullptr)
+            {
+                juce::Thread::sleep (1000);
+                held.reset();
+            }
+        });
+
+        if (! c.heldElsewhere)
+        {
+            ASSERT_TRUE (reading.wait (10000));
+        }
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        release();
+        const auto took = juce::Time::getMillisecondCounterHiRes() - start;
+        letGo.join();
+        PresetStore::hooks = {};
+        EXPECT_LT (took, 2000.0);
+        EXPECT_EQ (namesStartingWith (user.folder(), ".presets.xml.pending-").size(), 1u);
+
+        build();
+        const auto names = presetNamesIn (file());
+        EXPECT_EQ (names.size(), 3002u);
+        EXPECT_EQ (std::count (names.begin(), names.end(), "Mine"), 1);
+        EXPECT_EQ (std::count (names.begin(), names.end(), "Theirs"), 1);
+    }
 }
 
 // Two and then four programs change one large library at once, each for ZARVEL_STRESS_SECONDS (8
