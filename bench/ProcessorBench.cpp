@@ -338,6 +338,22 @@ enum PresetChangeKind
 };
 
 constexpr int presetsPerImport = 200;
+
+/** A copy of one of the store's presets. */
+PresetsDocument::Element presetOf (PresetStore& store, const juce::String& name)
+{
+    const juce::ScopedLock sl (store.lock);
+    return std::make_shared<const juce::XmlElement> (*store.findPreset (name));
+}
+
+/** Saves a copy of model under name, and waits until the file holds it. */
+void saveCopy (PresetStore& store, const juce::XmlElement& model, const juce::String& name)
+{
+    auto preset = std::make_shared<juce::XmlElement> (model);
+    preset->setAttribute ("name", name);
+    store.apply (PresetStore::Operation::save (name, std::move (preset)));
+    store.flush();
+}
 } // namespace
 
 static void PresetChangeOnTheMessageThread (benchmark::State& state)
@@ -356,12 +372,7 @@ static void PresetChangeOnTheMessageThread (benchmark::State& state)
     double fileSeconds = 0.0;
     int n = 0;
 
-    std::unique_ptr<juce::XmlElement> model;
-
-    {
-        const juce::ScopedLock sl (manager.presets->lock);
-        model = std::make_unique<juce::XmlElement> (*manager.presets->findPreset ("Preset 0001"));
-    }
+    const auto model = presetOf (*manager.presets, "Preset 0001");
 
     for (auto _ : state)
     {
@@ -426,19 +437,8 @@ static void LockHoldOfAWrite (benchmark::State& state)
     store.waitUntilLoaded();
     other.waitUntilLoaded();
 
-    PresetsDocument::Element model;
-
-    {
-        const juce::ScopedLock sl (store.lock);
-        model = std::make_shared<const juce::XmlElement> (*store.findPreset ("Preset 0001"));
-    }
-
-    const auto save = [&model] (PresetStore& s, const juce::String& name) {
-        auto preset = std::make_shared<juce::XmlElement> (*model);
-        preset->setAttribute ("name", name);
-        s.apply (PresetStore::Operation::save (name, std::move (preset)));
-        s.flush();
-    };
+    const auto model = presetOf (store, "Preset 0001");
+    const auto save = [&model] (PresetStore& s, const juce::String& name) { saveCopy (s, *model, name); };
 
     // Each store once, so that the next writes find the file as they know it.
     save (store, "Bench");
@@ -546,22 +546,13 @@ static void WindowWhileAnotherProgramWrites (benchmark::State& state)
 
     PresetStore other (manager.presetsFile);
     other.waitUntilLoaded();
-    PresetsDocument::Element model;
-
-    {
-        const juce::ScopedLock sl (other.lock);
-        model = std::make_shared<const juce::XmlElement> (*other.findPreset ("Preset 0001"));
-    }
+    const auto model = presetOf (other, "Preset 0001");
 
     std::atomic<bool> stop { false };
     std::thread writer ([&] {
         for (int n = 0; ! stop; ++n)
         {
-            auto preset = std::make_shared<juce::XmlElement> (*model);
-            const auto name = "Other " + juce::String (n % 20);
-            preset->setAttribute ("name", name);
-            other.apply (PresetStore::Operation::save (name, std::move (preset)));
-            other.flush();
+            saveCopy (other, *model, "Other " + juce::String (n % 20));
 
             for (int i = 0; i < 100 && ! stop; ++i)
                 juce::Thread::sleep (10);

@@ -705,6 +705,17 @@ void Riff::storeUndone (const RiffSettings& settings, PendingPosts& posts)
     storeParts (order, settings, 0, posts);
 }
 
+bool Riff::undoChangesNothing (const RiffSettings& settings) const
+{
+    // What storeUndone's order leaves out stays as the riff has it.
+    auto undone = getSettings();
+    undone.mode = settings.mode;
+    undone.pitchForAllSteps = settings.pitchForAllSteps;
+    undone.durationForAllSteps = settings.durationForAllSteps;
+    undone.volumeForAllSteps = settings.volumeForAllSteps;
+    return undone == settings;
+}
+
 //==============================================================================
 void Riff::randomizeAll()
 {

@@ -161,6 +161,9 @@ public:
         posts records. */
     void storeUndone (const RiffSettings& settings, PendingPosts& posts);
 
+    /** Whether storeUndone (settings) would leave the riff as it is. */
+    bool undoChangesNothing (const RiffSettings& settings) const;
+
     /** erase's store, for a load that empties the riff: the caller holds the riff lock. */
     void storeErase (PendingPosts& posts);
 

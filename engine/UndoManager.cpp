@@ -53,21 +53,8 @@ void UndoManager::closeAction()
 bool UndoManager::restoresNothing (const HistoryEntry& entry) const
 {
     for (size_t r = 0; r < sequencers.size(); ++r)
-    {
-        if (sequencers[r] == nullptr)
-            continue;
-
-        // The edit page and the for-all values are not brought back (Riff::storeUndone).
-        const auto& kept = entry.riffs[r];
-        auto now = sequencers[r]->getSettings();
-        now.mode = kept.mode;
-        now.pitchForAllSteps = kept.pitchForAllSteps;
-        now.durationForAllSteps = kept.durationForAllSteps;
-        now.volumeForAllSteps = kept.volumeForAllSteps;
-
-        if (now != kept)
+        if (sequencers[r] != nullptr && ! sequencers[r]->undoChangesNothing (entry.riffs[r]))
             return false;
-    }
 
     return extraState == nullptr || extraState->take() == entry.extra;
 }

@@ -262,23 +262,6 @@ namespace
     };
 } // namespace
 
-bool Xml::isWrittenAsItIs (juce::uint32 c) noexcept
-{
-    static const struct Table
-    {
-        Table()
-        {
-            for (juce::uint32 i = 0; i < 128; ++i)
-                asItIs[i] = (i >= 'a' && i <= 'z') || (i >= 'A' && i <= 'Z') || (i >= '0' && i <= '9')
-                    || (i != 0 && std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", (int) i) != nullptr);
-        }
-
-        bool asItIs[128] {};
-    } table;
-
-    return c < 128 && table.asItIs[c];
-}
-
 juce::int64 Xml::referenceCost (const juce::String& value)
 {
     juce::int64 written = 0, cost = 0;

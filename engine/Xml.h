@@ -1,7 +1,9 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <array>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 namespace zarvel
@@ -41,8 +43,22 @@ namespace Xml
     inline constexpr juce::int64 maxExtraCopyBytes = 256 * 1024 * 1024;
 
     /** Whether JUCE's XML writer writes this character as it is (juce_XmlElement.cpp's
-        LegalCharLookupTable, 7.0.5): every other one it writes as a reference. */
-    bool isWrittenAsItIs (juce::uint32 c) noexcept;
+        LegalCharLookupTable, 7.0.5): every other one it writes as a reference. Inline: the
+        writers ask it of every character of a library. */
+    inline bool isWrittenAsItIs (juce::uint32 c) noexcept
+    {
+        constexpr auto table = [] {
+            std::array<bool, 128> asItIs {};
+            constexpr std::string_view marks = " .,;:-()_+=?!$#@[]/|*%~{}'\\";
+
+            for (size_t i = 0; i < asItIs.size(); ++i)
+                asItIs[i] = (i >= 'a' && i <= 'z') || (i >= 'A' && i <= 'Z') || (i >= '0' && i <= '9') || marks.find ((char) i) != std::string_view::npos;
+
+            return asItIs;
+        }();
+
+        return c < 128 && table[c];
+    }
 
     /** The longest new name (a preset's, a scale's) the plug-in takes, in characters: a longer one
         is cut where it comes in (typed, pasted, imported; for names read, see readName).
@@ -56,7 +72,7 @@ namespace Xml
         characters. */
     inline juce::String fittedName (const juce::String& name)
     {
-        return name.length() <= maxNameLength ? name : name.substring (0, maxNameLength);
+        return name.substring (0, maxNameLength); // the string itself when it is shorter
     }
 
     /** The longest name read from a file (the presets or scales file, a project) that is kept

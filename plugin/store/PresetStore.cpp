@@ -296,7 +296,7 @@ std::unique_ptr<PresetsDocument> PresetStore::read (Found& found, const std::fun
 
                 return stop != nullptr && stop();
             },
-            &stopped, 256 * 1024, &texts, &into);
+            &stopped, PresetsDocument::defaultRunBytes, &texts, &into);
     }
 
     if (times != nullptr)

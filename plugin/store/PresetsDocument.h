@@ -128,6 +128,9 @@ public:
         from it. */
     juce::String freeName (juce::String name, const Shown& shown = {}) const;
 
+    /** How much of a file parse reads between two questions to stopped(), unless told otherwise. */
+    static constexpr size_t defaultRunBytes = 256 * 1024;
+
     /** Reads a file's bytes as Storage::parseDocument does, a run of presets (of about runBytes)
         at a time, asking stopped() between runs and as the check walks the text: a large library
         stops being read soon after it says so. Null when the bytes hold no document or stopped()
@@ -136,7 +139,7 @@ public:
         (a name not kept whole, a reference to a character beyond ASCII) or costs the check beyond
         its values' allowances; a preset whose text known holds is taken from there unparsed. */
     static std::unique_ptr<PresetsDocument> parse (juce::MemoryBlock& bytes, const std::function<bool()>& stopped,
-                                                   bool* stoppedEarly = nullptr, size_t runBytes = 256 * 1024,
+                                                   bool* stoppedEarly = nullptr, size_t runBytes = defaultRunBytes,
                                                    const PresetTexts* known = nullptr, PresetTexts* texts = nullptr);
 
     juce::XmlElement root { Storage::presetsRoot };

@@ -845,10 +845,19 @@ namespace
     it goes. */
 struct Helper
 {
-    explicit Helper (const char* mode)
+    explicit Helper (const juce::StringArray& arguments)
     {
-        char* args[] = { const_cast<char*> (ZARVEL_SHARED_FILES_HELPER), const_cast<char*> (mode), nullptr };
-        started = ::posix_spawn (&pid, args[0], nullptr, nullptr, args, environ) == 0;
+        std::vector<std::string> words { ZARVEL_SHARED_FILES_HELPER };
+        std::vector<char*> args;
+
+        for (auto& a : arguments)
+            words.push_back (a.toStdString());
+
+        for (auto& w : words)
+            args.push_back (w.data());
+
+        args.push_back (nullptr);
+        started = ::posix_spawn (&pid, args[0], nullptr, nullptr, args.data(), environ) == 0;
     }
 
     ~Helper() { kill(); }
@@ -921,7 +930,7 @@ TEST_F (SharedFiles, AKilledProgramsTemporaryFileGoesWithTheNextWriteButNotBefor
     writeFile (library.toString());
     build();
 
-    Helper other ("churn");
+    Helper other ({ "churn" });
     ASSERT_TRUE (other.started);
     const auto temp = other.stopMidWrite (file());
     ASSERT_NE (temp, juce::File()) << "the other program was never caught writing";
@@ -954,8 +963,12 @@ TEST_F (SharedFiles, ASaveReachesTheFileWhileAnotherProgramKeepsTakingTheLock)
 
     const auto heldElsewhere = [&path] { return ! FileLock (path, 0).isLocked(); };
 
-    for (int i = 0; i < 1000 && ! heldElsewhere(); ++i)
+    bool taken = false;
+
+    for (int i = 0; i < 1000 && ! (taken = heldElsewhere()); ++i)
         juce::Thread::sleep (10);
+
+    ASSERT_TRUE (taken) << "the other program never took the lock";
 
     for (int i = 0; i < 3; ++i)
     {
@@ -992,11 +1005,8 @@ TEST_F (SharedFiles, AStoppedWaiterIsPassedOnceTheLockStaysFree)
     auto mine = std::make_unique<FileLock> (path, 1000);
     ASSERT_TRUE (mine->isLocked());
 
-    const auto stop = user.root.getChildFile ("stop").getFullPathName();
-    char* args[] = { const_cast<char*> (ZARVEL_SHARED_FILES_HELPER), const_cast<char*> ("hold"), const_cast<char*> ("10"),
-                     const_cast<char*> ("1"), const_cast<char*> (stop.toRawUTF8()), nullptr };
-    pid_t pid = 0;
-    ASSERT_EQ (::posix_spawn (&pid, args[0], nullptr, nullptr, args, environ), 0);
+    Helper other ({ "hold", "10", "1", user.root.getChildFile ("stop").getFullPathName() });
+    ASSERT_TRUE (other.started);
 
     // Its entry in the queue, locked while it waits.
     const auto waiting = [&] {
@@ -1021,8 +1031,8 @@ TEST_F (SharedFiles, AStoppedWaiterIsPassedOnceTheLockStaysFree)
         juce::Thread::sleep (5);
 
     int status = 0;
-    ::kill (pid, SIGSTOP);
-    const bool stopped = ::waitpid (pid, &status, WUNTRACED) == pid && WIFSTOPPED (status);
+    ::kill (other.pid, SIGSTOP);
+    const bool stopped = ::waitpid (other.pid, &status, WUNTRACED) == other.pid && WIFSTOPPED (status);
     mine.reset();
 
     if (queued && stopped)
@@ -1036,8 +1046,7 @@ TEST_F (SharedFiles, AStoppedWaiterIsPassedOnceTheLockStaysFree)
         EXPECT_TRUE (seconds.getDoubleValue() >= 0.3 && seconds.getDoubleValue() < 1.0) << problem;
     }
 
-    ::kill (pid, SIGKILL);
-    ::waitpid (pid, nullptr, 0);
+    other.kill();
     ASSERT_TRUE (queued);
     ASSERT_TRUE (stopped);
 }

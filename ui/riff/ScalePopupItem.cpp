@@ -1,5 +1,6 @@
 #include "ScalePopupItem.h"
 #include "Images.h"
+#include "NotWrittenMessage.h"
 
 namespace zarvel
 {
@@ -28,8 +29,7 @@ ScalePopupItem::ScalePopupItem (Manager& m, juce::ComboBox& combo)
             if (safeCombo == nullptr || id <= 0 || model->removeUserScale ((u16) id) || report == nullptr)
                 return;
 
-            const auto why = model->scales.lockProblem();
-            report ("Scale not deleted", "\"" + name + "\" is deleted for this session, but " + model->scalesFile.getFullPathName() + " could not be written" + (why.isEmpty() ? "." : ": " + why + "."));
+            report ("Scale not deleted", notWrittenMessage (name, "deleted", model->scalesFile, model->scales.lockProblem()));
         });
     };
 

@@ -498,7 +498,7 @@ void Editor::openUserScalePanel()
 }
 
 //==============================================================================
-bool Editor::isOnClosedPanel (const juce::Component& c) const
+int Editor::panelOf (const juce::Component& c) const
 {
     const std::pair<const juce::Component*, int> panels[] = { { settingsPanel.get(), settings },
                                                               { presetsPanel.get(), presets },
@@ -507,24 +507,21 @@ bool Editor::isOnClosedPanel (const juce::Component& c) const
                                                               { infoPanel.get(), information } };
 
     for (auto& [panel, id] : panels)
-        if (panel != nullptr && id != currentExtraPanel && (panel == &c || panel->isParentOf (&c)))
-            return true;
+        if (panel != nullptr && (panel == &c || panel->isParentOf (&c)))
+            return id;
 
-    return false;
+    return none;
+}
+
+bool Editor::isOnClosedPanel (const juce::Component& c) const
+{
+    const auto panel = panelOf (c);
+    return panel != none && panel != currentExtraPanel;
 }
 
 bool Editor::isUnderOpenPanel (const juce::Component& c) const
 {
-    const juce::Component* panels[] = { settingsPanel.get(), presetsPanel.get(), tempoPanel.get(), userScalePanel.get(), infoPanel.get() };
-
-    if (currentExtraPanel == none || currentExtraPanel == midiLearn)
-        return false;
-
-    for (auto* panel : panels)
-        if (panel != nullptr && (panel == &c || panel->isParentOf (&c)))
-            return false;
-
-    return true;
+    return currentExtraPanel != none && currentExtraPanel != midiLearn && panelOf (c) == none;
 }
 
 juce::TextEditor* Editor::openEntryField() const

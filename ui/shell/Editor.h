@@ -115,8 +115,13 @@ private:
     void focusLost (FocusChangeType) override;
     void focusOfChildComponentChanged (FocusChangeType) override;
 
+    /** The extra panel c lies in, or none. */
+    int panelOf (const juce::Component& c) const;
+
     /** Whether c lies in an extra panel that is not open (sliding out or hidden). */
     bool isOnClosedPanel (const juce::Component& c) const;
+
+    /** Whether c lies outside every extra panel while one of them covers the editor. */
     bool isUnderOpenPanel (const juce::Component& c) const;
 
     void editorSizeChanged (int width, int height) override;

@@ -2,6 +2,7 @@
 #include "Colours.h"
 #include "Fonts.h"
 #include "Images.h"
+#include "NotWrittenMessage.h"
 #include "Percent.h"
 #include "PresetFile.h"
 #include "Xml.h"
@@ -362,8 +363,7 @@ void PresetsPanel::save()
 
 juce::String PresetsPanel::notWrittenMessage (const Manager& m, const PresetChange& stored, const juce::String& change)
 {
-    return "\"" + stored.name + "\" is " + change + " for this session, but " + m.presetsFile.getFullPathName() + " could not be written"
-        + (stored.why.isEmpty() ? "." : ": " + stored.why + ".");
+    return zarvel::notWrittenMessage (stored.name, change, m.presetsFile, stored.why);
 }
 
 void PresetsPanel::launch (const juce::String& title, const juce::File& start, const juce::String& pattern, int chooserFlags,
